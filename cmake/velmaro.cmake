@@ -1,0 +1,57 @@
+# Small helpers so that adding a library or a test executable is a few lines.
+
+set(VELMARO_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# velmaro_library(NAME <target> [SHARED] DIR <folder> LIBS <deps...>)
+# Every .cpp/.h under DIR (recursively) is part of the library.
+function(velmaro_library)
+  cmake_parse_arguments(ARG "SHARED" "NAME;DIR" "LIBS;RESOURCES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
+  if(ARG_SHARED)
+    add_library(${ARG_NAME} SHARED ${sources} ${ARG_RESOURCES})
+  else()
+    add_library(${ARG_NAME} STATIC ${sources} ${ARG_RESOURCES})
+  endif()
+  target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${ARG_NAME} PRIVATE ${VELMARO_WARNINGS})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# velmaro_test(NAME <exe> [GUI] SOURCES <files...> LIBS <deps...>)
+# GUI tests get a QApplication, the others a QCoreApplication. Every test runs
+# offscreen in Europe/Rome (the test main sets both when the caller did not).
+function(velmaro_test)
+  cmake_parse_arguments(ARG "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${ARG_NAME} PRIVATE test_main_gui)
+  else()
+    target_link_libraries(${ARG_NAME} PRIVATE test_main_core)
+  endif()
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
+  target_compile_options(${ARG_NAME} PRIVATE ${VELMARO_WARNINGS})
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    VELMARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VELMARO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${ARG_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LC_ALL=C.UTF-8"
+      TIMEOUT 120)
+endfunction()
+
+# velmaro_bench(NAME <exe> SOURCES <files...> LIBS <deps...>)
+function(velmaro_bench)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  target_compile_definitions(${ARG_NAME} PRIVATE VELMARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,80 @@
+#include "velmaro_core/util/date_time.h"
+#include "velmaro_core/util/errors.h"
+
+#include <gtest/gtest.h>
+
+using velmaro::DateTime;
+
+namespace {
+
+struct ParseCase {
+    const char *text;
+    const char *written; // nullptr: must be refused
+};
+
+void PrintTo(const ParseCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+
+class DateTimeParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(DateTimeParse, ReadsAndWritesBack) {
+    const auto &c = GetParam();
+    const auto parsed = DateTime::tryParse(QString::fromUtf8(c.text));
+    if (!c.written) {
+        EXPECT_FALSE(parsed.has_value()) << c.text;
+        EXPECT_THROW(DateTime::parse(QString::fromUtf8(c.text)), velmaro::JsonError);
+        return;
+    }
+    ASSERT_TRUE(parsed.has_value()) << c.text;
+    EXPECT_EQ(parsed->toIso8601().toStdString(), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DateTimeParse,
+    ::testing::Values(
+        ParseCase{"2024-05-01", "2024-05-01T00:00:00.000"},
+        ParseCase{"2024-05-01T09:30", "2024-05-01T09:30:00.000"},
+        ParseCase{"2024-05-01T09:30:00", "2024-05-01T09:30:00.000"},
+        ParseCase{"2024-05-01 09:30:00", "2024-05-01T09:30:00.000"},
+        ParseCase{"2024-05-01T09:30:00.5", "2024-05-01T09:30:00.500"},
+        ParseCase{"2024-05-01T09:30:00.123456", "2024-05-01T09:30:00.123456"},
+        ParseCase{"2024-05-01T09:30:00.1234567", "2024-05-01T09:30:00.123456"},
+        ParseCase{"2024-05-01T09:30:00.000Z", "2024-05-01T09:30:00.000Z"},
+        ParseCase{"2024-05-01T09:30:00+02:00", "2024-05-01T07:30:00.000Z"},
+        ParseCase{"2024-05-01T09:30:00-0130", "2024-05-01T11:00:00.000Z"},
+        ParseCase{"2024-05-01T09:30:00+02", "2024-05-01T07:30:00.000Z"},
+        ParseCase{"2024-02-29", "2024-02-29T00:00:00.000"},
+        ParseCase{"2023-02-29", nullptr},
+        ParseCase{"2024-13-01", nullptr},
+        ParseCase{"2024-05-01T25:00", nullptr},
+        ParseCase{"01/05/2024", nullptr},
+        ParseCase{"", nullptr},
+        ParseCase{"2024-05-01T", nullptr},
+        ParseCase{"yesterday", nullptr}));
+
+TEST(DateTime, UtcInstantComparesWithLocalTime) {
+    // 07:30Z is 09:30 in Rome in May (UTC+2).
+    const auto utc = DateTime::parse(u"2024-05-01T07:30:00Z");
+    const auto local = DateTime::fromLocal(2024, 5, 1, 9, 30);
+    EXPECT_TRUE(utc.isUtc());
+    EXPECT_FALSE(local.isUtc());
+    EXPECT_TRUE(utc.isAtSameMomentAs(local));
+    EXPECT_FALSE(utc == local); // the written forms differ
+    EXPECT_TRUE(local.addSecs(1) > utc);
+    EXPECT_EQ(utc.toLocal(), local);
+}
+
+TEST(DateTime, AddDaysKeepsWallClockAcrossClockChange) {
+    // 27 October 2024 has 25 hours in Rome.
+    const auto before = DateTime::fromLocal(2024, 10, 15, 9, 0);
+    const auto after = before.addDays(30);
+    EXPECT_EQ(after.toIso8601(), QStringLiteral("2024-11-14T09:00:00.000"));
+    EXPECT_EQ(after.usecsSinceEpoch() - before.usecsSinceEpoch(), (30LL * 24 + 1) * 3600 * 1000000);
+}
+
+TEST(DateTime, NegativeEpochKeepsMicroseconds) {
+    const auto d = DateTime::fromUtc(1969, 12, 31, 23, 59, 59, 999, 5);
+    EXPECT_EQ(d.toIso8601(), QStringLiteral("1969-12-31T23:59:59.999005Z"));
+    EXPECT_EQ(DateTime::parse(d.toIso8601()), d);
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/env.h"
+
+#ifdef VELMARO_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char **argv) {
+    testsupport::pinTestEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace velmaro {
+
+// Values that belong to one installation, read from "installation.ini" in the
+// program folder (the repository ships installation.ini.template). None of
+// them is ever logged or shown.
+struct InstallationSettings {
+    // Hosted backend project.
+    QString hostedUrl;
+    QString hostedAnonKey;
+    // Pass phrase of the encrypted preferences file (both programs).
+    QString preferencesPassphrase;
+    // The local services' own certificate: a PEM file (relative paths are
+    // below the program folder) and/or its SHA-256 fingerprint in hex.
+    QString localCertificatePath;
+    QString localCertificateSha256;
+    // Publisher whose code signature an update installer must carry.
+    QString updatePublisher;
+    // Sending program.
+    QString quorraApiKey;
+    // Training-program service.
+    QString fendraUrl;
+    QString fendraMemberPassword;
+    // Support page.
+    QString supportUrl;
+    // Updater of the sending program.
+    QString ftpHost;
+    QString ftpUser;
+    QString ftpPassword;
+    QString cloudProject;
+
+    // Reads the file; missing keys stay empty. A missing file gives all empty.
+    static InstallationSettings load(const QString &iniPath);
+
+    // The settings of this run: read once from the program folder, unless a
+    // test or the demo set them first.
+    static const InstallationSettings &current();
+    static void setCurrent(const InstallationSettings &settings);
+    // Forgets what was read, so the next current() reads the file again.
+    static void reset();
+};
+
+} // namespace velmaro

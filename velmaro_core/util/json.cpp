@@ -1,0 +1,107 @@
+#include "velmaro_core/util/json.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace velmaro::json {
+
+const char *typeName(const Json &v) {
+    switch (v.type()) {
+    case Json::value_t::null: return "Null";
+    case Json::value_t::boolean: return "bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "int";
+    case Json::value_t::number_float: return "double";
+    case Json::value_t::string: return "String";
+    case Json::value_t::array: return "List";
+    case Json::value_t::object: return "Map";
+    default: return "unknown";
+    }
+}
+
+void failMissing(std::string_view key) {
+    throw JsonError(QStringLiteral("Missing required key \"%1\"").arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
+}
+
+void failType(std::string_view key, const char *expected, const Json &found) {
+    throw JsonError(QStringLiteral("Key \"%1\": expected %2, found %3")
+                        .arg(QString::fromUtf8(key.data(), qsizetype(key.size())),
+                             QString::fromLatin1(expected), QString::fromLatin1(typeName(found))));
+}
+
+void failEnumMissing(const QString &names) {
+    throw JsonError(QStringLiteral("A value must be provided. Supported values: ") + names);
+}
+
+void failEnumUnknown(const Json &found, const QString &names) {
+    const QString shown = found.is_string() ? QString::fromStdString(found.get<std::string>())
+                                            : QString::fromStdString(found.dump());
+    throw JsonError(QStringLiteral("`") + shown +
+                    QStringLiteral("` is not one of the supported values: ") + names);
+}
+
+Json parse(std::string_view text) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error &e) {
+        throw JsonError(QString::fromUtf8(e.what()));
+    }
+}
+
+Json parse(const QByteArray &text) { return parse(std::string_view(text.constData(), size_t(text.size()))); }
+
+QString doubleText(double d) {
+    if (std::isnan(d)) return QStringLiteral("NaN");
+    if (std::isinf(d)) return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    char buf[64];
+    const double a = std::fabs(d);
+    const bool exponent = a != 0 && (a >= 1e21 || a < 1e-6);
+    auto res = exponent ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific)
+                        : std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    QString s = QString::fromLatin1(buf, res.ptr - buf);
+    if (exponent) {
+        // 1e21 -> "1e+21", 1.5e-07 -> "1.5e-7"
+        const qsizetype e = s.indexOf(u'e');
+        QString mant = s.left(e), exp = s.mid(e + 1);
+        const bool neg = exp.startsWith(u'-');
+        if (exp.startsWith(u'+') || neg) exp.remove(0, 1);
+        while (exp.size() > 1 && exp.startsWith(u'0')) exp.remove(0, 1);
+        return mant + u'e' + (neg ? u'-' : u'+') + exp;
+    }
+    if (!s.contains(u'.')) s += QStringLiteral(".0");
+    return s;
+}
+
+QString textForm(const Json &v) {
+    switch (v.type()) {
+    case Json::value_t::null: return QStringLiteral("null");
+    case Json::value_t::boolean: return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer: return QString::number(v.get<qint64>());
+    case Json::value_t::number_unsigned: return QString::number(v.get<quint64>());
+    case Json::value_t::number_float: return doubleText(v.get<double>());
+    case Json::value_t::string: return QString::fromStdString(v.get<std::string>());
+    case Json::value_t::array: {
+        QString out = QStringLiteral("[");
+        bool first = true;
+        for (const auto &item : v) {
+            if (!first) out += QStringLiteral(", ");
+            first = false;
+            out += textForm(item);
+        }
+        return out + u']';
+    }
+    case Json::value_t::object: {
+        QString out = QStringLiteral("{");
+        bool first = true;
+        for (const auto &[key, item] : v.items()) {
+            if (!first) out += QStringLiteral(", ");
+            first = false;
+            out += QString::fromStdString(key) + QStringLiteral(": ") + textForm(item);
+        }
+        return out + u'}';
+    }
+    default: return QString();
+    }
+}
+
+} // namespace velmaro::json
