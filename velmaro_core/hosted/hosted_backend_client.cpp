@@ -1,0 +1,138 @@
+#include "velmaro_core/hosted/hosted_backend_client.h"
+
+#include "velmaro_core/hosted/hosted_error.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace velmaro {
+
+namespace {
+std::unique_ptr<HostedBackendClient> &programClient() {
+    static std::unique_ptr<HostedBackendClient> client;
+    return client;
+}
+} // namespace
+
+HostedBackendClient::HostedBackendClient(HostedBackendConfig config, QNetworkAccessManager *network,
+                                         const Clock &clock, QObject *parent)
+    : QObject(parent), _config(std::move(config)), _network(network), _clock(clock) {
+    while (_config.url.endsWith(QLatin1Char('/'))) _config.url.chop(1);
+    _auth = std::make_unique<HostedAuth>(this);
+    _realtime = std::make_unique<HostedRealtime>(this);
+    connect(_auth.get(), &HostedAuth::sessionChanged, this, &HostedBackendClient::sessionChanged);
+    connect(_auth.get(), &HostedAuth::sessionChanged, _realtime.get(),
+            &HostedRealtime::updateAccessToken);
+    _auth->restore();
+}
+
+HostedBackendClient::~HostedBackendClient() {
+    // Channels and timers go before the session they read.
+    _realtime.reset();
+    _auth.reset();
+}
+
+HostedBackendClient &HostedBackendClient::initialize(HostedBackendConfig config,
+                                                     QNetworkAccessManager *network) {
+    programClient() = std::make_unique<HostedBackendClient>(std::move(config), network);
+    return *programClient();
+}
+
+HostedBackendClient &HostedBackendClient::instance() {
+    if (!programClient()) throw Exception(QStringLiteral("Hosted backend client not initialised"));
+    return *programClient();
+}
+
+bool HostedBackendClient::isInitialized() { return programClient() != nullptr; }
+
+QString HostedBackendClient::gymId() const {
+    const auto s = _auth->session();
+    if (!s) return {};
+    const auto it = s->user.userMetadata.find("gymId");
+    if (it == s->user.userMetadata.end() || !it->is_string()) return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QString HostedBackendClient::bearerToken() const {
+    const auto s = _auth->session();
+    return s ? s->accessToken : _config.anonKey;
+}
+
+QCoro::Task<Json> HostedBackendClient::rpc(const QString &name, const Json &params) {
+    HostedRequest r;
+    r.method = "POST";
+    r.path = QStringLiteral("/rest/v1/rpc/") + name;
+    r.headers = {{"Content-Profile", "public"},
+                 {"Accept", "application/json"},
+                 {"Content-Type", "application/json"}};
+    r.body = QByteArray::fromStdString(params.dump());
+    const HostedResponse answer = co_await send(std::move(r));
+    if (answer.body.trimmed().isEmpty()) co_return Json(nullptr);
+    co_return json::parse(answer.body);
+}
+
+QCoro::Task<HostedFunctionResponse> HostedBackendClient::invoke(const QString &name,
+                                                                const Json &body) {
+    HostedRequest r;
+    r.method = "POST";
+    r.path = QStringLiteral("/functions/v1/") + name;
+    r.headers = {{"Content-Type", "application/json"}};
+    r.body = QByteArray::fromStdString(body.dump());
+    const HostedResponse answer = co_await send(std::move(r), false);
+    HostedFunctionResponse out;
+    out.status = answer.status;
+    try {
+        out.data = answer.body.trimmed().isEmpty() ? Json(nullptr) : json::parse(answer.body);
+    } catch (const JsonError &) {
+        out.data = answer.body.toStdString();
+    }
+    co_return out;
+}
+
+QCoro::Task<HostedResponse> HostedBackendClient::send(HostedRequest request,
+                                                      bool failOnErrorStatus) {
+    QPointer<HostedBackendClient> self(this);
+    co_await _auth->ensureFresh();
+    if (!self) throw HostedError(QStringLiteral("Hosted backend client closed"));
+    co_return co_await sendWithBearer(std::move(request), bearerToken(), failOnErrorStatus);
+}
+
+QCoro::Task<HostedResponse> HostedBackendClient::sendWithBearer(HostedRequest request,
+                                                                QString bearer,
+                                                                bool failOnErrorStatus) {
+    QUrl url(_config.url + request.path);
+    if (!request.query.isEmpty()) url.setQuery(request.query, QUrl::StrictMode);
+    QNetworkRequest nr(url);
+    nr.setRawHeader("apikey", _config.anonKey.toUtf8());
+    nr.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    for (const auto &[name, value] : request.headers) nr.setRawHeader(name, value);
+
+    QNetworkReply *reply = nullptr;
+    if (request.method == "GET") {
+        reply = _network->get(nr);
+    } else if (request.method == "DELETE" && request.body.isEmpty()) {
+        reply = _network->deleteResource(nr);
+    } else {
+        reply = _network->sendCustomRequest(nr, request.method, request.body);
+    }
+    co_await reply;
+    reply->deleteLater();
+
+    HostedResponse answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    if (answer.status == 0) throw HostedError(reply->errorString());
+    if (failOnErrorStatus && answer.status >= 400) {
+        throw HostedError::fromAnswer(
+            answer.status, answer.body,
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
+    co_return answer;
+}
+
+} // namespace velmaro

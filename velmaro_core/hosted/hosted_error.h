@@ -1,0 +1,37 @@
+#pragma once
+
+#include "velmaro_core/util/errors.h"
+
+#include <QString>
+
+namespace velmaro {
+
+// A failure of the hosted backend: an error answer of one of its interfaces
+// (status and the service's own code, details and hint when it sent them) or
+// a request that got no answer at all (status 0).
+class HostedError : public Exception {
+public:
+    explicit HostedError(const QString &message, int status = 0, QString code = {},
+                         QString details = {}, QString hint = {})
+        : Exception(message), _status(status), _code(std::move(code)),
+          _details(std::move(details)), _hint(std::move(hint)) {}
+
+    int status() const { return _status; }
+    const QString &code() const { return _code; }
+    const QString &details() const { return _details; }
+    const QString &hint() const { return _hint; }
+
+    // Reads the error body of any of the service's interfaces: the tables'
+    // {"message", "code", "details", "hint"}, the sign-in's {"msg",
+    // "error_code"} or {"error", "error_description"}. A body that is none of
+    // these gives its own text, an empty one the status line.
+    static HostedError fromAnswer(int status, const QByteArray &body, const QString &reason);
+
+private:
+    int _status;
+    QString _code;
+    QString _details;
+    QString _hint;
+};
+
+} // namespace velmaro

@@ -1,0 +1,292 @@
+#include "velmaro_core/hosted/hosted_realtime.h"
+
+#include "velmaro_core/hosted/hosted_backend_client.h"
+#include "velmaro_core/hosted/hosted_json.h"
+
+#include <QUrl>
+#include <QWebSocket>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace velmaro {
+
+// ---- channel
+
+HostedChannel::HostedChannel(HostedRealtime *realtime, QString name)
+    : QObject(realtime), _realtime(realtime), _name(std::move(name)) {}
+
+HostedChannel &HostedChannel::onPostgresChanges(const QString &event, const QString &schema,
+                                                const QString &table, const QString &filter,
+                                                Listener listener) {
+    _bindings.push_back({event, schema, table, filter, std::move(listener)});
+    return *this;
+}
+
+void HostedChannel::subscribe() {
+    _wanted = true;
+    if (_state == State::joining || _state == State::joined) return;
+    if (_realtime->isConnected()) {
+        _realtime->join(this);
+    } else {
+        setState(State::joining);
+        _realtime->ensureConnected();
+    }
+}
+
+Json HostedChannel::joinPayload(const QString &accessToken) const {
+    Json changes = Json::array();
+    for (const auto &b : _bindings) {
+        Json c = Json::object();
+        c["event"] = b.event.toStdString();
+        c["schema"] = b.schema.toStdString();
+        c["table"] = b.table.toStdString();
+        if (!b.filter.isEmpty()) c["filter"] = b.filter.toStdString();
+        changes.push_back(std::move(c));
+    }
+    Json config = Json::object();
+    config["broadcast"] = {{"ack", false}, {"self", false}};
+    config["presence"] = {{"key", ""}};
+    config["postgres_changes"] = std::move(changes);
+    config["private"] = false;
+    Json payload = Json::object();
+    payload["config"] = std::move(config);
+    payload["access_token"] = accessToken.toStdString();
+    return payload;
+}
+
+void HostedChannel::setState(State s) {
+    if (_state == s) return;
+    _state = s;
+    emit stateChanged(s);
+}
+
+void HostedChannel::handle(const Json &message) {
+    const QString event = hosted::textAt(message, "event");
+    const Json payload = message.value("payload", Json::object());
+    if (event == QLatin1String("phx_reply")) {
+        if (hosted::textAt(message, "ref") != _joinRef || _state != State::joining) return;
+        if (hosted::textAt(payload, "status") != QLatin1String("ok")) {
+            setState(State::closed);
+            const Json response = payload.value("response", Json::object());
+            QString reason = hosted::textAt(response, "reason");
+            if (reason.isEmpty()) reason = QString::fromStdString(response.dump());
+            qWarning() << "hosted: realtime join refused for" << _name << reason;
+            emit failed(reason);
+            return;
+        }
+        // The service numbers each listener; changes come back with those numbers.
+        const Json response = payload.value("response", Json::object());
+        const Json ids = response.value("postgres_changes", Json::array());
+        for (size_t i = 0; i < _bindings.size(); ++i) {
+            _bindings[i].serverId = -1;
+            if (i < ids.size() && ids[i].is_object() && ids[i].value("id", Json()).is_number())
+                _bindings[i].serverId = ids[i]["id"].get<qint64>();
+        }
+        setState(State::joined);
+        emit subscribed();
+    } else if (event == QLatin1String("postgres_changes")) {
+        if (_state != State::joined) return;
+        const Json ids = payload.value("ids", Json::array());
+        const Json data = payload.value("data", Json::object());
+        std::vector<Listener> due;
+        for (const auto &b : _bindings) {
+            const bool match = std::any_of(ids.begin(), ids.end(), [&](const Json &id) {
+                return id.is_number() && id.get<qint64>() == b.serverId;
+            });
+            if (match) due.push_back(b.listener);
+        }
+        // A listener may remove this channel; the copies stay valid.
+        QPointer<HostedChannel> self(this);
+        for (const auto &l : due) {
+            if (!self || !_wanted) break;
+            if (l) l(data);
+        }
+    } else if (event == QLatin1String("system")) {
+        if (hosted::textAt(payload, "status") == QLatin1String("error")) {
+            qWarning() << "hosted: realtime channel" << _name << hosted::textAt(payload, "message");
+            emit failed(hosted::textAt(payload, "message"));
+        }
+    } else if (event == QLatin1String("phx_error")) {
+        qWarning() << "hosted: realtime channel error on" << _name;
+        setState(State::closed);
+        emit failed(QStringLiteral("channel error"));
+    } else if (event == QLatin1String("phx_close")) {
+        setState(State::closed);
+    }
+}
+
+// ---- connection
+
+HostedRealtime::HostedRealtime(HostedBackendClient *client) : _client(client) {
+    _heartbeat.setInterval(client->config().heartbeatInterval);
+    connect(&_heartbeat, &QTimer::timeout, this, &HostedRealtime::heartbeat);
+    _reconnect.setSingleShot(true);
+    connect(&_reconnect, &QTimer::timeout, this, &HostedRealtime::ensureConnected);
+}
+
+HostedRealtime::~HostedRealtime() {
+    _closing = true;
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+    }
+}
+
+QString HostedRealtime::endpoint() const {
+    QString base = _client->config().url;
+    if (base.startsWith(QLatin1String("http"))) base.replace(0, 4, QStringLiteral("ws"));
+    return base + QStringLiteral("/realtime/v1/websocket?apikey=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(_client->config().anonKey)) +
+           QStringLiteral("&vsn=1.0.0");
+}
+
+bool HostedRealtime::isConnected() const {
+    return _socket && _socket->state() == QAbstractSocket::ConnectedState;
+}
+
+HostedChannel *HostedRealtime::channel(const QString &name) {
+    auto *c = new HostedChannel(this, name);
+    _channels.push_back(c);
+    return c;
+}
+
+void HostedRealtime::removeChannel(HostedChannel *channel) {
+    const auto it = std::find(_channels.begin(), _channels.end(), channel);
+    if (it == _channels.end()) return;
+    _channels.erase(it);
+    if (isConnected() && channel->_state != HostedChannel::State::closed)
+        push(channel->topic(), QStringLiteral("phx_leave"), Json::object(), nextRef(),
+             channel->_joinRef);
+    channel->_wanted = false;
+    channel->_bindings.clear();
+    channel->setState(HostedChannel::State::closed);
+    channel->deleteLater();
+    closeIfIdle();
+}
+
+void HostedRealtime::closeIfIdle() {
+    if (!_channels.empty()) return;
+    _reconnect.stop();
+    _heartbeat.stop();
+    if (_socket && _socket->state() != QAbstractSocket::UnconnectedState) {
+        _closing = true;
+        _socket->close();
+    }
+}
+
+QString HostedRealtime::nextRef() { return QString::number(++_ref); }
+
+void HostedRealtime::push(const QString &topic, const QString &event, const Json &payload,
+                          const QString &ref, const QString &joinRef) {
+    if (!isConnected()) return;
+    Json frame = Json::object();
+    frame["topic"] = topic.toStdString();
+    frame["event"] = event.toStdString();
+    frame["payload"] = payload;
+    frame["ref"] = ref.toStdString();
+    if (!joinRef.isEmpty()) frame["join_ref"] = joinRef.toStdString();
+    _socket->sendTextMessage(QString::fromStdString(frame.dump()));
+}
+
+void HostedRealtime::ensureConnected() {
+    if (_channels.empty()) return;
+    if (!_socket) {
+        _socket = std::make_unique<QWebSocket>();
+        // Connected before open: a frame right after the handshake is not lost.
+        connect(_socket.get(), &QWebSocket::textMessageReceived, this, &HostedRealtime::onMessage);
+        connect(_socket.get(), &QWebSocket::connected, this, &HostedRealtime::onConnected);
+        connect(_socket.get(), &QWebSocket::stateChanged, this,
+                [this](QAbstractSocket::SocketState s) {
+                    if (s == QAbstractSocket::UnconnectedState) onDisconnected();
+                });
+    }
+    if (_socket->state() != QAbstractSocket::UnconnectedState) return;
+    _closing = false;
+    _socket->open(QUrl(endpoint()));
+}
+
+void HostedRealtime::join(HostedChannel *channel) {
+    channel->_joinRef = nextRef();
+    channel->setState(HostedChannel::State::joining);
+    push(channel->topic(), QStringLiteral("phx_join"), channel->joinPayload(_client->bearerToken()),
+         channel->_joinRef, channel->_joinRef);
+}
+
+void HostedRealtime::onConnected() {
+    _attempts = 0;
+    _pendingHeartbeat.clear();
+    _heartbeat.start();
+    const auto channels = _channels;
+    for (auto *c : channels)
+        if (c->_wanted) join(c);
+    emit connected();
+}
+
+void HostedRealtime::onDisconnected() {
+    _heartbeat.stop();
+    _pendingHeartbeat.clear();
+    bool wanted = false;
+    for (auto *c : _channels) {
+        if (c->_wanted) {
+            wanted = true;
+            c->setState(HostedChannel::State::joining);
+        } else {
+            c->setState(HostedChannel::State::closed);
+        }
+    }
+    const bool byUs = _closing;
+    _closing = false;
+    emit disconnected();
+    if (byUs || !wanted || _reconnect.isActive()) return;
+    // 1, 2, 4, 8 times the first delay, then ten times it.
+    const auto base = _client->config().reconnectDelay;
+    const int factor = _attempts < 4 ? (1 << _attempts) : 10;
+    ++_attempts;
+    _reconnect.start(base * factor);
+}
+
+void HostedRealtime::onMessage(const QString &text) {
+    Json message;
+    try {
+        message = json::parse(text.toUtf8());
+    } catch (const JsonError &) {
+        qWarning() << "hosted: unreadable realtime frame";
+        return;
+    }
+    if (!message.is_object()) return;
+    const QString topic = hosted::textAt(message, "topic");
+    if (topic == QLatin1String("phoenix")) {
+        if (hosted::textAt(message, "ref") == _pendingHeartbeat) _pendingHeartbeat.clear();
+        return;
+    }
+    const auto channels = _channels;
+    for (auto *c : channels) {
+        if (std::find(_channels.begin(), _channels.end(), c) == _channels.end()) continue;
+        if (c->topic() == topic) c->handle(message);
+    }
+}
+
+void HostedRealtime::heartbeat() {
+    if (!isConnected()) return;
+    if (!_pendingHeartbeat.isEmpty()) {
+        // No answer to the last one: the connection is dead, start again.
+        qWarning() << "hosted: realtime heartbeat unanswered, reconnecting";
+        _socket->abort();
+        return;
+    }
+    _pendingHeartbeat = nextRef();
+    push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), Json::object(), _pendingHeartbeat);
+}
+
+void HostedRealtime::updateAccessToken() {
+    const QString token = _client->bearerToken();
+    for (auto *c : _channels) {
+        if (c->_state != HostedChannel::State::joined) continue;
+        Json payload = Json::object();
+        payload["access_token"] = token.toStdString();
+        push(c->topic(), QStringLiteral("access_token"), payload, nextRef(), c->_joinRef);
+    }
+}
+
+} // namespace velmaro

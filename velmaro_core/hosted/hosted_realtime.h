@@ -1,0 +1,122 @@
+#pragma once
+
+#include "velmaro_core/util/json.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWebSocket;
+
+namespace velmaro {
+
+class HostedBackendClient;
+class HostedRealtime;
+
+// One realtime channel ("realtime:" + name) listening to database changes.
+class HostedChannel : public QObject {
+    Q_OBJECT
+public:
+    enum class State { closed, joining, joined, leaving };
+    Q_ENUM(State)
+
+    using Listener = std::function<void(const Json &change)>;
+
+    const QString &name() const { return _name; }
+    QString topic() const { return QStringLiteral("realtime:") + _name; }
+    State state() const { return _state; }
+
+    // Listens to changes of `event` ("*", "INSERT", "UPDATE", "DELETE") in
+    // schema.table, optionally narrowed by a filter such as gymId=eq.7. The
+    // listener gets the change's "data" object. Add listeners before subscribe.
+    HostedChannel &onPostgresChanges(const QString &event, const QString &schema,
+                                     const QString &table, const QString &filter,
+                                     Listener listener);
+    // Joins the channel now (connecting when needed) and again after every
+    // dropped connection, until the channel is removed.
+    void subscribe();
+
+signals:
+    // The service confirmed the join.
+    void subscribed();
+    // The service refused the join or reported an error on the channel.
+    void failed(const QString &message);
+    void stateChanged(velmaro::HostedChannel::State state);
+
+private:
+    friend class HostedRealtime;
+    HostedChannel(HostedRealtime *realtime, QString name);
+
+    struct Binding {
+        QString event, schema, table, filter;
+        Listener listener;
+        qint64 serverId = -1;
+    };
+
+    Json joinPayload(const QString &accessToken) const;
+    void setState(State s);
+    void handle(const Json &message);
+
+    HostedRealtime *_realtime;
+    QString _name;
+    std::vector<Binding> _bindings;
+    State _state = State::closed;
+    bool _wanted = false;
+    QString _joinRef;
+};
+
+// The realtime connection (one WebSocket, protocol version 1 JSON frames):
+// joins, heartbeats, leaves, sends the access token again after each
+// refresh, and joins again after a dropped connection.
+class HostedRealtime : public QObject {
+    Q_OBJECT
+public:
+    explicit HostedRealtime(HostedBackendClient *client);
+    ~HostedRealtime() override;
+
+    HostedChannel *channel(const QString &name);
+    // Leaves the channel and deletes it; nothing of it is called afterwards.
+    void removeChannel(HostedChannel *channel);
+    const std::vector<HostedChannel *> &channels() const { return _channels; }
+
+    bool isConnected() const;
+    QString endpoint() const;
+
+public slots:
+    // Sends the current access token to every joined channel.
+    void updateAccessToken();
+
+signals:
+    void connected();
+    void disconnected();
+
+private:
+    friend class HostedChannel;
+    QString nextRef();
+    void push(const QString &topic, const QString &event, const Json &payload,
+              const QString &ref, const QString &joinRef = {});
+    void ensureConnected();
+    void join(HostedChannel *channel);
+    void onConnected();
+    void onDisconnected();
+    void onMessage(const QString &text);
+    void heartbeat();
+    void closeIfIdle();
+
+    HostedBackendClient *_client;
+    std::unique_ptr<QWebSocket> _socket;
+    std::vector<HostedChannel *> _channels;
+    QTimer _heartbeat;
+    QTimer _reconnect;
+    QString _pendingHeartbeat;
+    int _attempts = 0;
+    qint64 _ref = 0;
+    bool _closing = false;
+};
+
+} // namespace velmaro

@@ -1,0 +1,103 @@
+#include "velmaro_core/hosted/hosted_session.h"
+
+#include "velmaro_core/hosted/hosted_json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QtDebug>
+
+namespace velmaro {
+
+namespace {
+qint64 intOf(const Json &j, const char *key) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_number()) return 0;
+    return it->get<qint64>();
+}
+constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ReadUser | QFileDevice::WriteUser;
+} // namespace
+
+HostedUser HostedUser::fromJson(const Json &j) {
+    HostedUser u;
+    if (!j.is_object()) return u;
+    u.raw = j;
+    u.id = hosted::textAt(j, "id");
+    u.email = hosted::textAt(j, "email");
+    const auto meta = j.find("user_metadata");
+    if (meta != j.end() && meta->is_object()) u.userMetadata = *meta;
+    return u;
+}
+
+HostedSession HostedSession::fromJson(const Json &j, qint64 nowSecs) {
+    HostedSession s;
+    s.accessToken = hosted::textAt(j, "access_token");
+    s.refreshToken = hosted::textAt(j, "refresh_token");
+    s.tokenType = hosted::textAt(j, "token_type");
+    s.expiresIn = intOf(j, "expires_in");
+    s.expiresAt = intOf(j, "expires_at");
+    if (s.expiresAt == 0) s.expiresAt = nowSecs + s.expiresIn;
+    if (const auto u = j.find("user"); u != j.end()) s.user = HostedUser::fromJson(*u);
+    return s;
+}
+
+Json HostedSession::toJson() const {
+    Json j = Json::object();
+    j["access_token"] = accessToken.toStdString();
+    j["token_type"] = tokenType.toStdString();
+    j["expires_in"] = expiresIn;
+    j["expires_at"] = expiresAt;
+    j["refresh_token"] = refreshToken.toStdString();
+    j["user"] = user.toJson();
+    return j;
+}
+
+HostedSessionStore::HostedSessionStore(QString folder, QString key)
+    : _folder(std::move(folder)), _key(std::move(key)) {}
+
+QString HostedSessionStore::keyFor(const QString &projectUrl) {
+    const QString host = QUrl(projectUrl).host();
+    return QStringLiteral("sb-") + host.section(QLatin1Char('.'), 0, 0) +
+           QStringLiteral("-auth-token");
+}
+
+QString HostedSessionStore::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString HostedSessionStore::filePath() const { return QDir(_folder).filePath(_key + ".json"); }
+
+std::optional<Json> HostedSessionStore::load() const {
+    QFile f(filePath());
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    try {
+        Json j = json::parse(f.readAll());
+        if (j.is_object()) return j;
+    } catch (const JsonError &) {
+    }
+    qWarning() << "hosted: the stored session is unreadable and is ignored";
+    return std::nullopt;
+}
+
+void HostedSessionStore::save(const Json &session) const {
+    if (!QDir().mkpath(_folder)) {
+        qWarning() << "hosted: cannot create the session folder" << _folder;
+        return;
+    }
+    QSaveFile f(filePath());
+    // Owner-only before a byte of the session is written.
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(ownerOnly)) {
+        qWarning() << "hosted: cannot write the session file" << filePath();
+        f.cancelWriting();
+        return;
+    }
+    f.write(QByteArray::fromStdString(session.dump()));
+    if (!f.commit()) qWarning() << "hosted: cannot write the session file" << filePath();
+}
+
+void HostedSessionStore::clear() const { QFile::remove(filePath()); }
+
+} // namespace velmaro
