@@ -1,0 +1,159 @@
+#pragma once
+
+#include "standin/lib/hosted_tables.h"
+#include "velmaro_core/util/clock.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QWebSocket;
+
+namespace standin {
+
+// A request as the stand-in received it.
+struct HostedRecordedRequest {
+    QByteArray method;
+    QString path;
+    QString query; // as sent, percent-encoded
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+};
+
+struct HostedFunctionCall {
+    QString name;
+    Json body;
+    QString bearer;
+};
+
+// The hosted backend on 127.0.0.1: tables in memory (seeded from JSON), the
+// filters eq, ilike and in, order with nulls first or last, limit, single
+// row, the embedded resources of the bookings query, the procedures
+// "bookShift" and "cancelBooking", e-mail/password sign-in with short-lived
+// tokens and refresh, user metadata, the realtime channel (a change event on
+// every write to a subscribed table) and server functions whose calls are
+// recorded. Requests without the public key are refused.
+//
+// Seed: {"accounts": [{"email", "password", "user_metadata"}],
+//        "tables": {"name": [rows]}, "defaults": {"name": {"column": value}}}
+class HostedBackend : public QObject {
+    Q_OBJECT
+public:
+    explicit HostedBackend(QString anonKey, const velmaro::Clock &clock = velmaro::Clock::system(),
+                           QObject *parent = nullptr);
+    ~HostedBackend() override;
+
+    // Listens on 127.0.0.1 (port 0: any free one); returns the port.
+    quint16 listen(quint16 port = 0);
+    QString url() const; // http://127.0.0.1:port
+    const QString &anonKey() const { return _anonKey; }
+
+    void seed(const Json &seed);
+    void addAccount(const QString &email, const QString &password,
+                    const Json &metadata = Json::object());
+    Json userMetadata(const QString &email) const;
+    // Lifetime of new access tokens (default 3600 s).
+    void setTokenLifetime(qint64 seconds) { _tokenLifetime = seconds; }
+
+    Json &table(const QString &name) { return _tables.rows(name); }
+
+    const std::vector<HostedRecordedRequest> &requests() const { return _requests; }
+    void clearRequests() { _requests.clear(); }
+
+    // Server functions answer 200 {"success": true} unless told otherwise.
+    void setFunctionAnswer(const QString &name, int status, const Json &body);
+    const std::vector<HostedFunctionCall> &functionCalls() const { return _calls; }
+
+    // Realtime: the frames the clients sent, the topics joined now, and a
+    // way to drop every connection as a network failure would.
+    const std::vector<Json> &realtimeFrames() const { return _frames; }
+    QStringList joinedTopics() const;
+    int realtimeConnections() const { return int(_sockets.size()); }
+    void dropRealtimeConnections();
+
+    // Notifies subscribed channels of a change made outside the REST
+    // interface (as another client of the project would).
+    void notifyChange(const QString &table, const QString &type, const Json &record,
+                      const Json &oldRecord);
+
+signals:
+    void requestReceived();
+
+private:
+    class Server;
+    struct Account {
+        QString id, email, password;
+        Json metadata;
+        QString createdAt;
+    };
+    struct Token {
+        int account;
+        qint64 expiresAt;
+    };
+    struct Subscription {
+        qint64 id;
+        QString event, schema, table, filter;
+    };
+    struct Channel {
+        QString topic;
+        QString joinRef;
+        std::vector<Subscription> subscriptions;
+    };
+    struct Connection {
+        std::unique_ptr<QWebSocket> socket;
+        std::vector<Channel> channels;
+    };
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers{
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8"))};
+    };
+    // Who sent a request: -1 nobody (the public key), else an account.
+    struct Caller {
+        int account = -1;
+    };
+
+    Answer handle(const HostedRecordedRequest &request);
+    Answer handleRest(const HostedRecordedRequest &r, const QString &rest, const Caller &caller);
+    Answer handleRpc(const QString &name, const Json &params, const Caller &caller);
+    Answer handleAuth(const HostedRecordedRequest &r, const QString &rest);
+    Answer handleFunction(const HostedRecordedRequest &r, const QString &name);
+    Caller authenticate(const HostedRecordedRequest &r) const;
+    Json sessionFor(int account);
+    Json userJson(int account) const;
+    int accountOfToken(const QString &token, bool *expired) const;
+    QString now() const;
+    qint64 nowSecs() const;
+
+    void onWebSocket();
+    void onFrame(Connection *connection, const QString &text);
+    void sendFrame(Connection *connection, const QString &topic, const QString &event,
+                   const Json &payload, const Json &ref);
+
+    QString _anonKey;
+    const velmaro::Clock &_clock;
+    std::unique_ptr<Server> _server;
+    quint16 _port = 0;
+    HostedTables _tables;
+    std::vector<Account> _accounts;
+    std::map<QString, Token> _accessTokens;
+    std::map<QString, int> _refreshTokens;
+    qint64 _tokenLifetime = 3600;
+    std::vector<HostedRecordedRequest> _requests;
+    std::map<QString, std::pair<int, Json>> _functionAnswers;
+    std::vector<HostedFunctionCall> _calls;
+    std::vector<std::unique_ptr<Connection>> _sockets;
+    std::vector<Json> _frames;
+    qint64 _nextSubscription = 1;
+};
+
+} // namespace standin
