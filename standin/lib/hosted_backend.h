@@ -60,6 +60,8 @@ public:
     void addAccount(const QString &email, const QString &password,
                     const Json &metadata = Json::object());
     Json userMetadata(const QString &email) const;
+    // Every refresh token stops working, as after a sign-out elsewhere.
+    void revokeRefreshTokens() { _refreshTokens.clear(); }
     // Lifetime of new access tokens (default 3600 s).
     void setTokenLifetime(qint64 seconds) { _tokenLifetime = seconds; }
 
