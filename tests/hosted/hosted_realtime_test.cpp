@@ -1,0 +1,123 @@
+#include "tests/hosted/hosted_fixture.h"
+
+using namespace velmaro;
+using testsupport::runTask;
+using testsupport::waitUntil;
+
+namespace {
+
+class HostedChannels : public testsupport::HostedFixture {
+protected:
+    void SetUp() override {
+        HostedFixture::SetUp();
+        backend.seed(Json::parse(R"({"tables": {"comunications": []}})"));
+    }
+
+    // A channel on "comunications" of one gym that keeps the names it is told of.
+    HostedChannel *watch(const QString &name, const QString &gymId, std::vector<std::string> &seen) {
+        HostedChannel *c = client->channel(name);
+        c->onPostgresChanges("*", "public", "comunications", "gymId=eq." + gymId,
+                             [&seen](const Json &change) {
+                                 seen.push_back(change["record"].value("name", "(deleted)"));
+                             });
+        c->subscribe();
+        return c;
+    }
+
+    void write(const char *name, const char *gymId) {
+        runTask(client->from("comunications").insert(Json{{"name", name}, {"gymId", gymId}}).execute());
+    }
+
+    int framesOf(const char *event) const {
+        int n = 0;
+        for (const auto &f : backend.realtimeFrames()) n += f.value("event", "") == event;
+        return n;
+    }
+};
+
+TEST_F(HostedChannels, OneWriteGivesExactlyOneEvent) {
+    std::vector<std::string> seen;
+    HostedChannel *c = watch("comunications-changes-g1", "g1", seen);
+    ASSERT_TRUE(waitUntil([&] { return c->state() == HostedChannel::State::joined; }));
+
+    const Json join = backend.realtimeFrames().front();
+    EXPECT_EQ(join["topic"], "realtime:comunications-changes-g1");
+    EXPECT_EQ(join["event"], "phx_join");
+    EXPECT_EQ(join["payload"]["config"]["postgres_changes"],
+              Json::parse(R"([{"event": "*", "schema": "public", "table": "comunications",
+                               "filter": "gymId=eq.g1"}])"));
+    EXPECT_EQ(join["payload"]["access_token"], testsupport::hostedAnonKey);
+
+    write("A", "g1");
+    write("B", "g2"); // another gym: filtered out
+    write("C", "g1");
+    // Frames arrive in order: a second event of A would come before C's.
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "C"}));
+}
+
+TEST_F(HostedChannels, LeavingStopsEvents) {
+    std::vector<std::string> left, kept;
+    HostedChannel *leaving = watch("first", "g1", left);
+    HostedChannel *staying = watch("second", "g1", kept);
+    ASSERT_TRUE(waitUntil([&] { return leaving->state() == HostedChannel::State::joined &&
+                                       staying->state() == HostedChannel::State::joined; }));
+    client->removeChannel(leaving);
+    ASSERT_TRUE(waitUntil([&] { return backend.joinedTopics() == QStringList{"realtime:second"}; }));
+    write("A", "g1");
+    ASSERT_TRUE(waitUntil([&] { return kept.size() == 1; }));
+    EXPECT_TRUE(left.empty());
+    EXPECT_EQ(framesOf("phx_leave"), 1);
+
+    // The last channel gone, the connection closes.
+    client->removeChannel(staying);
+    ASSERT_TRUE(waitUntil([&] { return backend.realtimeConnections() == 0; }));
+}
+
+TEST_F(HostedChannels, DroppedConnectionJoinsAgain) {
+    std::vector<std::string> seen;
+    HostedChannel *c = watch("comunications-changes-g1", "g1", seen);
+    ASSERT_TRUE(waitUntil([&] { return c->state() == HostedChannel::State::joined; }));
+    backend.dropRealtimeConnections();
+    ASSERT_TRUE(waitUntil([&] { return framesOf("phx_join") == 2 && c->state() == HostedChannel::State::joined; }));
+    EXPECT_EQ(backend.joinedTopics(), QStringList{"realtime:comunications-changes-g1"});
+    write("after the drop", "g1");
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    EXPECT_EQ(seen[0], "after the drop");
+}
+
+TEST_F(HostedChannels, AccessTokenIsSentAgainAfterEachRefresh) {
+    signIn();
+    std::vector<std::string> seen;
+    HostedChannel *c = watch("comunications-changes-g1", "g1", seen);
+    ASSERT_TRUE(waitUntil([&] { return c->state() == HostedChannel::State::joined; }));
+    EXPECT_EQ(backend.realtimeFrames().front()["payload"]["access_token"],
+              client->auth().session()->accessToken.toStdString());
+
+    runTask(client->auth().refreshSession());
+    const std::string renewed = client->auth().session()->accessToken.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return framesOf("access_token") == 1; }));
+    for (const auto &f : backend.realtimeFrames())
+        if (f["event"] == "access_token") {
+            EXPECT_EQ(f["topic"], "realtime:comunications-changes-g1");
+            EXPECT_EQ(f["payload"]["access_token"], renewed);
+        }
+}
+
+TEST_F(HostedChannels, HeartbeatsKeepTheChannel) {
+    std::vector<std::string> seen;
+    HostedChannel *c = watch("x", "g1", seen);
+    ASSERT_TRUE(waitUntil([&] { return framesOf("heartbeat") >= 3; }));
+    EXPECT_EQ(c->state(), HostedChannel::State::joined);
+    EXPECT_EQ(framesOf("phx_join"), 1);
+    for (const auto &f : backend.realtimeFrames())
+        if (f["event"] == "heartbeat") EXPECT_EQ(f["topic"], "phoenix");
+}
+
+TEST_F(HostedChannels, EndpointCarriesTheKeyAndProtocolVersion) {
+    EXPECT_EQ(client->realtime().endpoint(),
+              backend.url().replace("http", "ws") +
+                  "/realtime/v1/websocket?apikey=anon-key-of-the-tests&vsn=1.0.0");
+}
+
+} // namespace
