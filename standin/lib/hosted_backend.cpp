@@ -168,6 +168,12 @@ HostedBackend::Answer HostedBackend::handle(const HostedRecordedRequest &r) {
             a.body = R"({"message":"Invalid API key","hint":"Double check your `anon` API key."})";
             return a;
         }
+        if (const auto f = _failures.find({r.method, r.path}); f != _failures.end()) {
+            a.status = f->second.first;
+            if (--f->second.second <= 0) _failures.erase(f);
+            a.body = R"({"code":"XX000","details":null,"hint":null,"message":"injected failure"})";
+            return a;
+        }
         if (r.path.startsWith(QLatin1String("/auth/v1/")))
             return handleAuth(r, r.path.mid(9));
         const Caller caller = authenticate(r);
@@ -282,6 +288,10 @@ HostedBackend::Answer HostedBackend::handleRpc(const QString &name, const Json &
         a.body = dumpJson(Json(value));
         return a;
     };
+    if (const auto fixed = _procedureAnswers.find(name); fixed != _procedureAnswers.end()) {
+        a.body = dumpJson(fixed->second);
+        return a;
+    }
     if (name == QLatin1String("bookShift")) {
         if (caller.account < 0) return result("unauthorized");
         const QString gymId = text(params, "pGymId");

@@ -67,8 +67,20 @@ public:
 
     Json &table(const QString &name) { return _tables.rows(name); }
 
+    // Answers the next `times` requests of this method and path with the
+    // status, as a failing service would.
+    void failRequests(const QByteArray &method, const QString &path, int status, int times = 1) {
+        _failures[{method, path}] = {status, times};
+    }
+    void clearFailures() { _failures.clear(); }
+
     const std::vector<HostedRecordedRequest> &requests() const { return _requests; }
     void clearRequests() { _requests.clear(); }
+
+    // The procedure answers this result from now on, whatever it is asked.
+    void setProcedureAnswer(const QString &name, const Json &result) {
+        _procedureAnswers[name] = result;
+    }
 
     // Server functions answer 200 {"success": true} unless told otherwise.
     void setFunctionAnswer(const QString &name, int status, const Json &body);
@@ -151,8 +163,10 @@ private:
     std::map<QString, int> _refreshTokens;
     qint64 _tokenLifetime = 3600;
     std::vector<HostedRecordedRequest> _requests;
+    std::map<std::pair<QByteArray, QString>, std::pair<int, int>> _failures;
     std::map<QString, std::pair<int, Json>> _functionAnswers;
     std::vector<HostedFunctionCall> _calls;
+    std::map<QString, Json> _procedureAnswers;
     std::vector<std::unique_ptr<Connection>> _sockets;
     std::vector<Json> _frames;
     qint64 _nextSubscription = 1;

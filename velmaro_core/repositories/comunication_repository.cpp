@@ -1,0 +1,124 @@
+#include "velmaro_core/repositories/comunication_repository.h"
+
+#include "velmaro_core/hosted/hosted_backend_client.h"
+
+#include <QtDebug>
+
+namespace velmaro {
+
+namespace {
+const QString campaigns = QStringLiteral("comunications");
+const QString recipients = QStringLiteral("comunicationUsers");
+
+int idOf(const Json &row) { return json::required<int>(row, "id"); }
+} // namespace
+
+Json ComunicationRepository::campaignRow(const Comunication &campaign) const {
+    Json row = campaign.toJson();
+    row.erase("id");
+    row.erase("users");
+    row.erase("createdAt");
+    row["gymId"] = _client.gymId().toStdString();
+    return row;
+}
+
+Json ComunicationRepository::recipientRows(const Comunication &campaign, int id) const {
+    Json rows = Json::array();
+    for (const auto &user : campaign.users) {
+        Json row = user.toJson();
+        row["comunicationId"] = id;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QCoro::Task<QList<Comunication>> ComunicationRepository::list(
+    QString query, std::optional<ComunicationStatus> status) {
+    HostedQuery q = _client.from(campaigns).select();
+    if (!query.trimmed().isEmpty()) q.ilike(QStringLiteral("name"), "%" + query + "%");
+    if (status) q.eq(QStringLiteral("status"), enumName(*status));
+    q.order(QStringLiteral("createdAt"), false, false);
+    const Json rows = co_await q.execute();
+    QList<Comunication> out;
+    // One after the other, in the order of the list.
+    for (const auto &row : rows) out.append(co_await get(idOf(row)));
+    co_return out;
+}
+
+QCoro::Task<Comunication> ComunicationRepository::get(int id) {
+    Json row = co_await _client.from(campaigns).select().eq(QStringLiteral("id"), id).single();
+    const Json users =
+        co_await _client.from(recipients).select().eq(QStringLiteral("comunicationId"), id).execute();
+    row["users"] = users;
+    co_return Comunication::fromJson(row);
+}
+
+QCoro::Task<Comunication> ComunicationRepository::insert(Comunication campaign) {
+    const Json stored = co_await _client.from(campaigns).insert(campaignRow(campaign)).select().single();
+    const int id = idOf(stored);
+    if (!campaign.users.empty()) {
+        std::exception_ptr failure;
+        try {
+            co_await _client.from(recipients).insert(recipientRows(campaign, id)).execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // No campaign without its recipients: take the row away again.
+            try {
+                co_await _client.from(campaigns).remove().eq(QStringLiteral("id"), id).execute();
+            } catch (const std::exception &e) {
+                qWarning() << "hosted: a campaign without recipients is left behind:" << errorText(e);
+            }
+            std::rethrow_exception(failure);
+        }
+    }
+    co_return co_await get(id);
+}
+
+QCoro::Task<Comunication> ComunicationRepository::update(Comunication campaign) {
+    const int id = campaign.id.value_or(0);
+    co_await _client.from(campaigns).update(campaignRow(campaign)).eq(QStringLiteral("id"), id).execute();
+    const Json old = co_await _client.from(recipients)
+                         .remove()
+                         .eq(QStringLiteral("comunicationId"), id)
+                         .select()
+                         .execute();
+    if (!campaign.users.empty()) {
+        std::exception_ptr failure;
+        try {
+            co_await _client.from(recipients).insert(recipientRows(campaign, id)).execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (old.is_array() && !old.empty()) {
+                try {
+                    co_await _client.from(recipients).insert(old).execute();
+                } catch (const std::exception &e) {
+                    qWarning() << "hosted: the old recipients could not be put back:" << errorText(e);
+                }
+            }
+            std::rethrow_exception(failure);
+        }
+    }
+    co_return co_await get(id);
+}
+
+QCoro::Task<void> ComunicationRepository::remove(int id) {
+    co_await _client.from(campaigns).remove().eq(QStringLiteral("id"), id).execute();
+}
+
+HostedChannel *ComunicationRepository::watchChanges(std::function<void()> callback) {
+    const QString gymId = _client.gymId();
+    HostedChannel *channel = _client.channel(QStringLiteral("comunications-changes-") + gymId);
+    channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("public"), campaigns,
+                               QStringLiteral("gymId=eq.") + gymId,
+                               [callback = std::move(callback)](const Json &) {
+                                   if (callback) callback();
+                               });
+    channel->subscribe();
+    return channel;
+}
+
+} // namespace velmaro

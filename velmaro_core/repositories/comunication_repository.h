@@ -1,0 +1,47 @@
+#pragma once
+
+#include "velmaro_core/enums/comunication_status.h"
+#include "velmaro_core/models/comunication.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace velmaro {
+
+class HostedBackendClient;
+class HostedChannel;
+
+// Campaigns and their recipients in the hosted tables "comunications" and
+// "comunicationUsers", for the gym of the signed-in account.
+class ComunicationRepository {
+public:
+    explicit ComunicationRepository(HostedBackendClient &client) : _client(client) {}
+
+    // Newest first; a query that is not blank filters the names containing it.
+    QCoro::Task<QList<Comunication>> list(QString query, std::optional<ComunicationStatus> status);
+    QCoro::Task<Comunication> get(int id);
+    // Stores the campaign and its recipients; gives it back as stored. A
+    // campaign whose recipients cannot be stored is not kept.
+    QCoro::Task<Comunication> insert(Comunication campaign);
+    // Rewrites the campaign and replaces its recipients; when the new ones
+    // cannot be stored, the old ones are put back before the error is passed on.
+    QCoro::Task<Comunication> update(Comunication campaign);
+    // Deletes the campaign row (the recipients' rows are the backend's business).
+    QCoro::Task<void> remove(int id);
+    // A subscribed channel calling back at every change of this gym's
+    // campaigns; the caller removes it from the client when done.
+    HostedChannel *watchChanges(std::function<void()> callback);
+
+private:
+    Json campaignRow(const Comunication &campaign) const;
+    Json recipientRows(const Comunication &campaign, int id) const;
+
+    HostedBackendClient &_client;
+};
+
+} // namespace velmaro
