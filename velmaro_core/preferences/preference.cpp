@@ -8,6 +8,9 @@ Preference::Preference(PreferencesKeys key, StoredValue defaultValue, SecureStor
     if (_storage->hasData(name)) _value = _storage->read(name);
 }
 
+Preference::Preference(PreferencesKeys key, SecureStorage &storage)
+    : Preference(key, preferenceKeyInfo(key).defaultValue, storage) {}
+
 void Preference::write(const StoredValue &value) {
     write(value, preferenceKeyInfo(_key).encrypted);
 }
