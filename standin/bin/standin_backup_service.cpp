@@ -1,7 +1,7 @@
 // The backup service stand-in for the demo and manual runs:
 //   standin_backup_service --port 3002 --cert local.pem --key local.key [--seed seed.json]
 #include "standin/lib/backup_service.h"
-#include "standin/lib/local_backend.h"
+#include "standin/lib/seed_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -10,6 +10,10 @@
 #include "velmaro_core/models/subscription.h"
 #include "velmaro_core/models/user.h"
 
+#include <QRegularExpression>
+
+#include <array>
+#include <cmath>
 #include <random>
 
 namespace standin {
@@ -228,7 +232,7 @@ Json makeDemoData(const DemoDataOptions &options) {
             course.shifts.push_back(s);
         }
         courses.push_back(course.toJson());
-        // The weights room is also sold by number of entries.
+        // Dearer plans for the classes than for the weights room.
         for (const PlanSpec &p : planSpecs) {
             const int cents = p.cents + (c == 0 ? 0 : 1000 * int(c % 3));
             Plan plan{.id = planId++, .name = QString::fromUtf8(p.name),

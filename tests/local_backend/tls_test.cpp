@@ -9,6 +9,7 @@
 #include "velmaro_core/services/local_stream.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
