@@ -71,6 +71,7 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override {
         const HttpRequest req = toRequest(request);
+        _owner->_requests.push_back({req.method, req.target, req.body});
         if (isWebSocketUpgrade(request))
             return _owner->_acceptsSocket && _owner->_acceptsSocket(req);
         HttpResponse res = _owner->_handler ? _owner->_handler(req)

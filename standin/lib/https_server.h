@@ -26,6 +26,13 @@ struct HttpRequest {
     QByteArray body;
 };
 
+// What reached a stand-in, in order: method, target as sent, body.
+struct SeenRequest {
+    QByteArray method;
+    QByteArray target;
+    QByteArray body;
+};
+
 struct HttpResponse {
     int status = 200;
     QByteArray body;
@@ -62,6 +69,10 @@ public:
     void setWebSocketHandler(std::function<bool(const HttpRequest &)> accepts,
                              SocketHandler onSocket);
 
+    // Every request seen (WebSocket upgrades included), for the tests.
+    const QList<SeenRequest> &requests() const { return _requests; }
+    void clearRequests() { _requests.clear(); }
+
 private:
     class Server;
     friend class Server;
@@ -70,6 +81,7 @@ private:
     std::function<bool(const HttpRequest &)> _acceptsSocket;
     SocketHandler _onSocket;
     quint16 _port = 0;
+    QList<SeenRequest> _requests;
 };
 
 // The answer envelope of the local services.

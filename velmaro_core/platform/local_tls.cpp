@@ -116,8 +116,10 @@ void LocalServicesTrust::guard(QWebSocket *socket) const {
                              socket->ignoreSslErrors(errors);
                      });
     QObject::connect(socket, &QWebSocket::connected, socket, [socket, expected] {
-        if (!LocalServicesTrust(expected).accepts(socket->sslConfiguration().peerCertificate()))
+        if (!LocalServicesTrust(expected).accepts(socket->sslConfiguration().peerCertificate())) {
+            socket->setProperty("velmaroUntrustedPeer", true);
             socket->abort();
+        }
     });
 }
 

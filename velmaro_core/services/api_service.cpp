@@ -110,6 +110,11 @@ QString ApiService::queryValue(std::optional<int> value) {
     return value ? QString::number(*value) : QStringLiteral("null");
 }
 
+QString ApiService::queryValue(const std::optional<DateTime> &value) {
+    if (!value) return QStringLiteral("null");
+    return queryValue(std::optional<QString>(value->toIso8601()));
+}
+
 QString ApiService::pathSegment(const QString &value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value, "!$&'()*+,;=:@"));
 }

@@ -49,6 +49,7 @@ public:
     // A query value: percent-encoded as a URL query component; absent is null.
     static QString queryValue(const std::optional<QString> &value);
     static QString queryValue(std::optional<int> value);
+    static QString queryValue(const std::optional<DateTime> &value); // ISO-8601
     // A path segment that carries a text, percent-encoded.
     static QString pathSegment(const QString &value);
 

@@ -1,0 +1,49 @@
+#include "tests/local_backend/local_services.h"
+
+#include "velmaro_core/services/installation_settings.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+namespace localtest {
+
+namespace {
+QTemporaryDir &folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+} // namespace
+
+const standin::CertificateFiles &trustedCertificate() {
+    static const auto files = standin::makeSelfSignedCertificate(folder().path(), "local-services");
+    return files;
+}
+
+const standin::CertificateFiles &foreignCertificate() {
+    static const auto files = standin::makeSelfSignedCertificate(folder().path(), "foreign");
+    return files;
+}
+
+void trustLocalCertificate() {
+    velmaro::InstallationSettings settings;
+    settings.localCertificatePath = trustedCertificate().certificate;
+    velmaro::InstallationSettings::setCurrent(settings);
+}
+
+CannedServer::CannedServer(const standin::CertificateFiles &certificate) {
+    server.loadCertificate(certificate.certificate, certificate.key);
+    server.setHandler([this](const standin::HttpRequest &r) { return answer(r); });
+    server.listen();
+}
+
+velmaro::Json parse(const char *text) { return velmaro::json::parse(std::string_view(text)); }
+
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace localtest

@@ -1,0 +1,147 @@
+#include "tests/local_backend/local_services.h"
+
+#include "tests/support/async.h"
+#include "velmaro_core/platform/local_tls.h"
+#include "velmaro_core/repositories/backup_repository.h"
+#include "velmaro_core/services/api_service.h"
+#include "velmaro_core/services/backup_api_service.h"
+#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/services/local_stream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+using namespace velmaro;
+
+namespace {
+
+enum class Transport { rest, backup, webSocket };
+enum class Config { certificateFile, fingerprint, nothing };
+
+struct TrustCase {
+    const char *name;
+    Transport transport;
+    bool foreignServer;
+    Config config;
+    bool accepted;
+};
+
+void PrintTo(const TrustCase &c, std::ostream *os) { *os << c.name; }
+
+QString fingerprintOf(const standin::CertificateFiles &files) {
+    QFile f(files.certificate);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(
+        LocalServicesTrust::sha256Of(QSslCertificate(f.readAll())).toHex(':').toUpper());
+}
+
+// A local service on one port: REST answers "ok" and the WebSocket sends one
+// message right after the handshake, as the courses stream does.
+struct Service {
+    standin::HttpsServer server;
+    int handled = 0;
+    explicit Service(const standin::CertificateFiles &certificate) {
+        server.loadCertificate(certificate.certificate, certificate.key);
+        server.setHandler([this](const standin::HttpRequest &) {
+            ++handled;
+            return standin::HttpResponse::json(standin::okEnvelope("hello"));
+        });
+        server.setWebSocketHandler([](const standin::HttpRequest &) { return true; },
+                                   [this](QWebSocket *s) {
+                                       ++handled;
+                                       s->setParent(&server);
+                                       s->sendTextMessage(QStringLiteral("[]"));
+                                   });
+        server.listen();
+    }
+};
+
+class Trust : public ::testing::TestWithParam<TrustCase> {};
+
+TEST_P(Trust, OnlyTheConfiguredCertificateIsAccepted) {
+    const TrustCase &c = GetParam();
+    InstallationSettings settings;
+    if (c.config == Config::certificateFile)
+        settings.localCertificatePath = localtest::trustedCertificate().certificate;
+    if (c.config == Config::fingerprint)
+        settings.localCertificateSha256 = fingerprintOf(localtest::trustedCertificate());
+    InstallationSettings::setCurrent(settings);
+    Service service(c.foreignServer ? localtest::foreignCertificate()
+                                    : localtest::trustedCertificate());
+
+    bool accepted = false;
+    QString failure;
+    try {
+        switch (c.transport) {
+        case Transport::rest:
+            ApiService::instance().setHost(QStringLiteral("localhost"));
+            ApiService::instance().setPort(service.server.port());
+            accepted = testsupport::runTask(ApiService::instance().get(QStringLiteral("/x"))) ==
+                       Json("hello");
+            break;
+        case Transport::backup:
+            BackupApiService::instance().setAddressForTesting(QStringLiteral("127.0.0.1"),
+                                                              service.server.port());
+            accepted = testsupport::runTask(BackupRepository::backup());
+            break;
+        case Transport::webSocket: {
+            LocalStream stream(QUrl(QStringLiteral("wss://127.0.0.1:%1/stream/courses")
+                                        .arg(service.server.port())));
+            bool done = false;
+            stream.listen([&](const QString &text) { accepted = text == u"[]"; },
+                          [&](std::exception_ptr e) { failure = errorText(e); },
+                          [&] { done = true; });
+            testsupport::waitUntil([&] { return accepted || done; });
+            break;
+        }
+        }
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    EXPECT_EQ(accepted, c.accepted) << failure.toStdString();
+    if (!c.accepted) {
+        EXPECT_EQ(service.handled, 0) << "the untrusted peer was sent a request";
+        EXPECT_FALSE(failure.isEmpty());
+    }
+    ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LocalServices, Trust,
+    ::testing::Values(
+        TrustCase{"RestTrusted", Transport::rest, false, Config::certificateFile, true},
+        TrustCase{"RestForeign", Transport::rest, true, Config::certificateFile, false},
+        TrustCase{"RestTrustedByFingerprint", Transport::rest, false, Config::fingerprint, true},
+        TrustCase{"RestForeignByFingerprint", Transport::rest, true, Config::fingerprint, false},
+        TrustCase{"RestNothingConfigured", Transport::rest, false, Config::nothing, false},
+        TrustCase{"BackupTrusted", Transport::backup, false, Config::certificateFile, true},
+        TrustCase{"BackupForeign", Transport::backup, true, Config::certificateFile, false},
+        TrustCase{"WebSocketTrusted", Transport::webSocket, false, Config::certificateFile, true},
+        TrustCase{"WebSocketForeign", Transport::webSocket, true, Config::certificateFile, false},
+        TrustCase{"WebSocketByFingerprint", Transport::webSocket, false, Config::fingerprint, true},
+        TrustCase{"WebSocketNothingConfigured", Transport::webSocket, false, Config::nothing,
+                  false}));
+
+TEST(LocalServicesTrust, FingerprintTextsAndRelativeCertificatePath) {
+    const QByteArray raw = QByteArray::fromHex(
+        "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    EXPECT_EQ(LocalServicesTrust::parseFingerprint(QString::fromLatin1(raw.toHex())), raw);
+    EXPECT_EQ(LocalServicesTrust::parseFingerprint(QString::fromLatin1(raw.toHex(':').toUpper())), raw);
+    EXPECT_TRUE(LocalServicesTrust::parseFingerprint(QStringLiteral("00:11")).isEmpty());
+    EXPECT_TRUE(LocalServicesTrust::parseFingerprint(QStringLiteral("zz") + QString(62, u'0')).isEmpty());
+
+    // A relative certificate path is read below the program folder.
+    const QFileInfo cert(localtest::trustedCertificate().certificate);
+    qputenv("VELMARO_HOME", cert.absolutePath().toUtf8());
+    InstallationSettings settings;
+    settings.localCertificatePath = cert.fileName();
+    const LocalServicesTrust trust = LocalServicesTrust::fromSettings(settings);
+    qunsetenv("VELMARO_HOME");
+    EXPECT_EQ(trust.fingerprint(),
+              LocalServicesTrust::parseFingerprint(fingerprintOf(localtest::trustedCertificate())));
+}
+
+} // namespace

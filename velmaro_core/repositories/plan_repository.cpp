@@ -1,0 +1,32 @@
+#include "velmaro_core/repositories/plan_repository.h"
+
+#include "velmaro_core/repositories/record_io.h"
+#include "velmaro_core/services/api_service.h"
+
+namespace velmaro {
+
+QCoro::Task<std::optional<Plan>> PlanRepository::get(int id) {
+    co_return records::optionalFrom<Plan>(
+        co_await ApiService::instance().get(QStringLiteral("/Plans/%1").arg(id)));
+}
+
+QCoro::Task<QList<Plan>> PlanRepository::list(int courseId) {
+    co_return records::listFrom<Plan>(
+        co_await ApiService::instance().get(QStringLiteral("/Plans?courseId=%1").arg(courseId)));
+}
+
+QCoro::Task<Plan> PlanRepository::insert(Plan plan) {
+    co_return Plan::fromJson(
+        co_await ApiService::instance().post(QStringLiteral("/Plans"), plan.toJson()));
+}
+
+QCoro::Task<Plan> PlanRepository::update(Plan plan) {
+    co_await ApiService::instance().put(QStringLiteral("/Plans/"), plan.toJson());
+    co_return plan;
+}
+
+QCoro::Task<void> PlanRepository::remove(int id) {
+    co_await ApiService::instance().del(QStringLiteral("/Plans/%1").arg(id));
+}
+
+} // namespace velmaro

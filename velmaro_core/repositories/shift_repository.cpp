@@ -1,0 +1,27 @@
+#include "velmaro_core/repositories/shift_repository.h"
+
+#include "velmaro_core/repositories/record_io.h"
+#include "velmaro_core/services/api_service.h"
+
+namespace velmaro {
+
+QCoro::Task<QList<Shift>> ShiftRepository::list(int courseId) {
+    co_return records::listFrom<Shift>(co_await ApiService::instance().get(
+        QStringLiteral("/shifts?courseId=%1&publishable=null").arg(courseId)));
+}
+
+QCoro::Task<QList<Shift>> ShiftRepository::insert(QList<Shift> shifts) {
+    co_return records::listFrom<Shift>(
+        co_await ApiService::instance().post(QStringLiteral("/shifts"), records::arrayOf(shifts)));
+}
+
+QCoro::Task<Shift> ShiftRepository::update(Shift shift) {
+    co_await ApiService::instance().put(QStringLiteral("/shifts"), shift.toJson());
+    co_return shift;
+}
+
+QCoro::Task<void> ShiftRepository::remove(int id) {
+    co_await ApiService::instance().del(QStringLiteral("/shifts/%1").arg(id));
+}
+
+} // namespace velmaro
