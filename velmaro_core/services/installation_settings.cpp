@@ -19,6 +19,7 @@ InstallationSettings InstallationSettings::load(const QString &iniPath) {
     InstallationSettings s;
     s.hostedUrl = get("hosted/url");
     s.hostedAnonKey = get("hosted/anonKey");
+    s.gymId = get("hosted/gymId");
     s.preferencesPassphrase = get("preferences/passphrase");
     s.localCertificatePath = get("local/certificate");
     s.localCertificateSha256 = get("local/certificateSha256");

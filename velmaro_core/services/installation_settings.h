@@ -13,6 +13,9 @@ struct InstallationSettings {
     // Hosted backend project.
     QString hostedUrl;
     QString hostedAnonKey;
+    // This gym's id in the hosted backend, written into the signed-in
+    // account's data at every sign-in.
+    QString gymId;
     // Pass phrase of the encrypted preferences file (both programs).
     QString preferencesPassphrase;
     // The local services' own certificate: a PEM file (relative paths are

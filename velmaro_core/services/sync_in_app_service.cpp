@@ -1,0 +1,69 @@
+#include "velmaro_core/services/sync_in_app_service.h"
+
+#include "velmaro_core/hosted/hosted_backend_client.h"
+#include "velmaro_core/repositories/sync_repository.h"
+#include "velmaro_core/services/gym_profile_provider.h"
+#include "velmaro_core/services/installation_settings.h"
+
+#include <QtDebug>
+
+namespace velmaro {
+
+using K = PreferencesKeys;
+
+SyncInAppService *SyncInAppService::_privateConstructor() {
+    return new SyncInAppService(HostedBackendClient::instance(), secureStorage(),
+                                InstallationSettings::current().gymId,
+                                &GymProfileProvider::instance());
+}
+
+SyncInAppService &SyncInAppService::instance() {
+    static SyncInAppService *_instance = _privateConstructor(); // lives for the whole run
+    return *_instance;
+}
+
+SyncInAppService::SyncInAppService(HostedBackendClient &client, SecureStorage &storage,
+                                   QString gymId, GymProfileProvider *gym)
+    : _client(client), _gym(gym), _gymId(std::move(gymId)), _email(K::emailSyncInApp, storage),
+      _password(K::passwordSyncInApp, storage), _syncInApp(K::syncInApp, storage) {}
+
+bool SyncInAppService::hasSavedCredentials() const {
+    return !_email.typed<QString>().isEmpty() && !_password.typed<QString>().isEmpty();
+}
+
+void SyncInAppService::setPassword(const QString &password) { _password.write(password); }
+
+bool SyncInAppService::isLoggedIn() const { return _client.auth().isSignedIn(); }
+
+namespace {
+Json gymData(const QString &gymId) {
+    Json data = Json::object();
+    data["gymId"] = gymId.toStdString();
+    return data;
+}
+} // namespace
+
+QCoro::Task<void> SyncInAppService::loginSupabase() {
+    co_await _client.auth().signInWithPassword(_email.typed<QString>(), _password.typed<QString>());
+    co_await _client.auth().updateUser(gymData(_gymId));
+    co_await _client.auth().refreshSession();
+    if (!_gym) co_return;
+    try {
+        co_await _gym->reload();
+    } catch (const std::exception &e) {
+        qWarning() << "hosted: the gym profile could not be read:" << errorText(e);
+    }
+}
+
+QCoro::Task<void> SyncInAppService::sync() {
+    std::exception_ptr failure;
+    try {
+        co_await SyncRepository::init();
+        co_await SyncRepository::sync(_email.typed<QString>(), _gymId, _password.typed<QString>());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) throw Exception(errorText(failure));
+}
+
+} // namespace velmaro
