@@ -53,26 +53,32 @@ QCoro::Task<Comunication> ComunicationRepository::get(int id) {
     co_return Comunication::fromJson(row);
 }
 
+QCoro::Task<void> ComunicationRepository::storeRecipients(const Comunication &campaign, int id,
+                                                         std::optional<HostedQuery> undo,
+                                                         QString undoFailure) {
+    if (campaign.users.empty()) co_return;
+    std::exception_ptr failure;
+    try {
+        co_await _client.from(recipients).insert(recipientRows(campaign, id)).execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    // No campaign is left without recipients: undo what was written before.
+    try {
+        if (undo) co_await undo->execute();
+    } catch (const std::exception &e) {
+        qWarning() << "hosted:" << undoFailure << errorText(e);
+    }
+    std::rethrow_exception(failure);
+}
+
 QCoro::Task<Comunication> ComunicationRepository::insert(Comunication campaign) {
     const Json stored = co_await _client.from(campaigns).insert(campaignRow(campaign)).select().single();
     const int id = idOf(stored);
-    if (!campaign.users.empty()) {
-        std::exception_ptr failure;
-        try {
-            co_await _client.from(recipients).insert(recipientRows(campaign, id)).execute();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            // No campaign without its recipients: take the row away again.
-            try {
-                co_await _client.from(campaigns).remove().eq(QStringLiteral("id"), id).execute();
-            } catch (const std::exception &e) {
-                qWarning() << "hosted: a campaign without recipients is left behind:" << errorText(e);
-            }
-            std::rethrow_exception(failure);
-        }
-    }
+    co_await storeRecipients(campaign, id,
+                             _client.from(campaigns).remove().eq(QStringLiteral("id"), id),
+                             QStringLiteral("a campaign without recipients is left behind:"));
     co_return co_await get(id);
 }
 
@@ -84,24 +90,10 @@ QCoro::Task<Comunication> ComunicationRepository::update(Comunication campaign) 
                          .eq(QStringLiteral("comunicationId"), id)
                          .select()
                          .execute();
-    if (!campaign.users.empty()) {
-        std::exception_ptr failure;
-        try {
-            co_await _client.from(recipients).insert(recipientRows(campaign, id)).execute();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (old.is_array() && !old.empty()) {
-                try {
-                    co_await _client.from(recipients).insert(old).execute();
-                } catch (const std::exception &e) {
-                    qWarning() << "hosted: the old recipients could not be put back:" << errorText(e);
-                }
-            }
-            std::rethrow_exception(failure);
-        }
-    }
+    std::optional<HostedQuery> putBack;
+    if (old.is_array() && !old.empty()) putBack = _client.from(recipients).insert(old);
+    co_await storeRecipients(campaign, id, putBack,
+                             QStringLiteral("the old recipients could not be put back:"));
     co_return co_await get(id);
 }
 

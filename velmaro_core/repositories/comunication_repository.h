@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velmaro_core/enums/comunication_status.h"
+#include "velmaro_core/hosted/hosted_query.h"
 #include "velmaro_core/models/comunication.h"
 
 #include <QList>
@@ -38,6 +39,9 @@ public:
     HostedChannel *watchChanges(std::function<void()> callback);
 
 private:
+    // Inserts the recipients; when that fails, runs `undo` and passes the error on.
+    QCoro::Task<void> storeRecipients(const Comunication &campaign, int id,
+                                      std::optional<HostedQuery> undo, QString undoFailure);
     Json campaignRow(const Comunication &campaign) const;
     Json recipientRows(const Comunication &campaign, int id) const;
 
