@@ -95,7 +95,7 @@ TEST_F(HostedClient, NoAnswerIsAnError) {
 }
 
 TEST_F(HostedClient, RequestsWithoutThePublicKeyAreRefused) {
-    for (const QByteArray key : {QByteArray(), QByteArray("another-key")}) {
+    for (const QByteArray &key : {QByteArray(), QByteArray("another-key")}) {
         QNetworkRequest r(QUrl(backend.url() + "/rest/v1/notes?select=*"));
         if (!key.isEmpty()) r.setRawHeader("apikey", key);
         QNetworkReply *reply = network.get(r);

@@ -110,8 +110,11 @@ TEST_F(HostedChannels, HeartbeatsKeepTheChannel) {
     ASSERT_TRUE(waitUntil([&] { return framesOf("heartbeat") >= 3; }));
     EXPECT_EQ(c->state(), HostedChannel::State::joined);
     EXPECT_EQ(framesOf("phx_join"), 1);
-    for (const auto &f : backend.realtimeFrames())
-        if (f["event"] == "heartbeat") EXPECT_EQ(f["topic"], "phoenix");
+    for (const auto &f : backend.realtimeFrames()) {
+        if (f["event"] == "heartbeat") {
+            EXPECT_EQ(f["topic"], "phoenix");
+        }
+    }
 }
 
 TEST_F(HostedChannels, EndpointCarriesTheKeyAndProtocolVersion) {
