@@ -1,6 +1,6 @@
 # Small helpers so that adding a library or a test executable is a few lines.
 
-set(VELMARO_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(VELMARO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
 # velmaro_library(NAME <target> [SHARED] DIR <folder> LIBS <deps...>)
 # Every .cpp/.h under DIR (recursively) is part of the library.

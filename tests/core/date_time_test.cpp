@@ -30,26 +30,22 @@ TEST_P(DateTimeParse, ReadsAndWritesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, DateTimeParse,
-    ::testing::Values(
-        ParseCase{"2024-05-01", "2024-05-01T00:00:00.000"},
-        ParseCase{"2024-05-01T09:30", "2024-05-01T09:30:00.000"},
-        ParseCase{"2024-05-01T09:30:00", "2024-05-01T09:30:00.000"},
-        ParseCase{"2024-05-01 09:30:00", "2024-05-01T09:30:00.000"},
-        ParseCase{"2024-05-01T09:30:00.5", "2024-05-01T09:30:00.500"},
-        ParseCase{"2024-05-01T09:30:00.123456", "2024-05-01T09:30:00.123456"},
-        ParseCase{"2024-05-01T09:30:00.1234567", "2024-05-01T09:30:00.123456"},
-        ParseCase{"2024-05-01T09:30:00.000Z", "2024-05-01T09:30:00.000Z"},
-        ParseCase{"2024-05-01T09:30:00+02:00", "2024-05-01T07:30:00.000Z"},
-        ParseCase{"2024-05-01T09:30:00-0130", "2024-05-01T11:00:00.000Z"},
-        ParseCase{"2024-05-01T09:30:00+02", "2024-05-01T07:30:00.000Z"},
-        ParseCase{"2024-02-29", "2024-02-29T00:00:00.000"},
-        ParseCase{"2023-02-29", nullptr},
-        ParseCase{"2024-13-01", nullptr},
-        ParseCase{"2024-05-01T25:00", nullptr},
-        ParseCase{"01/05/2024", nullptr},
-        ParseCase{"", nullptr},
-        ParseCase{"2024-05-01T", nullptr},
-        ParseCase{"yesterday", nullptr}));
+    ::testing::Values(ParseCase{"2024-05-01", "2024-05-01T00:00:00.000"},
+                      ParseCase{"2024-05-01T09:30", "2024-05-01T09:30:00.000"},
+                      ParseCase{"2024-05-01T09:30:00", "2024-05-01T09:30:00.000"},
+                      ParseCase{"2024-05-01 09:30:00", "2024-05-01T09:30:00.000"},
+                      ParseCase{"2024-05-01T09:30:00.5", "2024-05-01T09:30:00.500"},
+                      ParseCase{"2024-05-01T09:30:00.123456", "2024-05-01T09:30:00.123456"},
+                      ParseCase{"2024-05-01T09:30:00.1234567", "2024-05-01T09:30:00.123456"},
+                      ParseCase{"2024-05-01T09:30:00.000Z", "2024-05-01T09:30:00.000Z"},
+                      ParseCase{"2024-05-01T09:30:00+02:00", "2024-05-01T07:30:00.000Z"},
+                      ParseCase{"2024-05-01T09:30:00-0130", "2024-05-01T11:00:00.000Z"},
+                      ParseCase{"2024-05-01T09:30:00+02", "2024-05-01T07:30:00.000Z"},
+                      ParseCase{"2024-02-29", "2024-02-29T00:00:00.000"},
+                      ParseCase{"2023-02-29", nullptr}, ParseCase{"2024-13-01", nullptr},
+                      ParseCase{"2024-05-01T25:00", nullptr}, ParseCase{"01/05/2024", nullptr},
+                      ParseCase{"", nullptr}, ParseCase{"2024-05-01T", nullptr},
+                      ParseCase{"yesterday", nullptr}));
 
 TEST(DateTime, UtcInstantComparesWithLocalTime) {
     // 07:30Z is 09:30 in Rome in May (UTC+2).

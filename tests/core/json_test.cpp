@@ -48,7 +48,8 @@ TEST(JsonRead, FailuresNameTheKey) {
         {[&] { json::required<int>(j, "f"); }, "Key \"f\": expected int, found double"},
         {[&] { json::optional<DateTime>(j, "when"); }, "Invalid date format 01/05/2024"},
     };
-    for (const auto &c : cases) EXPECT_EQ(failure(c.read), c.message);
+    for (const auto &c : cases)
+        EXPECT_EQ(failure(c.read), c.message);
 }
 
 TEST(JsonRead, EnumsByValueName) {
@@ -83,7 +84,8 @@ TEST(JsonText, TextFormOfMaps) {
         {R"({})", "{}"},
         {R"({"big": 1e21, "tiny": 1.5e-7, "neg": -2.0})", "{big: 1e+21, tiny: 1.5e-7, neg: -2.0}"},
     };
-    for (const auto &c : cases) EXPECT_EQ(json::textForm(obj(c.json)).toStdString(), c.text);
+    for (const auto &c : cases)
+        EXPECT_EQ(json::textForm(obj(c.json)).toStdString(), c.text);
 }
 
 TEST(JsonWrite, OptionalsAndDates) {

@@ -2,7 +2,6 @@
 
 #include "velmaro_core/util/errors.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace velmaro {
@@ -59,32 +58,68 @@ DateTime DateTime::addDays(qint64 days) const {
 }
 
 std::optional<DateTime> DateTime::tryParse(QStringView text) {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)"
-        R"( ?(Z|z|[+-]\d{2}(?::?\d{2})?)?)?$)"));
-    const auto m = re.match(text.toString());
-    if (!m.hasMatch()) return std::nullopt;
-    const int y = m.capturedView(1).toInt(), mo = m.capturedView(2).toInt(),
-              d = m.capturedView(3).toInt();
-    if (!QDate::isValid(y, mo, d)) return std::nullopt;
-    const int h = m.capturedView(4).toInt(), mi = m.capturedView(5).toInt(),
-              s = m.capturedView(6).toInt();
-    if (h > 23 || mi > 59 || s > 59) return std::nullopt;
-    const QString fraction = (m.captured(7) + QStringLiteral("000000")).left(6);
-    const int usecTotal = fraction.toInt();
-    const QStringView zone = m.capturedView(8);
-    if (zone.isEmpty()) return build(y, mo, d, h, mi, s, usecTotal / 1000, usecTotal % 1000, false);
+    // Hand-written rather than a regular expression: members lists read
+    // tens of thousands of dates at a time.
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto digits = [&](int count, int &out) {
+        if (i + count > n) return false;
+        int v = 0;
+        for (int k = 0; k < count; ++k) {
+            const char16_t c = text[i + k].unicode();
+            if (c < u'0' || c > u'9') return false;
+            v = v * 10 + (c - u'0');
+        }
+        out = v;
+        i += count;
+        return true;
+    };
+    auto expect = [&](char16_t c) {
+        if (i < n && text[i] == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
 
-    DateTime r = build(y, mo, d, h, mi, s, usecTotal / 1000, usecTotal % 1000, true);
-    if (zone != u"Z" && zone != u"z") {
-        const int sign = zone[0] == u'-' ? -1 : 1;
-        QString digits = zone.mid(1).toString().remove(u':');
-        const int oh = digits.left(2).toInt();
-        const int om = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-        if (oh > 23 || om > 59) return std::nullopt;
-        r = r.addSecs(-sign * (oh * 3600 + om * 60));
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, usec = 0;
+    if (!digits(4, y) || !expect(u'-') || !digits(2, mo) || !expect(u'-') || !digits(2, d))
+        return std::nullopt;
+    if (!QDate::isValid(y, mo, d)) return std::nullopt;
+    if (i == n) return build(y, mo, d, 0, 0, 0, 0, 0, false);
+
+    if (!expect(u'T') && !expect(u' ')) return std::nullopt;
+    if (!digits(2, h) || !expect(u':') || !digits(2, mi)) return std::nullopt;
+    if (expect(u':')) {
+        if (!digits(2, s)) return std::nullopt;
+        if (expect(u'.') || expect(u',')) {
+            int count = 0;
+            while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+                if (count < 6) usec = usec * 10 + (text[i].unicode() - u'0');
+                ++count;
+                ++i;
+            }
+            if (count == 0) return std::nullopt;
+            for (int k = count; k < 6; ++k)
+                usec *= 10;
+        }
     }
-    return r;
+    if (h > 23 || mi > 59 || s > 59) return std::nullopt;
+    expect(u' ');
+    if (i == n) return build(y, mo, d, h, mi, s, usec / 1000, usec % 1000, false);
+
+    DateTime r = build(y, mo, d, h, mi, s, usec / 1000, usec % 1000, true);
+    if (expect(u'Z') || expect(u'z')) return i == n ? std::optional(r) : std::nullopt;
+    const bool minus = text[i] == u'-';
+    if (!expect(u'+') && !expect(u'-')) return std::nullopt;
+    int oh = 0, om = 0;
+    if (!digits(2, oh)) return std::nullopt;
+    if (i < n) {
+        expect(u':');
+        if (!digits(2, om)) return std::nullopt;
+    }
+    if (i != n || oh > 23 || om > 59) return std::nullopt;
+    return r.addSecs((minus ? 1 : -1) * (oh * 3600 + om * 60));
 }
 
 DateTime DateTime::parse(QStringView text) {

@@ -56,7 +56,9 @@ public:
     // Calendar days: the wall-clock time stays, whatever the clock changes do.
     DateTime addDays(qint64 days) const;
     // Elapsed time.
-    DateTime addSecs(qint64 secs) const { return fromUsecsSinceEpoch(_usecs + secs * 1000000, _utc); }
+    DateTime addSecs(qint64 secs) const {
+        return fromUsecsSinceEpoch(_usecs + secs * 1000000, _utc);
+    }
     DateTime addUsecs(qint64 usecs) const { return fromUsecsSinceEpoch(_usecs + usecs, _utc); }
 
     bool isBefore(const DateTime &o) const { return _usecs < o._usecs; }

@@ -16,13 +16,13 @@ namespace detail {
 std::vector<std::string_view> splitEnumNames(std::string_view list);
 }
 
-#define VELMARO_ENUM(Name, ...)                                                                   \
-    enum class Name { __VA_ARGS__ };                                                              \
-    template <> struct EnumTraits<Name> {                                                         \
-        static const std::vector<std::string_view> &names() {                                     \
-            static const auto list = ::velmaro::detail::splitEnumNames(#__VA_ARGS__);             \
-            return list;                                                                          \
-        }                                                                                         \
+#define VELMARO_ENUM(Name, ...)                                                                    \
+    enum class Name { __VA_ARGS__ };                                                               \
+    template <> struct EnumTraits<Name> {                                                          \
+        static const std::vector<std::string_view> &names() {                                      \
+            static const auto list = ::velmaro::detail::splitEnumNames(#__VA_ARGS__);              \
+            return list;                                                                           \
+        }                                                                                          \
     };
 
 template <typename E> const std::vector<std::string_view> &enumNames() {
@@ -31,7 +31,8 @@ template <typename E> const std::vector<std::string_view> &enumNames() {
 
 template <typename E> std::vector<E> enumValues() {
     std::vector<E> out;
-    for (size_t i = 0; i < enumNames<E>().size(); ++i) out.push_back(static_cast<E>(i));
+    for (size_t i = 0; i < enumNames<E>().size(); ++i)
+        out.push_back(static_cast<E>(i));
     return out;
 }
 

@@ -7,20 +7,29 @@ namespace velmaro::json {
 
 const char *typeName(const Json &v) {
     switch (v.type()) {
-    case Json::value_t::null: return "Null";
-    case Json::value_t::boolean: return "bool";
+    case Json::value_t::null:
+        return "Null";
+    case Json::value_t::boolean:
+        return "bool";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "int";
-    case Json::value_t::number_float: return "double";
-    case Json::value_t::string: return "String";
-    case Json::value_t::array: return "List";
-    case Json::value_t::object: return "Map";
-    default: return "unknown";
+    case Json::value_t::number_unsigned:
+        return "int";
+    case Json::value_t::number_float:
+        return "double";
+    case Json::value_t::string:
+        return "String";
+    case Json::value_t::array:
+        return "List";
+    case Json::value_t::object:
+        return "Map";
+    default:
+        return "unknown";
     }
 }
 
 void failMissing(std::string_view key) {
-    throw JsonError(QStringLiteral("Missing required key \"%1\"").arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
+    throw JsonError(QStringLiteral("Missing required key \"%1\"")
+                        .arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
 }
 
 void failType(std::string_view key, const char *expected, const Json &found) {
@@ -48,7 +57,9 @@ Json parse(std::string_view text) {
     }
 }
 
-Json parse(const QByteArray &text) { return parse(std::string_view(text.constData(), size_t(text.size()))); }
+Json parse(const QByteArray &text) {
+    return parse(std::string_view(text.constData(), size_t(text.size())));
+}
 
 QString doubleText(double d) {
     if (std::isnan(d)) return QStringLiteral("NaN");
@@ -65,7 +76,8 @@ QString doubleText(double d) {
         QString mant = s.left(e), exp = s.mid(e + 1);
         const bool neg = exp.startsWith(u'-');
         if (exp.startsWith(u'+') || neg) exp.remove(0, 1);
-        while (exp.size() > 1 && exp.startsWith(u'0')) exp.remove(0, 1);
+        while (exp.size() > 1 && exp.startsWith(u'0'))
+            exp.remove(0, 1);
         return mant + u'e' + (neg ? u'-' : u'+') + exp;
     }
     if (!s.contains(u'.')) s += QStringLiteral(".0");
@@ -74,12 +86,18 @@ QString doubleText(double d) {
 
 QString textForm(const Json &v) {
     switch (v.type()) {
-    case Json::value_t::null: return QStringLiteral("null");
-    case Json::value_t::boolean: return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::number_integer: return QString::number(v.get<qint64>());
-    case Json::value_t::number_unsigned: return QString::number(v.get<quint64>());
-    case Json::value_t::number_float: return doubleText(v.get<double>());
-    case Json::value_t::string: return QString::fromStdString(v.get<std::string>());
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    case Json::value_t::boolean:
+        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+        return QString::number(v.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(v.get<quint64>());
+    case Json::value_t::number_float:
+        return doubleText(v.get<double>());
+    case Json::value_t::string:
+        return QString::fromStdString(v.get<std::string>());
     case Json::value_t::array: {
         QString out = QStringLiteral("[");
         bool first = true;
@@ -100,7 +118,8 @@ QString textForm(const Json &v) {
         }
         return out + u'}';
     }
-    default: return QString();
+    default:
+        return QString();
     }
 }
 

@@ -44,9 +44,7 @@ const char *typeName(const Json &value);
 template <typename T> T as(const Json &v, std::string_view key);
 
 template <typename T> struct IsVector : std::false_type {};
-template <typename T> struct IsVector<std::vector<T>> : std::true_type {
-    using Item = T;
-};
+template <typename T> struct IsVector<std::vector<T>> : std::true_type { using Item = T; };
 
 template <typename T> T as(const Json &v, std::string_view key) {
     if constexpr (std::is_same_v<T, Json>) {
@@ -118,7 +116,8 @@ template <typename E, std::enable_if_t<std::is_enum_v<E>, int> = 0> Json value(E
 }
 template <typename T> Json value(const std::vector<T> &list) {
     Json arr = Json::array();
-    for (const auto &item : list) arr.push_back(value(item));
+    for (const auto &item : list)
+        arr.push_back(value(item));
     return arr;
 }
 template <typename T> Json value(const std::optional<T> &v) {

@@ -1,0 +1,75 @@
+// Municipality search on the indexed table against decoding the embedded
+// document at every call, and the tax-code operations that use them.
+#include "velmaro_core/services/city_utils.h"
+#include "velmaro_core/services/fiscal_code.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace velmaro;
+
+namespace {
+
+const char *const queries[] = {"roma", "san", "a", "zzz"};
+
+QString query(const benchmark::State &state) {
+    return QString::fromLatin1(queries[state.range(0)]);
+}
+
+void GetByName_Indexed(benchmark::State &state) {
+    CityUtils::cities(); // the one decoding, outside the measure
+    const QString text = query(state);
+    size_t found = 0;
+    for (auto _ : state) {
+        auto result = CityUtils::getByName(text);
+        found = result.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(queries[state.range(0)] + std::string(": ") + std::to_string(found));
+}
+BENCHMARK(GetByName_Indexed)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// What each search cost when the document was decoded for it.
+void GetByName_DecodedPerCall(benchmark::State &state) {
+    const QString needle = query(state).toLower().trimmed();
+    size_t found = 0;
+    for (auto _ : state) {
+        std::vector<City> result;
+        for (City &c : CityUtils::decodeDocument())
+            if (c.name.toLower().trimmed().contains(needle)) result.push_back(std::move(c));
+        found = result.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(queries[state.range(0)] + std::string(": ") + std::to_string(found));
+}
+BENCHMARK(GetByName_DecodedPerCall)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void GetByCode_Indexed(benchmark::State &state) {
+    CityUtils::cities();
+    const QString code = QStringLiteral("H501");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CityUtils::getByCode(code));
+}
+BENCHMARK(GetByCode_Indexed)->Unit(benchmark::kNanosecond);
+
+void DecodeFromCard(benchmark::State &state) {
+    CityUtils::cities();
+    const QString card = QStringLiteral("%RSSMRA80A01H501UROSSI  MARIO_____________________?");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FiscalCode::decodeFromCard(card));
+}
+BENCHMARK(DecodeFromCard)->Unit(benchmark::kMicrosecond);
+
+void GenerateFiscalCode(benchmark::State &state) {
+    Person p;
+    p.name = QStringLiteral("Gianfranco");
+    p.surname = QStringLiteral("Dell'Orto");
+    p.city = CityUtils::getByCode(QStringLiteral("H501")).at(0);
+    p.birthday = DateTime::fromLocal(1980, 1, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FiscalCode::generateFiscalCode(p));
+}
+BENCHMARK(GenerateFiscalCode)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,30 @@
+#include "velmaro_core/models/product.h"
+
+#include "velmaro_core/models/record_fields.h"
+#include "velmaro_core/models/record_hash.h"
+
+namespace velmaro {
+
+Product Product::fromJson(const Json &j) {
+    return Product{
+        .id = json::optional<int>(j, "id"),
+        .name = json::required<QString>(j, "name"),
+        .description = json::optional<QString>(j, "description"),
+        .price = json::requiredDecimal(j, "price"),
+    };
+}
+
+Json Product::toJson() const {
+    Json j = Json::object();
+    if (id) j["id"] = *id;
+    j["name"] = json::value(name);
+    j["description"] = json::value(description);
+    j["price"] = price;
+    return j;
+}
+
+QString Product::toString() const { return json::textForm(toJson()); }
+
+size_t Product::hash() const { return hashing::combine(id, name, description, price); }
+
+} // namespace velmaro
