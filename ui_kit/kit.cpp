@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QStyleFactory>
 
 namespace uikit {
@@ -12,6 +14,23 @@ namespace uikit {
 namespace {
 bool g_animations = true;
 QString g_family;
+
+// Every menu of the program (ours and the stock context menus of text
+// fields) gets a see-through background, so its rounded corners show.
+class MenuPolisher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Polish) {
+            if (auto *menu = qobject_cast<QMenu *>(o); menu && !menu->testAttribute(Qt::WA_TranslucentBackground)) {
+                menu->setAttribute(Qt::WA_TranslucentBackground);
+                menu->setWindowFlag(Qt::FramelessWindowHint);
+                menu->setWindowFlag(Qt::NoDropShadowWindowHint);
+            }
+        }
+        return false;
+    }
+};
 } // namespace
 
 QString bundledFontFamily() {
@@ -33,8 +52,14 @@ QString bundledFontFamily() {
 void initialize(const ThemeData &theme) {
     ThemeData t = theme;
     t.fontFamily = bundledFontFamily();
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        static MenuPolisher *polisher = nullptr;
+        if (!polisher) {
+            polisher = new MenuPolisher(app);
+            app->installEventFilter(polisher);
+        }
+    }
     Theme::instance().setData(t);
 }
 

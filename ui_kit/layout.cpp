@@ -47,6 +47,30 @@ void clearLayout(QLayout *layout) {
     }
 }
 
+QVBoxLayout *wrapRows(const QList<QWidget *> &widgets, int maxWidth, int spacing, int runSpacing) {
+    auto *col = new QVBoxLayout;
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(runSpacing);
+    QHBoxLayout *line = nullptr;
+    int used = 0;
+    for (QWidget *w : widgets) {
+        const int wWidth = w->sizeHint().width();
+        if (!line || used + spacing + wWidth > maxWidth) {
+            if (line) line->addStretch(1);
+            line = new QHBoxLayout;
+            line->setSpacing(spacing);
+            line->addStretch(1);
+            col->addLayout(line);
+            used = wWidth;
+        } else {
+            used += spacing + wWidth;
+        }
+        line->addWidget(w);
+    }
+    if (line) line->addStretch(1);
+    return col;
+}
+
 Separator::Separator(Qt::Orientation o, QWidget *parent) : QFrame(parent), _o(o) {
     if (o == Qt::Horizontal) {
         setFixedHeight(1);

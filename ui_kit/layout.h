@@ -47,6 +47,10 @@ QWidget *wrap(QLayout *layout, QWidget *parent = nullptr);
 // Removes and deletes everything a layout holds.
 void clearLayout(QLayout *layout);
 
+// Widgets in centred rows that wrap at maxWidth (spacing within a row,
+// runSpacing between rows), e.g. a group of quick buttons.
+QVBoxLayout *wrapRows(const QList<QWidget *> &widgets, int maxWidth, int spacing, int runSpacing);
+
 // A 1-pixel line in the border colour.
 class Separator : public QFrame {
     Q_OBJECT

@@ -60,6 +60,13 @@ Overlay::~Overlay() {
 
 void Overlay::open() {
     if (_open || _closing || !_window) return;
+    // The context may have been built before it was put into its window.
+    if (QWidget *win = _window->window(); win != _window) {
+        _window->removeEventFilter(this);
+        setParent(win);
+        _window = win;
+        _window->installEventFilter(this);
+    }
     _open = true;
     _previousFocus = QApplication::focusWidget();
     setGeometry(_window->rect());

@@ -46,7 +46,12 @@ void Popover::setPlacement(Placement p, Align a) {
 }
 
 void Popover::open() {
-    if (_open || !_anchor || !_window) return;
+    if (_open || !_anchor) return;
+    // The anchor may have been built before it was put into its window.
+    if (QWidget *win = _anchor->window(); win != _window) {
+        setParent(win);
+        _window = win;
+    }
     _open = true;
     openPopovers().append(this);
     qApp->installEventFilter(this);

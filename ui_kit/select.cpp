@@ -1,6 +1,7 @@
 #include "ui_kit/select.h"
 
 #include "ui_kit/icons.h"
+#include "ui_kit/layout.h"
 #include "ui_kit/paint.h"
 #include "ui_kit/popover.h"
 #include "ui_kit/text_field.h"
@@ -273,26 +274,24 @@ void Select::buildList() {
     _popover->setPadding(4);
     _popover->setGap(4);
     auto *list = new OptionList(_options, _index, [this](int i) { choose(i); });
+    const int listWidth = list->sizeHint().width();
+    auto *area = scrollArea(list);
+    auto fitArea = [area, list] { area->setFixedHeight(std::min(std::max(1, list->rowCount()), kMaxVisible) * kRowH); };
+    fitArea();
+    area->setMinimumWidth(listWidth);
     if (_searchable) {
         auto *search = new QLineEdit;
         search->setPlaceholderText(_searchPlaceholder);
         search->addAction(icon(QStringLiteral("search"), themeColors().mutedForeground), QLineEdit::LeadingPosition);
-        connect(search, &QLineEdit::textChanged, list, [list, this](const QString &q) {
+        connect(search, &QLineEdit::textChanged, list, [list, fitArea, this](const QString &q) {
             list->filter(q);
+            fitArea();
             _popover->reposition();
         });
         connect(search, &QLineEdit::returnPressed, list, [list] { list->chooseHot(); });
         search->installEventFilter(new ArrowKeys(list, search));
         _popover->body()->addWidget(search);
     }
-    auto *area = new QScrollArea;
-    area->setWidget(list);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setMaximumHeight(kMaxVisible * kRowH);
-    area->setMinimumHeight(std::min(std::max(1, list->rowCount()), kMaxVisible) * kRowH);
-    area->setMinimumWidth(list->sizeHint().width());
     _popover->body()->addWidget(area);
     connect(_popover, &Popover::closed, this, qOverload<>(&QWidget::update));
     _popover->setObjectName(QStringLiteral("selectList"));

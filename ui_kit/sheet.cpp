@@ -183,6 +183,11 @@ void Dialog::setWidth(int px) {
 
 void Dialog::setCloseButtonVisible(bool on) { _close->setVisible(on); }
 
+void Dialog::setFooterGap(int px) {
+    _footer->setContentsMargins(0, px, 0, 0);
+    layoutPanel();
+}
+
 QRect Dialog::panelGeometry(qreal progress) const {
     const int w = std::min(_width, width() - 32);
     panel()->layout()->activate();

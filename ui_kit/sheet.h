@@ -71,6 +71,8 @@ public:
     Button *addResultAction(const QString &text, Button::Variant variant, const QVariant &result);
     void setWidth(int px);
     void setCloseButtonVisible(bool on);
+    // Space between the body and the actions (20 unless changed).
+    void setFooterGap(int px);
 
     // An alert with one action: true when the action was pressed.
     static QCoro::Task<bool> confirm(QWidget *context, const QString &title, const QString &text,

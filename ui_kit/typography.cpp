@@ -1,6 +1,7 @@
 #include "ui_kit/typography.h"
 
 #include <QEvent>
+#include <QTextLayout>
 
 namespace uikit {
 
@@ -26,6 +27,26 @@ Spec spec(TextStyle s) {
     return {14, QFont::Normal};
 }
 } // namespace
+
+QString elideLines(const QString &text, const QFont &font, int width, int maxLines) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (int(lines.size()) == maxLines - 1) {
+            // The last line takes the rest, elided.
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
 
 QFont font(TextStyle style) { return font(style, spec(style).weight); }
 

@@ -27,6 +27,10 @@ QFont font(TextStyle style);
 // Same family and size, another weight (QFont::Medium = 500, QFont::Bold = 700).
 QFont font(TextStyle style, QFont::Weight weight);
 
+// The text laid out at a width, cut to at most maxLines lines; the last kept
+// line ends with "…" when text was cut.
+QString elideLines(const QString &text, const QFont &font, int width, int maxLines);
+
 // A label in a text style and a palette role that follows theme changes.
 // Muted secondary text: Text(s, TextStyle::small, Role::mutedForeground).
 class Text : public QLabel {
