@@ -81,12 +81,12 @@ ListRow::ListRow(QWidget *parent) : QWidget(parent) {
     sub->setContentsMargins(0, 0, 0, 0);
     sub->setSpacing(5);
     _subIcon = new Icon({}, 13, Role::mutedForeground);
-    _subIcon->hide();
     _subtitle = new Text({}, TextStyle::small, Role::mutedForeground);
     sub->addWidget(_subIcon);
     sub->addWidget(_subtitle, 1);
-    _subRow->hide();
+    _subIcon->hide();
     col->addWidget(_subRow);
+    _subRow->hide();
     r->addLayout(col, 1);
     _trail = new QHBoxLayout;
     _trail->setSpacing(6);

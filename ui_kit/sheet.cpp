@@ -37,14 +37,14 @@ Sheet::Sheet(QWidget *context, Side side) : Overlay(context), _side(side) {
     _title = new Text({}, TextStyle::h2);
     _description = new Text({}, TextStyle::small, Role::mutedForeground);
     _description->setWordWrap(true);
-    _description->hide();
     auto *close = Button::iconOnly(QStringLiteral("x"), Button::Variant::ghost, Button::Size::iconSmall);
     close->setToolTip(QStringLiteral("Chiudi"));
     connect(close, &QPushButton::clicked, this, &Overlay::dismiss);
     head->addLayout(column({_title, _description}, 4), 1);
     head->addWidget(close, 0, Qt::AlignTop);
-    _header->hide();
+    _description->hide();
     col->addWidget(_header);
+    _header->hide();
 
     auto *bodyBox = new QWidget;
     _body = new QVBoxLayout(bodyBox);
@@ -137,9 +137,9 @@ Dialog::Dialog(QWidget *context, const QString &title, const QString &descriptio
 
     _description = new Text(description, TextStyle::body, Role::mutedForeground);
     _description->setWordWrap(true);
-    _description->setVisible(!description.isEmpty());
     col->addSpacing(8);
     col->addWidget(_description);
+    _description->setVisible(!description.isEmpty());
 
     _body = new QVBoxLayout;
     _body->setContentsMargins(0, 0, 0, 0);
@@ -151,8 +151,8 @@ Dialog::Dialog(QWidget *context, const QString &title, const QString &descriptio
     _footer->setContentsMargins(0, 20, 0, 0);
     _footer->setSpacing(8);
     _footer->addStretch(1);
-    _footerBox->hide();
     col->addWidget(_footerBox);
+    _footerBox->hide();
 }
 
 void Dialog::setTitle(const QString &title) { _title->setText(title); }

@@ -22,16 +22,18 @@ Field::Field(const QString &label, QWidget *control, QWidget *parent) : QWidget(
     _label = new Text(label, TextStyle::label);
     lrow->addWidget(_label);
     lrow->addStretch(1);
-    _labelBox->setVisible(!label.isEmpty());
+    // Hidden only once inside the layout: hiding a parentless widget would
+    // give it a native window of its own.
     _col->addWidget(_labelBox);
+    _labelBox->setVisible(!label.isEmpty());
     _description = new Text({}, TextStyle::caption, Role::mutedForeground);
     _description->setWordWrap(true);
-    _description->hide();
     _error = new Text({}, TextStyle::caption, Role::destructiveText);
     _error->setWordWrap(true);
-    _error->hide();
     _col->addWidget(_description);
     _col->addWidget(_error);
+    _description->hide();
+    _error->hide();
     if (control) setControl(control);
 }
 
@@ -85,6 +87,7 @@ InputBox::InputBox(QWidget *parent) : QWidget(parent) {
     _edit->setFrame(false);
     _edit->installEventFilter(this);
     _row->addWidget(_edit, 1);
+    setFocusProxy(_edit);
     setFixedHeight(36);
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
