@@ -64,6 +64,7 @@ Sheet::Sheet(QWidget *context, Side side) : Overlay(context), _side(side) {
     _footer->addStretch(1);
     footCol->addLayout(_footer);
     col->addWidget(_footerBox);
+    _footerBox->hide();
 
     panelLayout->addWidget(_standard);
 }
@@ -85,6 +86,17 @@ void Sheet::setTitle(const QString &title, const QString &description) {
     _description->setText(description);
     _description->setVisible(!description.isEmpty());
     _header->setVisible(!title.isEmpty() || !description.isEmpty());
+}
+
+QHBoxLayout *Sheet::footer() {
+    _footerBox->show();
+    return _footer;
+}
+
+Button *Sheet::addAction(const QString &text, Button::Variant variant) {
+    auto *b = new Button(text, variant);
+    footer()->addWidget(b);
+    return b;
 }
 
 void Sheet::setContent(QWidget *content) {
@@ -163,10 +175,14 @@ void Dialog::setDescription(const QString &text) {
     layoutPanel();
 }
 
+QHBoxLayout *Dialog::footer() {
+    _footerBox->show();
+    return _footer;
+}
+
 Button *Dialog::addAction(const QString &text, Button::Variant variant) {
     auto *b = new Button(text, variant);
-    _footer->addWidget(b);
-    _footerBox->show();
+    footer()->addWidget(b);
     return b;
 }
 

@@ -29,7 +29,10 @@ public:
 
     void setTitle(const QString &title, const QString &description = {});
     QVBoxLayout *body() const { return _body; }
-    QHBoxLayout *footer() const { return _footer; }
+    // The action row at the bottom, shown from the first use.
+    QHBoxLayout *footer();
+    // Adds a button to the footer (right-aligned, in order).
+    Button *addAction(const QString &text, Button::Variant variant = Button::Variant::primary);
     // Replaces the standard header/body/footer with one widget.
     void setContent(QWidget *content);
     void setScrollable(bool on);
@@ -64,7 +67,8 @@ public:
     void setDescription(const QString &text);
     Text *descriptionLabel() const { return _description; }
     QVBoxLayout *body() const { return _body; }
-    QHBoxLayout *footer() const { return _footer; }
+    // The action row, shown from the first use.
+    QHBoxLayout *footer();
     // Adds a button to the footer (right-aligned, in order).
     Button *addAction(const QString &text, Button::Variant variant = Button::Variant::primary);
     // A button that closes the dialog with the given result.

@@ -89,12 +89,6 @@ void Text::setWeight(QFont::Weight weight) {
     setFont(uikit::font(_style, weight));
 }
 
-void Text::setMaxLines(int lines) {
-    setWordWrap(true);
-    const QFontMetrics fm(font());
-    setMaximumHeight(fm.lineSpacing() * lines + 2);
-}
-
 void Text::setSelectable(bool on) {
     setTextInteractionFlags(on ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                : Qt::NoTextInteraction);

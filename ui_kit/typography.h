@@ -44,8 +44,6 @@ public:
     // A fixed colour instead of a role (e.g. white text on a coloured badge).
     void setColor(const QColor &color);
     void setWeight(QFont::Weight weight);
-    // Word wrap with at most this many lines, elided with "…" beyond them.
-    void setMaxLines(int lines);
     // Lets the user select and copy the text.
     void setSelectable(bool on);
 

@@ -72,6 +72,25 @@ QWidget *section(const QString &title, QWidget *content) {
     return card;
 }
 
+// A member row as the members list will show it.
+ListRow *memberRow(const QString &name, const QString &surname, VR response, const QString &birth, int flags) {
+    auto *r = new ListRow;
+    r->addLeading(new ValidationBadge(testsupport::validation(response), false));
+    User u = testsupport::member(name, surname);
+    if (flags & 1) u.flagged = 1;
+    if (flags & 2) u.forceBlock = 1;
+    if (flags & 4) u.fendra = 1;
+    r->addLeading(new UserCircleAvatar(u));
+    r->setTitle(QStringLiteral("%1 %2").arg(name, surname).trimmed());
+    r->setSubtitle(birth.isEmpty() ? QStringLiteral("Data di nascita non disponibile") : birth, QStringLiteral("cake"));
+    auto *del = Button::iconOnly(QStringLiteral("trash-2"), Button::Variant::outline, Button::Size::iconSmall);
+    del->setIconColor(themeColors().destructiveText);
+    r->addTrailing(del);
+    r->setBorder(true);
+    r->setClickable(true);
+    return r;
+}
+
 QWidget *buttonsPanel() {
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
@@ -180,25 +199,9 @@ QWidget *rowsPanel() {
     navBox->setFixedWidth(220);
 
     auto *list = column({}, 0);
-    const std::tuple<const char *, const char *, VR, int> people[] = {
-        {"Giulia", "Bianchi", VR::valid, 0}, {"Marco", "Esposito", VR::warnings, 1}, {"", "", VR::notValid, 2}};
-    for (const auto &[n, s, resp, flags] : people) {
-        auto *r = new ListRow;
-        r->addLeading(new ValidationBadge(testsupport::validation(resp), false));
-        User u = testsupport::member(QString::fromUtf8(n), QString::fromUtf8(s));
-        if (flags == 1) u.flagged = 1, u.fendra = 1;
-        if (flags == 2) u.forceBlock = 1;
-        r->addLeading(new UserCircleAvatar(u));
-        r->setTitle(QStringLiteral("%1 %2").arg(QString::fromUtf8(n), QString::fromUtf8(s)).trimmed());
-        r->setSubtitle(flags == 2 ? QStringLiteral("Data di nascita non disponibile") : QStringLiteral("12/03/1990"),
-                       QStringLiteral("cake"));
-        auto *del = Button::iconOnly(QStringLiteral("trash-2"), Button::Variant::outline, Button::Size::iconSmall);
-        del->setIconColor(themeColors().destructiveText);
-        r->addTrailing(del);
-        r->setBorder(true);
-        r->setClickable(true);
-        list->addWidget(r);
-    }
+    list->addWidget(memberRow(QStringLiteral("Giulia"), QStringLiteral("Bianchi"), VR::valid, QStringLiteral("12/03/1990"), 0));
+    list->addWidget(memberRow(QStringLiteral("Marco"), QStringLiteral("Esposito"), VR::warnings, QStringLiteral("12/03/1990"), 1 | 4));
+    list->addWidget(memberRow(QString(), QString(), VR::notValid, QString(), 2));
     return wrap(row({navBox, Item(wrap(list), 1)}, 24));
 }
 
@@ -273,29 +276,11 @@ QWidget *samplePage() {
     auto *list = column({count}, 0);
     list->setContentsMargins(0, 12, 0, 0);
     list->addSpacing(6);
-    const std::tuple<const char *, const char *, VR, const char *, int> people[] = {
-        {"Giulia", "Bianchi", VR::valid, "12/03/1990", 0},
-        {"Marco", "Esposito", VR::warnings, "01/07/1985", 1},
-        {"Sara", "Ricci", VR::notValid, "23/11/2001", 0},
-        {"Luca", "Romano", VR::valid, "", 2},
-        {"Chiara", "Colombo", VR::warnings, "05/05/1979", 0}};
-    for (const auto &[n, s, resp, birth, flags] : people) {
-        auto *r = new ListRow;
-        r->addLeading(new ValidationBadge(testsupport::validation(resp), false));
-        User u = testsupport::member(QString::fromUtf8(n), QString::fromUtf8(s));
-        if (flags == 1) u.flagged = 1;
-        if (flags == 2) u.forceBlock = 1, u.fendra = 1;
-        r->addLeading(new UserCircleAvatar(u));
-        r->setTitle(QStringLiteral("%1 %2").arg(QString::fromUtf8(n), QString::fromUtf8(s)));
-        const QString b = QString::fromUtf8(birth);
-        r->setSubtitle(b.isEmpty() ? QStringLiteral("Data di nascita non disponibile") : b, QStringLiteral("cake"));
-        auto *del = Button::iconOnly(QStringLiteral("trash-2"), Button::Variant::outline, Button::Size::iconSmall);
-        del->setIconColor(themeColors().destructiveText);
-        r->addTrailing(del);
-        r->setBorder(true);
-        r->setClickable(true);
-        list->addWidget(r);
-    }
+    list->addWidget(memberRow(QStringLiteral("Giulia"), QStringLiteral("Bianchi"), VR::valid, QStringLiteral("12/03/1990"), 0));
+    list->addWidget(memberRow(QStringLiteral("Marco"), QStringLiteral("Esposito"), VR::warnings, QStringLiteral("01/07/1985"), 1));
+    list->addWidget(memberRow(QStringLiteral("Sara"), QStringLiteral("Ricci"), VR::notValid, QStringLiteral("23/11/2001"), 0));
+    list->addWidget(memberRow(QStringLiteral("Luca"), QStringLiteral("Romano"), VR::valid, QString(), 2 | 4));
+    list->addWidget(memberRow(QStringLiteral("Chiara"), QStringLiteral("Colombo"), VR::warnings, QStringLiteral("05/05/1979"), 0));
     list->addStretch(1);
     page->body()->addLayout(list, 1);
 
@@ -494,8 +479,8 @@ TEST_P(Gallery, SideSheet) {
                   new TextField(QStringLiteral("Età massima"), QStringLiteral("65"))});
     sheet->body()->addWidget(form);
     sheet->body()->addStretch(1);
-    sheet->footer()->addWidget(new Button(QStringLiteral("Salva filtro"), Button::Variant::outline));
-    sheet->footer()->addWidget(new Button(QStringLiteral("Applica")));
+    sheet->addAction(QStringLiteral("Salva filtro"), Button::Variant::outline);
+    sheet->addAction(QStringLiteral("Applica"));
     sheet->open();
     shot(&s.window, "kit_side_sheet");
     sheet->dismiss();
@@ -513,8 +498,8 @@ TEST_P(Gallery, BottomSheetWithStepper) {
     sheet->body()->addWidget(search);
     sheet->body()->addWidget(new NoItemsWidget(QStringLiteral("users"), QStringLiteral("Nessun utente trovato")));
     sheet->body()->addStretch(1);
-    sheet->footer()->addWidget(new Button(QStringLiteral("Indietro"), Button::Variant::outline));
-    sheet->footer()->addWidget(new Button(QStringLiteral("Avanti")));
+    sheet->addAction(QStringLiteral("Indietro"), Button::Variant::outline);
+    sheet->addAction(QStringLiteral("Avanti"));
     sheet->open();
     shot(&s.window, "kit_bottom_sheet");
     sheet->dismiss();

@@ -4,6 +4,7 @@
 #include "ui_kit/popover.h"
 #include "ui_kit/sheet.h"
 #include "ui_kit/text_field.h"
+#include "ui_kit/toast.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,31 @@ TEST_F(OverlayTest, ScrimClickFirstClosesAnOpenPopover) {
     EXPECT_FALSE(pop->isOpen());
     EXPECT_TRUE(sheet->isOpen());
     sheet->dismiss();
+}
+
+} // namespace
+
+namespace {
+
+// With animations on, open and close run their course and the layers go away.
+TEST(Animations, SheetsAndToastsFinishTheirAnimations) {
+    testsupport::useKit();
+    uikit::setAnimationsEnabled(true);
+    testsupport::TestWindow window;
+    auto *sheet = new Sheet(&window, Sheet::Side::bottom);
+    QPointer<Overlay> alive(sheet);
+    sheet->open();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return sheet->panel()->geometry().top() < window.height() / 2; }));
+    sheet->done(1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return alive.isNull(); }));
+    auto *toasts = new ToastHost(&window);
+    ToastSpec spec;
+    spec.title = QStringLiteral("Salvato");
+    toasts->show(spec);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return toasts->geometry().bottom() <= window.height() + 16; // slid up into place
+    }));
+    uikit::setAnimationsEnabled(false);
 }
 
 } // namespace
