@@ -73,6 +73,10 @@ void UiUtils::hideToast() {
 
 QCoro::Task<void> UiUtils::showConfirmDialog(std::function<QCoro::Task<void>()> action, const QString &text,
                                              std::optional<bool> valid) {
+    if (!navigatorKey().window()) {
+        qWarning() << "confirm dialog without a window";
+        co_return;
+    }
     auto *dialog = new uikit::Dialog(navigatorKey().window(), QStringLiteral("Conferma azione"), text);
     dialog->setFooterGap(8);
     const bool primary = valid.value_or(false);
