@@ -1,0 +1,54 @@
+// The preferences file with every key stored: a read (reload, decode, decrypt
+// the whole file), a Preference being built (two reads) and a write (read,
+// encrypt, rewrite through a temporary file).
+#include "velmaro_core/preferences/preference.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace velmaro;
+
+namespace {
+
+struct FullFile {
+    QTemporaryDir dir;
+    SecureStorage storage{dir.filePath(QStringLiteral(".Velmaro_Preferences.json")),
+                          QStringLiteral("Gy7!pAlX2q#")};
+    FullFile() {
+        for (PreferencesKeys key : enumValues<PreferencesKeys>()) {
+            const PreferenceKeyInfo info = preferenceKeyInfo(key);
+            StoredValue v = info.defaultValue;
+            if (std::holds_alternative<std::monostate>(v))
+                v = QStringLiteral("C:\\immagini\\logo.png");
+            storage.write(enumName(key), v, info.encrypted);
+        }
+    }
+};
+
+void readOneKey(benchmark::State &state) {
+    FullFile f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.storage.read(QStringLiteral("localIP")));
+}
+BENCHMARK(readOneKey)->Unit(benchmark::kMicrosecond);
+
+void buildPreference(benchmark::State &state) {
+    FullFile f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Preference(PreferencesKeys::localPORT, f.storage).value());
+}
+BENCHMARK(buildPreference)->Unit(benchmark::kMicrosecond);
+
+void writeOneKey(benchmark::State &state) {
+    FullFile f;
+    Preference title(PreferencesKeys::alertTitle, f.storage);
+    int i = 0;
+    for (auto _ : state)
+        title.write(QStringLiteral("Avviso %1").arg(i++));
+}
+BENCHMARK(writeOneKey)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

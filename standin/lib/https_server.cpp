@@ -1,0 +1,140 @@
+#include "standin/lib/https_server.h"
+
+#include <QAbstractHttpServer>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpSocket>
+#include <QWebSocket>
+
+namespace standin {
+
+using velmaro::Json;
+
+HttpResponse HttpResponse::json(const Json &value, int status) {
+    return HttpResponse{status, QByteArray::fromStdString(value.dump()), "application/json"};
+}
+
+HttpResponse HttpResponse::text(const QByteArray &text, int status) {
+    return HttpResponse{status, text, "text/plain; charset=utf-8"};
+}
+
+Json okEnvelope(Json body) {
+    Json out = Json::object();
+    out["responseType"] = "ok";
+    out["body"] = std::move(body);
+    return out;
+}
+
+Json refusalEnvelope(const QString &reason) {
+    Json out = Json::object();
+    out["responseType"] = "error";
+    out["body"] = reason.toStdString();
+    return out;
+}
+
+namespace {
+QByteArray methodName(QHttpServerRequest::Method m) {
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+HttpRequest toRequest(const QHttpServerRequest &r) {
+    HttpRequest out;
+    out.method = methodName(r.method());
+    out.path = r.url().path();
+    out.target = r.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    out.query = r.query();
+    out.body = r.body();
+    return out;
+}
+
+bool isWebSocketUpgrade(const QHttpServerRequest &r) {
+    return r.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+class HttpsServer::Server : public QAbstractHttpServer {
+public:
+    explicit Server(HttpsServer *owner) : _owner(owner) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override {
+        const HttpRequest req = toRequest(request);
+        if (isWebSocketUpgrade(request))
+            return _owner->_acceptsSocket && _owner->_acceptsSocket(req);
+        HttpResponse res = _owner->_handler ? _owner->_handler(req)
+                                            : HttpResponse::text("no handler", 500);
+        auto responder = makeResponder(request, socket);
+        responder.write(res.body, res.contentType,
+                        static_cast<QHttpServerResponder::StatusCode>(res.status));
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override {
+        auto responder = makeResponder(request, socket);
+        responder.write(QHttpServerResponder::StatusCode::NotFound);
+    }
+
+private:
+    HttpsServer *_owner;
+};
+
+HttpsServer::HttpsServer(QObject *parent) : QObject(parent), _server(new Server(this)) {}
+
+HttpsServer::~HttpsServer() = default;
+
+void HttpsServer::setCertificate(const QSslCertificate &certificate, const QSslKey &key) {
+    _server->sslSetup(certificate, key);
+}
+
+bool HttpsServer::loadCertificate(const QString &certificatePath, const QString &keyPath) {
+    QFile certFile(certificatePath), keyFile(keyPath);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        qWarning() << "stand-in: cannot read certificate or key";
+        return false;
+    }
+    const QSslCertificate cert(certFile.readAll(), QSsl::Pem);
+    const QByteArray keyPem = keyFile.readAll();
+    QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull()) key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
+    if (cert.isNull() || key.isNull()) {
+        qWarning() << "stand-in: certificate or key is not PEM";
+        return false;
+    }
+    setCertificate(cert, key);
+    return true;
+}
+
+quint16 HttpsServer::listen(quint16 port, const QHostAddress &address) {
+    _port = _server->listen(address, port);
+    return _port;
+}
+
+void HttpsServer::setWebSocketHandler(std::function<bool(const HttpRequest &)> accepts,
+                                      SocketHandler onSocket) {
+    _acceptsSocket = std::move(accepts);
+    _onSocket = std::move(onSocket);
+    connect(_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (_server->hasPendingWebSocketConnections()) {
+            QWebSocket *socket = _server->nextPendingWebSocketConnection().release();
+            if (_onSocket) {
+                _onSocket(socket);
+            } else {
+                socket->deleteLater();
+            }
+        }
+    });
+}
+
+} // namespace standin

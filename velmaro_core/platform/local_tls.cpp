@@ -1,0 +1,124 @@
+#include "velmaro_core/platform/local_tls.h"
+
+#include "velmaro_core/platform/program_folder.h"
+#include "velmaro_core/services/installation_settings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QWebSocket>
+
+namespace velmaro {
+
+LocalServicesTrust::LocalServicesTrust(QByteArray sha256) : _sha256(std::move(sha256)) {}
+
+QByteArray LocalServicesTrust::sha256Of(const QSslCertificate &certificate) {
+    if (certificate.isNull()) return {};
+    return QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256);
+}
+
+QByteArray LocalServicesTrust::parseFingerprint(const QString &hex) {
+    QByteArray digits;
+    for (QChar c : hex) {
+        if (c == u':' || c == u' ' || c == u'-') continue;
+        if (!isxdigit(c.toLatin1())) return {};
+        digits += c.toLatin1();
+    }
+    const QByteArray raw = QByteArray::fromHex(digits);
+    return raw.size() == 32 ? raw : QByteArray();
+}
+
+namespace {
+QByteArray digestOfFile(const QString &configured) {
+    QString path = configured;
+    if (QDir::isRelativePath(path)) path = programPath(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "local services certificate not readable:" << path;
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    auto certs = QSslCertificate::fromData(bytes, QSsl::Pem);
+    if (certs.isEmpty()) certs = QSslCertificate::fromData(bytes, QSsl::Der);
+    if (certs.isEmpty()) {
+        qWarning() << "local services certificate not readable:" << path;
+        return {};
+    }
+    return LocalServicesTrust::sha256Of(certs.first());
+}
+} // namespace
+
+LocalServicesTrust LocalServicesTrust::fromSettings(const InstallationSettings &settings) {
+    if (!settings.localCertificateSha256.trimmed().isEmpty()) {
+        const QByteArray fp = parseFingerprint(settings.localCertificateSha256);
+        if (fp.isEmpty()) qWarning() << "local services certificate fingerprint is malformed";
+        return LocalServicesTrust(fp);
+    }
+    if (!settings.localCertificatePath.trimmed().isEmpty())
+        return LocalServicesTrust(digestOfFile(settings.localCertificatePath.trimmed()));
+    qWarning() << "no local services certificate configured: every local connection is refused";
+    return LocalServicesTrust();
+}
+
+LocalServicesTrust LocalServicesTrust::current() {
+    // The file is read once per configuration, not at every request.
+    static QMutex mutex;
+    static QString key;
+    static LocalServicesTrust cached;
+    const auto &settings = InstallationSettings::current();
+    const QString now = settings.localCertificatePath + u'\n' + settings.localCertificateSha256 +
+                        u'\n' + programFolder();
+    QMutexLocker lock(&mutex);
+    if (now != key || cached._sha256.isEmpty()) {
+        cached = fromSettings(settings);
+        key = now;
+    }
+    return cached;
+}
+
+bool LocalServicesTrust::accepts(const QSslCertificate &peer) const {
+    return !_sha256.isEmpty() && sha256Of(peer) == _sha256;
+}
+
+QSslConfiguration LocalServicesTrust::clientConfiguration() const {
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setCaCertificates({}); // also stops loading the system's authorities on demand
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return conf;
+}
+
+void LocalServicesTrust::guard(QNetworkReply *reply) const {
+    const QByteArray expected = _sha256;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [reply, expected](const QList<QSslError> &errors) {
+                         if (LocalServicesTrust(expected).accepts(
+                                 reply->sslConfiguration().peerCertificate()))
+                             reply->ignoreSslErrors(errors);
+                     });
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, expected] {
+        if (!LocalServicesTrust(expected).accepts(reply->sslConfiguration().peerCertificate())) {
+            reply->setProperty("velmaroUntrustedPeer", true);
+            reply->abort();
+        }
+    });
+}
+
+void LocalServicesTrust::guard(QWebSocket *socket) const {
+    const QByteArray expected = _sha256;
+    socket->setSslConfiguration(clientConfiguration());
+    QObject::connect(socket, &QWebSocket::sslErrors, socket,
+                     [socket, expected](const QList<QSslError> &errors) {
+                         if (LocalServicesTrust(expected).accepts(
+                                 socket->sslConfiguration().peerCertificate()))
+                             socket->ignoreSslErrors(errors);
+                     });
+    QObject::connect(socket, &QWebSocket::connected, socket, [socket, expected] {
+        if (!LocalServicesTrust(expected).accepts(socket->sslConfiguration().peerCertificate()))
+            socket->abort();
+    });
+}
+
+} // namespace velmaro

@@ -1,0 +1,42 @@
+#include "velmaro_core/preferences/backend_preferences_manager.h"
+
+#include "velmaro_core/services/api_service.h"
+
+namespace velmaro {
+
+using K = PreferencesKeys;
+
+BackendPreferencesManager *BackendPreferencesManager::_privateConstructor() {
+    return new BackendPreferencesManager(secureStorage());
+}
+
+BackendPreferencesManager &BackendPreferencesManager::instance() {
+    static BackendPreferencesManager *manager = _privateConstructor(); // lives for the whole run
+    return *manager;
+}
+
+BackendPreferencesManager::BackendPreferencesManager(SecureStorage &storage)
+    : _ip(K::localIP, storage), _port(K::localPORT, storage) {}
+
+void BackendPreferencesManager::applyHost() {
+    ApiService::instance().setHost(_ip.typed<QString>());
+}
+
+void BackendPreferencesManager::applyPort() { ApiService::instance().setPort(_port.typed<int>()); }
+
+void BackendPreferencesManager::init() {
+    applyHost();
+    applyPort();
+}
+
+void BackendPreferencesManager::setLocalIP(const QString &ip) {
+    _ip.write(ip, true);
+    applyHost();
+}
+
+void BackendPreferencesManager::setLocalPORT(int port) {
+    _port.write(port, true);
+    applyPort();
+}
+
+} // namespace velmaro

@@ -1,0 +1,117 @@
+#include "velmaro_core/services/api_service.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+
+namespace velmaro {
+
+ApiService *ApiService::_privateConstructor() { return new ApiService(); }
+
+ApiService &ApiService::instance() {
+    static ApiService *service = _privateConstructor(); // lives for the whole run
+    return *service;
+}
+
+bool isPlainHost(const QString &host) {
+    if (host.isEmpty() || host.size() > 253) return false;
+    QString bare = host;
+    if (bare.startsWith(u'[') && bare.endsWith(u']')) {
+        bare = bare.mid(1, bare.size() - 2);
+        QHostAddress address;
+        return address.setAddress(bare) && address.protocol() == QAbstractSocket::IPv6Protocol &&
+               !bare.contains(u'%');
+    }
+    if (bare.contains(u':')) {
+        QHostAddress address;
+        return address.setAddress(bare) && address.protocol() == QAbstractSocket::IPv6Protocol &&
+               !bare.contains(u'%');
+    }
+    static const QRegularExpression name(QStringLiteral(
+        "^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    return name.match(bare).hasMatch();
+}
+
+QUrl ApiService::buildUrl(const char *scheme, const QString &pathAndQuery) const {
+    if (!isPlainHost(_host))
+        throw HttpException(HttpErrorKind::unknown,
+                            QStringLiteral("Indirizzo del server locale non valido: \"%1\". "
+                                           "Inserisci solo il nome host o l'indirizzo IP.")
+                                .arg(_host));
+    if (_port < 1 || _port > 65535)
+        throw HttpException(HttpErrorKind::unknown,
+                            QStringLiteral("Porta del server locale non valida: %1").arg(_port));
+    QString host = _host;
+    if (host.contains(u':') && !host.startsWith(u'[')) host = u'[' + host + u']';
+    const QString text = QString::fromLatin1(scheme) + QStringLiteral("://") + host + u':' +
+                         QString::number(_port) + pathAndQuery;
+    return QUrl::fromEncoded(text.toUtf8(), QUrl::StrictMode);
+}
+
+QUrl ApiService::url(const QString &pathAndQuery) const { return buildUrl("https", pathAndQuery); }
+
+QUrl ApiService::webSocketUrl(const QString &pathAndQuery) const {
+    return buildUrl("wss", pathAndQuery);
+}
+
+Json ApiService::successStep(HttpAnswer answer) {
+    Json &data = answer.data;
+    if (!data.is_object()) throw HttpException(HttpErrorKind::unknown, json::textForm(data), answer);
+    const auto type = data.find("responseType");
+    const auto body = data.find("body");
+    if (type != data.end() && type->is_string() && type->get_ref<const std::string &>() == "ok")
+        return body == data.end() ? Json(nullptr) : std::move(*body); // no copy of a long list
+    if (body == data.end() || body->is_null())
+        throw HttpException(HttpErrorKind::unknown, std::nullopt, std::move(answer));
+    QString message = json::textForm(*body);
+    throw HttpException(HttpErrorKind::unknown, std::move(message), std::move(answer));
+}
+
+HttpException ApiService::failureStep(const HttpOutcome &outcome) {
+    if (outcome.answer && outcome.answer->data.is_object()) {
+        const auto body = outcome.answer->data.find("body");
+        if (body != outcome.answer->data.end() && !body->is_null())
+            return HttpException(HttpErrorKind::unknown, json::textForm(*body), outcome.answer);
+    }
+    const HttpException own = LocalHttpClient::failure(outcome);
+    const QString message = own.hasMessage() && !own.message().isEmpty()
+                                ? own.message()
+                                : QStringLiteral("Errore sconosciuto");
+    return HttpException(HttpErrorKind::unknown, message, outcome.answer);
+}
+
+QCoro::Task<Json> ApiService::request(QByteArray method, QString pathAndQuery,
+                                      std::optional<Json> body) {
+    const QUrl target = url(pathAndQuery);
+    HttpOutcome outcome = co_await _client.send(method, target, std::move(body));
+    if (!outcome.succeeded()) throw failureStep(outcome);
+    co_return successStep(std::move(*outcome.answer));
+}
+
+QCoro::Task<Json> ApiService::get(QString pathAndQuery) {
+    return request("GET", std::move(pathAndQuery), std::nullopt);
+}
+QCoro::Task<Json> ApiService::post(QString pathAndQuery, std::optional<Json> body) {
+    return request("POST", std::move(pathAndQuery), std::move(body));
+}
+QCoro::Task<Json> ApiService::put(QString pathAndQuery, std::optional<Json> body) {
+    return request("PUT", std::move(pathAndQuery), std::move(body));
+}
+QCoro::Task<Json> ApiService::del(QString pathAndQuery) {
+    return request("DELETE", std::move(pathAndQuery), std::nullopt);
+}
+
+QString ApiService::queryValue(const std::optional<QString> &value) {
+    if (!value) return QStringLiteral("null");
+    return QString::fromLatin1(QUrl::toPercentEncoding(*value));
+}
+
+QString ApiService::queryValue(std::optional<int> value) {
+    return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+QString ApiService::pathSegment(const QString &value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value, "!$&'()*+,;=:@"));
+}
+
+} // namespace velmaro

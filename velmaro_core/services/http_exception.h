@@ -1,0 +1,41 @@
+#pragma once
+
+#include "velmaro_core/util/enum_names.h"
+#include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/json.h"
+
+#include <optional>
+
+namespace velmaro {
+
+// What went wrong in an HTTP exchange with a local service.
+VELMARO_ENUM(HttpErrorKind, badResponse, badCertificate, connectionError, cancel, unknown)
+
+// An answer that arrived: its status and its content, decoded as JSON when the
+// content type is a JSON type, else the text as a JSON string (null when empty).
+struct HttpAnswer {
+    int status = 0;
+    Json data;
+};
+
+// The HTTP client's error. Its text form, shown in the error toasts, is
+// "HttpException [kind]: message", with "null" when there is no message.
+class HttpException : public Exception {
+public:
+    HttpException(HttpErrorKind kind, std::optional<QString> message,
+                  std::optional<HttpAnswer> answer = std::nullopt);
+
+    HttpErrorKind kind() const { return _kind; }
+    bool hasMessage() const { return _hasMessage; }
+    const std::optional<HttpAnswer> &answer() const { return _answer; }
+    std::optional<int> statusCode() const;
+
+    QString text() const override;
+
+private:
+    HttpErrorKind _kind;
+    bool _hasMessage;
+    std::optional<HttpAnswer> _answer;
+};
+
+} // namespace velmaro

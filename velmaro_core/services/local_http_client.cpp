@@ -1,0 +1,128 @@
+#include "velmaro_core/services/local_http_client.h"
+
+#include "velmaro_core/platform/local_tls.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace velmaro {
+
+bool HttpOutcome::succeeded() const {
+    return error == QNetworkReply::NoError && answer && answer->status >= 200 &&
+           answer->status <= 299;
+}
+
+LocalHttpClient::LocalHttpClient(QNetworkAccessManager *manager) : _manager(manager) {}
+
+QNetworkAccessManager *LocalHttpClient::programManager() {
+    // Never destroyed: a reply still awaited when the manager goes away crashes.
+    static QNetworkAccessManager *manager = [] {
+        auto *m = new QNetworkAccessManager();
+        m->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        m->setCookieJar(nullptr);
+        return m;
+    }();
+    return manager;
+}
+
+QNetworkAccessManager *LocalHttpClient::networkManager() const {
+    return _manager ? _manager.data() : programManager();
+}
+
+namespace {
+bool isJsonType(const QByteArray &contentType) {
+    const QByteArray mime = contentType.split(';').first().trimmed().toLower();
+    return mime == "application/json" || mime == "text/json" || mime.endsWith("+json");
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *r) const { r->deleteLater(); }
+};
+} // namespace
+
+Json LocalHttpClient::decode(const QByteArray &contentType, const QByteArray &bytes) {
+    if (bytes.isEmpty()) return nullptr;
+    if (isJsonType(contentType)) {
+        Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
+                                  /*allow_exceptions=*/false);
+        if (!parsed.is_discarded()) return parsed;
+    }
+    return Json(bytes.toStdString());
+}
+
+QCoro::Task<HttpOutcome> LocalHttpClient::send(QByteArray method, QUrl url,
+                                               std::optional<Json> body) const {
+    const LocalServicesTrust trust = LocalServicesTrust::current();
+    QNetworkRequest request(url);
+    request.setSslConfiguration(trust.clientConfiguration());
+    request.setTransferTimeout(0);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    QByteArray payload;
+    if (body) {
+        payload = QByteArray::fromStdString(body->dump());
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json; charset=utf-8"));
+    }
+
+    QNetworkAccessManager *manager = networkManager();
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        body || method == "POST" || method == "PUT"
+            ? manager->sendCustomRequest(request, method, payload)
+            : manager->sendCustomRequest(request, method));
+    trust.guard(reply.get());
+    co_await reply.get();
+
+    HttpOutcome out;
+    out.error = reply->error();
+    out.errorString = reply->errorString();
+    out.untrustedPeer = reply->property("velmaroUntrustedPeer").toBool();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        out.answer = HttpAnswer{status.toInt(),
+                                decode(reply->header(QNetworkRequest::ContentTypeHeader)
+                                           .toByteArray(),
+                                       reply->readAll())};
+    }
+    co_return out;
+}
+
+HttpException LocalHttpClient::failure(const HttpOutcome &outcome) {
+    HttpErrorKind kind = HttpErrorKind::unknown;
+    QString message = outcome.errorString;
+    if (outcome.untrustedPeer) {
+        kind = HttpErrorKind::badCertificate;
+        message = QStringLiteral("Il certificato del servizio locale non è quello installato");
+    } else if (outcome.answer && outcome.error != QNetworkReply::NoError &&
+               outcome.error >= QNetworkReply::ProtocolUnknownError) {
+        kind = HttpErrorKind::badResponse;
+    } else if (outcome.answer && (outcome.answer->status < 200 || outcome.answer->status > 299)) {
+        kind = HttpErrorKind::badResponse;
+    } else {
+        switch (outcome.error) {
+        case QNetworkReply::SslHandshakeFailedError: kind = HttpErrorKind::badCertificate; break;
+        case QNetworkReply::OperationCanceledError: kind = HttpErrorKind::cancel; break;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError: kind = HttpErrorKind::connectionError; break;
+        default: break;
+        }
+    }
+    std::optional<QString> text;
+    if (!message.isEmpty()) text = message;
+    return HttpException(kind, text, outcome.answer);
+}
+
+} // namespace velmaro

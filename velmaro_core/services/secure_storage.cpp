@@ -1,0 +1,299 @@
+#include "velmaro_core/services/secure_storage.h"
+
+#include "velmaro_core/platform/program_folder.h"
+#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/util/errors.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velmaro {
+
+namespace {
+
+constexpr int blockSize = 16;
+
+QByteArray sha256(const QByteArray &bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Counter mode is its own inverse, so one function both encrypts and decrypts.
+QByteArray aes256Ctr(const QByteArray &key, const QByteArray &iv, const QByteArray &in) {
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        &EVP_CIPHER_CTX_free);
+    QByteArray out(in.size() + blockSize, Qt::Uninitialized);
+    int written = 0, last = 0;
+    const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
+    const auto *v = reinterpret_cast<const unsigned char *>(iv.constData());
+    auto *o = reinterpret_cast<unsigned char *>(out.data());
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr, k, v) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), o, &written,
+                          reinterpret_cast<const unsigned char *>(in.constData()),
+                          int(in.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), o + written, &last) != 1)
+        throw Exception(QStringLiteral("AES failure"));
+    out.resize(written + last);
+    return out;
+}
+
+QByteArray pad(QByteArray bytes) {
+    const int n = blockSize - int(bytes.size() % blockSize);
+    bytes.append(n, char(n));
+    return bytes;
+}
+
+QByteArray unpad(QByteArray bytes) {
+    const int n = bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes.back());
+    bool valid = bytes.size() % blockSize == 0 && n >= 1 && n <= blockSize && n <= bytes.size();
+    for (int i = 1; valid && i <= n; ++i)
+        valid = static_cast<unsigned char>(bytes[bytes.size() - i]) == n;
+    if (!valid) throw Exception(QStringLiteral("Invalid or corrupted pad block"));
+    bytes.chop(n);
+    return bytes;
+}
+
+QString keyText(const std::string &key) { return QString::fromStdString(key); }
+
+} // namespace
+
+QString storedTypeName(const StoredValue &value) {
+    switch (value.index()) {
+    case 1:
+        return QStringLiteral("string");
+    case 2:
+        return QStringLiteral("int");
+    case 3:
+        return QStringLiteral("double");
+    case 4:
+        return QStringLiteral("bool");
+    default:
+        return {};
+    }
+}
+
+QString storedText(const StoredValue &value) {
+    if (const auto *s = std::get_if<QString>(&value)) return *s;
+    if (const auto *i = std::get_if<int>(&value)) return QString::number(*i);
+    if (const auto *d = std::get_if<double>(&value)) return json::doubleText(*d);
+    if (const auto *b = std::get_if<bool>(&value))
+        return *b ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+std::optional<int> parseStoredInt(const QString &text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok, 10);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+std::optional<double> parseStoredDouble(const QString &text) {
+    const QString t = text.trimmed();
+    // The texts our own writer gives to the values that have no digits.
+    if (t == QLatin1String("NaN")) return std::numeric_limits<double>::quiet_NaN();
+    if (t == QLatin1String("Infinity")) return std::numeric_limits<double>::infinity();
+    if (t == QLatin1String("-Infinity")) return -std::numeric_limits<double>::infinity();
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || std::isnan(d) || std::isinf(d)) return std::nullopt;
+    return d;
+}
+
+bool parseStoredBool(const QString &text) { return text.toLower() == QLatin1String("true"); }
+
+SecureStorage::SecureStorage()
+    : SecureStorage(programPath(QStringLiteral(".Velmaro_Preferences.json")),
+                    InstallationSettings::current().preferencesPassphrase) {}
+
+SecureStorage::SecureStorage(QString filePath, const QString &passphrase)
+    : _filePath(std::move(filePath)), _key(sha256(passphrase.toUtf8())),
+      _iv(sha256(passphrase.toUtf8() + "_iv").left(blockSize)) {}
+
+const StoredValue *SecureStorage::find(const QString &key) const {
+    for (const auto &[k, v] : _values)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+void SecureStorage::set(const QString &key, const StoredValue &value) {
+    for (auto &[k, v] : _values) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    _values.emplace_back(key, value);
+}
+
+StoredValue SecureStorage::read(const QString &key) {
+    _reloadFromFile();
+    const StoredValue *v = find(key);
+    return v ? *v : StoredValue{};
+}
+
+bool SecureStorage::hasData(const QString &key) {
+    _reloadFromFile();
+    return find(key) != nullptr;
+}
+
+void SecureStorage::_reloadFromFile() {
+    try {
+        QFile file(_filePath);
+        if (!file.exists()) return;
+        if (!file.open(QIODevice::ReadOnly)) throw Exception(file.errorString());
+        const QByteArray text = file.readAll();
+        if (file.error() != QFileDevice::NoError) throw Exception(file.errorString());
+        if (text.isEmpty()) {
+            _values.clear();
+            _lastGoodContent = Json::object();
+            return;
+        }
+        Json content = json::parse(text);
+        if (!content.is_object()) throw JsonError(QStringLiteral("The file is not a JSON object"));
+        _lastGoodContent = content;
+        Values fresh;
+        for (const auto &[key, member] : content.items()) {
+            if (!member.is_object()) continue;
+            fresh.emplace_back(keyText(key), decode(key, member));
+        }
+        _values = std::move(fresh);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Error reloading file: ") + errorText(e);
+    }
+}
+
+StoredValue SecureStorage::decode(const std::string &key, const Json &member) const {
+    const auto value = member.find("value");
+    if (value == member.end() || !value->is_string())
+        throw JsonError(QStringLiteral("The value of \"%1\" is not text").arg(keyText(key)));
+    const auto encrypted = member.find("encrypted");
+    const bool isEncrypted =
+        encrypted != member.end() && encrypted->is_boolean() && encrypted->get<bool>();
+    const auto &raw = value->get_ref<const std::string &>();
+    const QString text = isEncrypted ? decrypt(raw) : QString::fromStdString(raw);
+
+    const auto type = member.find("type");
+    const std::string typeName = type == member.end() || type->is_null() ? std::string("string")
+                                 : type->is_string()                     ? type->get<std::string>()
+                                                                         : std::string();
+    if (typeName == "int") {
+        if (auto n = parseStoredInt(text)) return *n;
+        throw JsonError(QStringLiteral("Invalid int in \"%1\"").arg(keyText(key)));
+    }
+    if (typeName == "double") {
+        if (auto d = parseStoredDouble(text)) return *d;
+        throw JsonError(QStringLiteral("Invalid double in \"%1\"").arg(keyText(key)));
+    }
+    if (typeName == "bool") return parseStoredBool(text);
+    return text;
+}
+
+QString SecureStorage::encrypt(const QString &text) const {
+    return QString::fromLatin1(aes256Ctr(_key, _iv, pad(text.toUtf8())).toBase64());
+}
+
+QString SecureStorage::decrypt(const std::string &base64) const {
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(base64),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) throw Exception(QStringLiteral("Invalid Base64 text"));
+    return QString::fromUtf8(unpad(aes256Ctr(_key, _iv, *decoded)));
+}
+
+Json SecureStorage::entry(const StoredValue &value, bool encrypted) const {
+    const QString text = storedText(value);
+    return Json{{"value", (encrypted ? encrypt(text) : text).toStdString()},
+                {"type", storedTypeName(value).toStdString()},
+                {"encrypted", encrypted}};
+}
+
+Json SecureStorage::contentForRewrite() const {
+    QFile file(_filePath);
+    if (!file.exists()) return Json::object();
+    if (!file.open(QIODevice::ReadOnly)) throw Exception(file.errorString());
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw Exception(file.errorString());
+    if (text.isEmpty()) return Json::object();
+    try {
+        Json content = json::parse(text);
+        if (!content.is_object()) throw JsonError(QStringLiteral("The file is not a JSON object"));
+        return content;
+    } catch (const JsonError &e) {
+        qWarning().noquote() << QStringLiteral("Error parsing file content: ") + e.text();
+        return _lastGoodContent;
+    }
+}
+
+void SecureStorage::save(const Json &content) {
+    // A temporary file renamed over the old one: the other program, which reads
+    // without a lock, sees the old content or the new, never half of it.
+    QSaveFile file(_filePath);
+    if (!file.open(QIODevice::WriteOnly)) throw Exception(file.errorString());
+    const std::string text = content.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
+        throw Exception(file.errorString());
+    _lastGoodContent = content;
+}
+
+void SecureStorage::write(const QString &key, const StoredValue &value, bool encrypt) {
+    set(key, value);
+    try {
+        Json content = contentForRewrite();
+        const StoredValue *now = find(key);
+        if (now && !std::holds_alternative<std::monostate>(*now))
+            content[key.toStdString()] = entry(*now, encrypt);
+        save(content);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Error saving to file: ") + errorText(e);
+    }
+}
+
+void SecureStorage::deleteKey(const QString &key) {
+    std::erase_if(_values, [&](const auto &kv) { return kv.first == key; });
+    try {
+        Json content = contentForRewrite();
+        for (auto it = content.begin(); it != content.end();) {
+            if (find(keyText(it.key())))
+                ++it;
+            else
+                it = content.erase(it);
+        }
+        for (const auto &[k, v] : _values) {
+            if (std::holds_alternative<std::monostate>(v)) continue;
+            const std::string name = k.toStdString();
+            const auto member = content.find(name);
+            const bool encrypted = member == content.end() || !member->is_object() ||
+                                   member->value("encrypted", Json()) == Json(true);
+            content[name] = entry(v, encrypted);
+        }
+        save(content);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Error saving to file: ") + errorText(e);
+    }
+}
+
+namespace {
+std::unique_ptr<SecureStorage> &globalStorage() {
+    static std::unique_ptr<SecureStorage> s;
+    return s;
+}
+} // namespace
+
+SecureStorage &secureStorage() {
+    auto &s = globalStorage();
+    if (!s) s = std::make_unique<SecureStorage>();
+    return *s;
+}
+
+void setSecureStorage(std::unique_ptr<SecureStorage> storage) {
+    globalStorage() = std::move(storage);
+}
+
+} // namespace velmaro
