@@ -1,10 +1,15 @@
 #include "tests/ui_kit/kit_test_support.h"
 #include "velmaro/frame/app_colors.h"
 #include "velmaro/frame/theme_provider.h"
+#include "velmaro_core/services/secure_storage.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
 
 using namespace velmaro;
 
@@ -54,6 +59,28 @@ TEST(ThemeProvider, SetBrightnessWritesThenNotifiesAndTheKitFollows) {
     p.setBrightness(Brightness::light);
     EXPECT_EQ(s->writes.back(), QStringLiteral("light"));
     EXPECT_EQ(uikit::themeColors().primary, AppColors::primary());
+}
+
+// The choice lives in the preferences file, unencrypted, and the next start
+// reads it back.
+TEST(ThemeProvider, ChoiceIsStoredInThePreferencesFileInPlainText) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral(".Velmaro_Preferences.json"));
+    const QString pass = QStringLiteral("Gy7!pAlX2q#");
+    {
+        SecureStorage storage(file, pass);
+        ThemeProvider p(std::make_unique<PreferenceBrightnessStore>(storage));
+        EXPECT_EQ(p.getBrightness(), Brightness::light);
+        p.setBrightness(Brightness::dark);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto content = nlohmann::json::parse(f.readAll().toStdString());
+    EXPECT_EQ(content.at("brightness").at("value"), "dark");
+    EXPECT_EQ(content.at("brightness").at("encrypted"), false);
+    SecureStorage again(file, pass);
+    ThemeProvider next(std::make_unique<PreferenceBrightnessStore>(again));
+    EXPECT_EQ(next.getBrightness(), Brightness::dark);
 }
 
 TEST(Themes, LightUsesTheProgramsPrimaryDarkKeepsTheKits) {

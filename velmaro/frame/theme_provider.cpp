@@ -1,10 +1,27 @@
 #include "velmaro/frame/theme_provider.h"
 
 #include "velmaro/frame/app_colors.h"
+#include "velmaro_core/preferences/preference.h"
 
 #include <functional>
 
 namespace velmaro {
+
+struct PreferenceBrightnessStore::Impl {
+    Preference preference;
+};
+
+PreferenceBrightnessStore::PreferenceBrightnessStore()
+    : _impl(std::make_unique<Impl>(Impl{Preference(PreferencesKeys::brightness)})) {}
+
+PreferenceBrightnessStore::PreferenceBrightnessStore(SecureStorage &storage)
+    : _impl(std::make_unique<Impl>(Impl{Preference(PreferencesKeys::brightness, storage)})) {}
+
+PreferenceBrightnessStore::~PreferenceBrightnessStore() = default;
+
+std::optional<QString> PreferenceBrightnessStore::read() const { return _impl->preference.as<QString>(); }
+
+void PreferenceBrightnessStore::write(const QString &text) { _impl->preference.write(text, false); }
 
 ThemeProvider::ThemeProvider(std::unique_ptr<BrightnessStore> store, QObject *parent)
     : QObject(parent), _store(std::move(store)) {}
@@ -28,7 +45,7 @@ uikit::ThemeData ThemeProvider::theme() const {
 namespace {
 std::function<std::unique_ptr<BrightnessStore>()> &storeFactory() {
     static std::function<std::unique_ptr<BrightnessStore>()> f = [] {
-        return std::make_unique<MemoryBrightnessStore>();
+        return std::make_unique<PreferenceBrightnessStore>();
     };
     return f;
 }

@@ -23,6 +23,22 @@ public:
     virtual void write(const QString &text) = 0;
 };
 
+class SecureStorage;
+
+// The `brightness` entry of the preferences file, written unencrypted.
+class PreferenceBrightnessStore : public BrightnessStore {
+public:
+    PreferenceBrightnessStore();
+    explicit PreferenceBrightnessStore(SecureStorage &storage);
+    ~PreferenceBrightnessStore() override;
+    std::optional<QString> read() const override;
+    void write(const QString &text) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
 class MemoryBrightnessStore : public BrightnessStore {
 public:
     explicit MemoryBrightnessStore(std::optional<QString> value = {}) : _value(std::move(value)) {}
