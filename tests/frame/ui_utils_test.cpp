@@ -1,0 +1,249 @@
+#include "tests/support/async.h"
+#include "tests/ui_kit/kit_test_support.h"
+#include "ui_kit/button.h"
+#include "ui_kit/overlay.h"
+#include "ui_kit/toast.h"
+#include "ui_kit/typography.h"
+#include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/navigator_key.h"
+#include "velmaro/frame/ui_utils.h"
+#include "velmaro_core/util/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QTest>
+
+using namespace velmaro;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The toast timer, fired by the test.
+struct ManualTimer : uikit::DismissTimer {
+    int starts = 0;
+    std::chrono::milliseconds lastDuration{0};
+    std::function<void()> pending;
+    void start(std::chrono::milliseconds after, std::function<void()> fire) override {
+        ++starts;
+        lastDuration = after;
+        pending = std::move(fire);
+    }
+    void stop() override { pending = nullptr; }
+    void elapse() {
+        if (auto f = std::exchange(pending, nullptr)) f();
+    }
+};
+
+class UiUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::useKit();
+        navigatorKey().install(&window);
+        auto t = std::make_unique<ManualTimer>();
+        timer = t.get();
+        host()->setDismissTimer(std::move(t));
+    }
+    uikit::ToastHost *host() { return navigatorKey().toastHost(); }
+    QString shownTitle() {
+        auto *toast = host()->currentToast();
+        return toast ? toast->findChild<uikit::Text *>(QStringLiteral("toastTitle"))->text() : QString();
+    }
+    QString shownDescription() {
+        auto *d = host()->currentToast()->findChild<uikit::Text *>(QStringLiteral("toastDescription"));
+        return d ? d->text() : QString();
+    }
+    uikit::Button *button(const QString &text) {
+        for (auto *b : window.findChildren<uikit::Button *>())
+            if (b->text() == text && b->isVisible()) return b;
+        return nullptr;
+    }
+
+    testsupport::TestWindow window;
+    ManualTimer *timer = nullptr;
+};
+
+TEST_F(UiUtilsTest, ANewToastReplacesTheOldAndRestartsTheTimer) {
+    UiUtils::showDestructiveToast(QStringLiteral("first"));
+    EXPECT_EQ(timer->starts, 1);
+    UiUtils::showDestructiveToast(QStringLiteral("second"));
+    EXPECT_EQ(timer->starts, 2);
+    EXPECT_EQ(timer->lastDuration, 5s);
+    EXPECT_EQ(shownDescription(), QStringLiteral("second"));
+    int onScreen = 0;
+    for (auto *t : window.findChildren<uikit::Text *>(QStringLiteral("toastDescription"))) onScreen += t->isVisible();
+    EXPECT_EQ(onScreen, 1);
+    timer->elapse();
+    EXPECT_FALSE(host()->isShowing());
+}
+
+TEST_F(UiUtilsTest, TheOldToastsTimerCannotHideTheNewOne) {
+    UiUtils::showValidToast(QStringLiteral("Salvato"));
+    auto oldFire = timer->pending;
+    UiUtils::showValidToast(QStringLiteral("Esportazione terminata con successo"));
+    oldFire();
+    EXPECT_TRUE(host()->isShowing());
+    EXPECT_EQ(shownTitle(), QStringLiteral("Esportazione terminata con successo"));
+}
+
+TEST_F(UiUtilsTest, ALoadingToastWithoutAutoDismissStaysUntilHidden) {
+    const ToastHandle h = UiUtils::showLoadingToast(QStringLiteral("Backup in corso"), false);
+    EXPECT_EQ(timer->lastDuration, 24h);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Backup in corso"));
+    auto *bar = host()->currentToast()->findChild<AppProgressIndicator *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->width(), UiUtils::loadingBarWidth);
+    testsupport::settle();
+    EXPECT_TRUE(host()->isShowing());
+    h.hide();
+    EXPECT_FALSE(host()->isShowing());
+
+    UiUtils::showLoadingToast(QStringLiteral("Caricamento"));
+    EXPECT_EQ(timer->lastDuration, 5s);
+}
+
+// Hiding a finished progress toast leaves alone the toast that replaced it.
+TEST_F(UiUtilsTest, HidingALoadingToastKeepsItsReplacement) {
+    const ToastHandle loading = UiUtils::showLoadingToast(QStringLiteral("Backup in corso"), false);
+    UiUtils::showDestructiveToast(QStringLiteral("Connessione rifiutata"));
+    loading.hide();
+    EXPECT_TRUE(host()->isShowing());
+    EXPECT_EQ(shownDescription(), QStringLiteral("Connessione rifiutata"));
+    UiUtils::hideToast();
+    EXPECT_FALSE(host()->isShowing());
+}
+
+TEST_F(UiUtilsTest, DestructiveToastShowsTheErrorsTextForm) {
+    const struct {
+        std::exception_ptr error;
+        const char *text;
+    } cases[] = {
+        {std::make_exception_ptr(Exception(QStringLiteral("Utente non trovato"))), "Exception: Utente non trovato"},
+        {std::make_exception_ptr(std::runtime_error("boom")), "boom"},
+        {std::make_exception_ptr(42), "Errore sconosciuto"},
+    };
+    for (const auto &c : cases) {
+        UiUtils::showDestructiveToast(c.error);
+        EXPECT_EQ(shownTitle(), QStringLiteral("Ops! Qualcosa è andato storto "));
+        EXPECT_EQ(shownDescription(), QString::fromUtf8(c.text));
+        auto *d = host()->currentToast()->findChild<uikit::Text *>(QStringLiteral("toastDescription"));
+        EXPECT_TRUE(d->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+}
+
+struct ConfirmCase {
+    const char *name;
+    std::optional<bool> valid;
+    uikit::Button::Variant variant;
+};
+void PrintTo(const ConfirmCase &c, std::ostream *os) { *os << c.name; }
+
+class ConfirmDialogLook : public UiUtilsTest, public ::testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(ConfirmDialogLook, ButtonVariant) {
+    auto task = UiUtils::showConfirmDialog([]() -> QCoro::Task<void> { co_return; }, QStringLiteral("Procedere?"),
+                                           GetParam().valid);
+    auto *confirm = button(QStringLiteral("Conferma"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->variant(), GetParam().variant);
+    navigatorKey().pop();
+    testsupport::runTask(std::move(task));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfirmDialogLook,
+                         ::testing::Values(ConfirmCase{"absent", std::nullopt, uikit::Button::Variant::destructive},
+                                           ConfirmCase{"not_valid", false, uikit::Button::Variant::destructive},
+                                           ConfirmCase{"valid", true, uikit::Button::Variant::primary}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(UiUtilsTest, ConfirmRunsTheActionWhichClosesTheDialog) {
+    int runs = 0;
+    bool done = false;
+    // The caller's coroutine lives in a named lambda that outlives it.
+    auto caller = [&]() -> QCoro::Task<void> {
+        co_await UiUtils::showConfirmDialog(
+            [&]() -> QCoro::Task<void> {
+                ++runs;
+                navigatorKey().pop();
+                co_return;
+            },
+            QStringLiteral("Sicuro di voler eliminare il pacchetto?"));
+        done = true;
+    };
+    auto task = caller();
+    auto *overlay = uikit::Overlay::topmost(&window);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->findChild<uikit::Text *>()->text() == QStringLiteral("Conferma azione"));
+    button(QStringLiteral("Conferma"))->click();
+    testsupport::runTask(std::move(task));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(uikit::Overlay::topmost(&window), nullptr);
+}
+
+TEST_F(UiUtilsTest, TheDialogStaysOpenWhileTheActionDoesNotCloseIt) {
+    int runs = 0;
+    auto task = UiUtils::showConfirmDialog(
+        [&]() -> QCoro::Task<void> {
+            ++runs;
+            co_return;
+        },
+        QStringLiteral("Rinnovare?"), true);
+    button(QStringLiteral("Conferma"))->click();
+    testsupport::settle();
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(uikit::Overlay::topmost(&window), nullptr);
+    navigatorKey().pop();
+    testsupport::runTask(std::move(task));
+}
+
+TEST_F(UiUtilsTest, ClosingWithoutConfirmingRunsNothing) {
+    int runs = 0;
+    auto task = UiUtils::showConfirmDialog(
+        [&]() -> QCoro::Task<void> {
+            ++runs;
+            co_return;
+        },
+        QStringLiteral("Procedere?"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+    testsupport::runTask(std::move(task));
+    EXPECT_EQ(runs, 0);
+}
+
+// A second press while the action runs does not start it again.
+TEST_F(UiUtilsTest, ConfirmIgnoresPressesWhileTheActionRuns) {
+    int runs = 0;
+    uikit::Completion<bool> release;
+    auto task = UiUtils::showConfirmDialog(
+        [&]() -> QCoro::Task<void> {
+            ++runs;
+            co_await release.wait();
+            navigatorKey().pop();
+        },
+        QStringLiteral("Procedere?"));
+    auto *confirm = button(QStringLiteral("Conferma"));
+    confirm->click();
+    EXPECT_TRUE(confirm->isLoading());
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    release.complete(true);
+    testsupport::runTask(std::move(task));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(UiUtilsTest, AFailingActionIsReportedAndTheDialogStays) {
+    auto task = UiUtils::showConfirmDialog(
+        []() -> QCoro::Task<void> {
+            throw Exception(QStringLiteral("Eliminazione non riuscita"));
+            co_return;
+        },
+        QStringLiteral("Procedere?"));
+    button(QStringLiteral("Conferma"))->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return host()->isShowing(); }));
+    EXPECT_EQ(shownDescription(), QStringLiteral("Exception: Eliminazione non riuscita"));
+    EXPECT_NE(uikit::Overlay::topmost(&window), nullptr);
+    EXPECT_FALSE(button(QStringLiteral("Conferma"))->isLoading());
+    navigatorKey().pop();
+    testsupport::runTask(std::move(task));
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "tests/ui_kit/kit_test_support.h"
+#include "ui_kit/calendar.h"
+#include "ui_kit/select.h"
+#include "ui_kit/text_field.h"
+#include "ui_kit/toast.h"
+#include "ui_kit/toggles.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace uikit;
+
+namespace {
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::useKit();
+        layout = new QVBoxLayout(&window);
+    }
+    template <typename W> W *add(W *w) {
+        layout->addWidget(w);
+        testsupport::settle();
+        return w;
+    }
+    QLineEdit *searchField() {
+        for (auto *e : window.findChildren<QLineEdit *>())
+            if (e->isVisible() && e->placeholderText() == QStringLiteral("Cerca comune...")) return e;
+        return nullptr;
+    }
+    testsupport::TestWindow window;
+    QVBoxLayout *layout = nullptr;
+};
+
+TEST_F(ControlsTest, SelectReportsUserChoicesApartFromProgramChanges) {
+    auto *s = add(new Select(QStringLiteral("Stato vendita")));
+    s->setOptions({{QStringLiteral("Tutte"), 0}, {QStringLiteral("Saldate"), 1}, {QStringLiteral("In sospeso"), 2}});
+    QSignalSpy changed(s, &Select::currentIndexChanged), activated(s, &Select::activated);
+    s->setCurrentValue(1);
+    EXPECT_EQ(s->currentText(), QStringLiteral("Saldate"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(activated.count(), 0);
+    // Keyboard: open, one down, Enter.
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_Space);
+    ASSERT_TRUE(s->isListOpen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(s->isListOpen());
+    EXPECT_EQ(s->currentValue(), 2);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.at(0).at(0).toInt(), 2);
+    s->setCurrentValue(99);
+    EXPECT_EQ(s->currentIndex(), -1);
+}
+
+TEST_F(ControlsTest, SearchableSelectFiltersAndEnterTakesTheFirstMatch) {
+    auto *s = add(new Select(QStringLiteral("Seleziona comune")));
+    s->setSearchable(true, QStringLiteral("Cerca comune..."));
+    for (const char *c : {"Milano", "Roma", "Rovigo", "Torino"}) s->addOption(QString::fromLatin1(c));
+    s->openList();
+    auto *search = searchField();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClicks(search, QStringLiteral("RO"));
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(s->currentText(), QStringLiteral("Rovigo"));
+    s->openList();
+    QTest::keyClicks(searchField(), QStringLiteral("zzz"));
+    QTest::keyClick(searchField(), Qt::Key_Return);
+    EXPECT_TRUE(s->isListOpen()) << "nothing to choose";
+    s->closeList();
+    EXPECT_EQ(s->currentText(), QStringLiteral("Rovigo"));
+}
+
+TEST_F(ControlsTest, ClearableSelectClearsWithItsCross) {
+    auto *s = add(new Select(QStringLiteral("Seleziona sesso")));
+    s->setOptions({{QStringLiteral("Maschio"), {}}, {QStringLiteral("Femmina"), {}}});
+    s->setClearable(true);
+    s->setFixedWidth(200);
+    s->setCurrentIndex(1);
+    QSignalSpy activated(s, &Select::activated);
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(200 - 30 - 12, s->height() / 2));
+    EXPECT_EQ(s->currentIndex(), -1);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.at(0).at(0).toInt(), -1);
+    EXPECT_FALSE(s->isListOpen());
+}
+
+TEST_F(ControlsTest, RangeCalendarOrdersItsTwoClicks) {
+    Calendar cal(Calendar::Mode::range);
+    QSignalSpy completed(&cal, &Calendar::rangeCompleted);
+    cal.clickDay(QDate(2024, 10, 9));
+    EXPECT_EQ(cal.rangeStart(), QDate(2024, 10, 9));
+    EXPECT_EQ(cal.rangeEnd(), QDate(2024, 10, 9));
+    EXPECT_EQ(completed.count(), 0);
+    cal.clickDay(QDate(2024, 10, 3));
+    EXPECT_EQ(cal.rangeStart(), QDate(2024, 10, 3));
+    EXPECT_EQ(cal.rangeEnd(), QDate(2024, 10, 9));
+    EXPECT_EQ(completed.count(), 1);
+}
+
+TEST_F(ControlsTest, CalendarGridStartsOnMondayAndMapsClicks) {
+    Calendar cal;
+    cal.setShownMonth(QDate(2024, 10, 1)); // a Tuesday
+    cal.show();
+    testsupport::settle();
+    const QRect first = cal.dayRect(QDate(2024, 9, 30));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(cal.dayRect(QDate(2024, 10, 1)).left(), first.right() + 1);
+    QSignalSpy chosen(&cal, &Calendar::dateChosen);
+    QWidget *grid = cal.childAt(cal.dayRect(QDate(2024, 10, 15)).center());
+    ASSERT_NE(grid, nullptr);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->mapFrom(&cal, cal.dayRect(QDate(2024, 10, 15)).center()));
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toDate(), QDate(2024, 10, 15));
+}
+
+TEST_F(ControlsTest, DateRangePickerShowsAndClearsItsRange) {
+    auto *p = add(new DateRangePicker);
+    EXPECT_TRUE(p->displayText().isEmpty());
+    p->setRange(QDate(2024, 10, 3), QDate(2024, 10, 5));
+    EXPECT_EQ(p->displayText(), QStringLiteral("03/10/2024 - 05/10/2024"));
+    p->setRange(QDate(2024, 10, 3), QDate(2024, 10, 3));
+    EXPECT_EQ(p->displayText(), QStringLiteral("03/10/2024"));
+    QSignalSpy changed(p, &DateRangePicker::rangeChanged);
+    p->openCalendar();
+    p->calendar()->clickDay(QDate(2024, 10, 20));
+    p->calendar()->clickDay(QDate(2024, 10, 22));
+    EXPECT_FALSE(p->isCalendarOpen());
+    EXPECT_EQ(p->first(), QDate(2024, 10, 20));
+    EXPECT_EQ(p->last(), QDate(2024, 10, 22));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(ControlsTest, FormValidatesEveryFieldAndFocusesTheFirstBad) {
+    auto *form = add(new Form);
+    auto *name = form->add(new TextField(QStringLiteral("Nome")));
+    auto *mail = form->add(new TextField(QStringLiteral("Email")));
+    auto required = [](const QString &t) -> std::optional<QString> {
+        if (t.trimmed().isEmpty()) return QStringLiteral("Campo obbligatorio");
+        return std::nullopt;
+    };
+    name->setValidator(required);
+    mail->setValidator(required);
+    mail->setText(QStringLiteral("a@b.it"));
+    EXPECT_FALSE(form->validate());
+    EXPECT_EQ(name->error(), QStringLiteral("Campo obbligatorio"));
+    EXPECT_FALSE(mail->hasError());
+    EXPECT_TRUE(name->lineEdit()->hasFocus());
+    // The error goes as soon as the user fixes the text.
+    QTest::keyClicks(name->lineEdit(), QStringLiteral("Giulia"));
+    EXPECT_FALSE(name->hasError());
+    EXPECT_TRUE(form->validate());
+}
+
+TEST_F(ControlsTest, SwitchAndCheckboxToggleByClickAndKey) {
+    auto *sw = add(new Switch(QStringLiteral("Mostra statistiche")));
+    auto *cb = add(new Checkbox(QStringLiteral("Abbonamento scaduto")));
+    QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(sw->width() - 4, sw->height() / 2)); // on the label
+    EXPECT_TRUE(sw->isChecked());
+    cb->setFocus();
+    QTest::keyClick(cb, Qt::Key_Space);
+    EXPECT_TRUE(cb->isChecked());
+}
+
+TEST_F(ControlsTest, ToastHostIsFoundFromAnyWidgetOfItsWindow) {
+    auto *deep = add(new TextField(QStringLiteral("Nome")));
+    EXPECT_EQ(ToastHost::of(deep), nullptr);
+    auto *host = new ToastHost(&window);
+    EXPECT_EQ(ToastHost::of(deep->lineEdit()), host);
+    ToastSpec spec;
+    spec.title = QStringLiteral("Salvato");
+    const quint64 a = host->show(spec);
+    const quint64 b = host->show(spec);
+    EXPECT_NE(a, b);
+    host->hide(a);
+    EXPECT_TRUE(host->isShowing());
+    host->hide(b);
+    EXPECT_FALSE(host->isShowing());
+}
+
+} // namespace

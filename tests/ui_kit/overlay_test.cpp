@@ -1,0 +1,263 @@
+#include "tests/support/async.h"
+#include "tests/ui_kit/kit_test_support.h"
+#include "ui_kit/button.h"
+#include "ui_kit/popover.h"
+#include "ui_kit/sheet.h"
+#include "ui_kit/text_field.h"
+#include "ui_kit/toast.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace uikit;
+
+namespace {
+
+class OverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::useKit();
+        auto *l = new QVBoxLayout(&window);
+        below = new QLineEdit;
+        l->addWidget(below);
+        l->addStretch(1);
+        testsupport::settle();
+    }
+
+    // Awaits the result in a coroutine, as a screen would.
+    QCoro::Task<QVariant> await(Overlay *o) { co_return co_await o->openAndWait(); }
+
+    testsupport::TestWindow window;
+    QLineEdit *below = nullptr;
+};
+
+enum class Close { result, escape, scrim, crossButton, destroyed };
+struct CloseCase {
+    const char *name;
+    Close how;
+    bool dismissible;
+    QVariant expected;
+};
+void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.name; }
+
+class OverlayClosing : public OverlayTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(OverlayClosing, ResolvesWithItsResult) {
+    const CloseCase &c = GetParam();
+    auto *sheet = new Sheet(&window, Sheet::Side::right);
+    sheet->setTitle(QStringLiteral("Titolo"));
+    sheet->setDismissible(c.dismissible);
+    auto task = await(sheet);
+    QPointer<Overlay> alive(sheet);
+    ASSERT_TRUE(sheet->isOpen());
+    switch (c.how) {
+    case Close::result: sheet->done(QStringLiteral("salvato")); break;
+    case Close::escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+    case Close::scrim: QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(20, 300)); break;
+    case Close::crossButton:
+        for (auto *b : sheet->findChildren<Button *>())
+            if (b->iconName() == QStringLiteral("x")) b->click();
+        break;
+    case Close::destroyed: delete sheet; break;
+    }
+    if (!c.dismissible) {
+        testsupport::settle();
+        EXPECT_TRUE(alive && alive->isOpen());
+        alive->done(QStringLiteral("chiuso"));
+    }
+    EXPECT_EQ(testsupport::runTask(std::move(task)), c.expected);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return alive.isNull(); })) << "the overlay deletes itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverlayClosing,
+    ::testing::Values(CloseCase{"result", Close::result, true, QStringLiteral("salvato")},
+                      CloseCase{"escape", Close::escape, true, QVariant()},
+                      CloseCase{"scrim_click", Close::scrim, true, QVariant()},
+                      CloseCase{"cross_button", Close::crossButton, true, QVariant()},
+                      CloseCase{"destroyed_unclosed", Close::destroyed, true, QVariant()},
+                      CloseCase{"escape_not_dismissible", Close::escape, false, QStringLiteral("chiuso")},
+                      CloseCase{"scrim_not_dismissible", Close::scrim, false, QStringLiteral("chiuso")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(OverlayTest, AClickInsideThePanelKeepsItOpen) {
+    auto *sheet = new Sheet(&window, Sheet::Side::right);
+    sheet->open();
+    const QPoint inside = sheet->panel()->geometry().center();
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, inside);
+    EXPECT_TRUE(sheet->isOpen());
+    sheet->dismiss();
+}
+
+TEST_F(OverlayTest, PanelSitsOnItsSideAndFollowsTheWindow) {
+    const struct {
+        Sheet::Side side;
+        QRect expected; // window 1000 x 700, extent 300
+    } cases[] = {{Sheet::Side::right, {700, 0, 300, 700}},
+                 {Sheet::Side::left, {0, 0, 300, 700}},
+                 {Sheet::Side::bottom, {0, 400, 1000, 300}},
+                 {Sheet::Side::top, {0, 0, 1000, 300}}};
+    for (const auto &c : cases) {
+        auto *sheet = new Sheet(&window, c.side);
+        sheet->setExtent(300);
+        sheet->open();
+        EXPECT_EQ(sheet->panel()->geometry(), c.expected);
+        sheet->dismiss();
+    }
+    auto *sheet = new Sheet(&window, Sheet::Side::right);
+    sheet->setExtent(300);
+    sheet->open();
+    window.resize(1200, 800);
+    testsupport::settle();
+    EXPECT_EQ(sheet->panel()->geometry(), QRect(900, 0, 300, 800));
+    sheet->dismiss();
+    window.resize(1000, 700);
+}
+
+TEST_F(OverlayTest, FocusGoesInAndStaysInAndComesBack) {
+    below->setFocus();
+    auto *dialog = new Dialog(&window, QStringLiteral("Nuovo pacchetto"));
+    auto *name = new TextField(QStringLiteral("Nome"));
+    dialog->body()->addWidget(name);
+    dialog->addAction(QStringLiteral("Salva"));
+    dialog->open();
+    EXPECT_TRUE(name->lineEdit()->hasFocus());
+    // Focus moved below the dialog comes back into it.
+    below->setFocus();
+    testsupport::settle();
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == dialog);
+    dialog->dismiss();
+    testsupport::settle();
+    EXPECT_TRUE(below->hasFocus());
+}
+
+TEST_F(OverlayTest, TheNewestOverlayIsTopmostAndEscapeClosesOnlyIt) {
+    auto *first = new Sheet(&window, Sheet::Side::bottom);
+    first->open();
+    auto *second = new Dialog(&window, QStringLiteral("Conferma"));
+    second->open();
+    EXPECT_EQ(Overlay::topmost(&window), second);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(second->isOpen());
+    EXPECT_TRUE(first->isOpen());
+    EXPECT_EQ(Overlay::topmost(&window), first);
+    first->dismiss();
+}
+
+TEST_F(OverlayTest, ConfirmResolvesTrueOnlyForItsAction) {
+    auto yes = Dialog::confirm(&window, QStringLiteral("Conferma eliminazione"), QStringLiteral("Procedere?"),
+                               QStringLiteral("Elimina"), Button::Variant::destructive);
+    Button *action = nullptr;
+    for (auto *b : window.findChildren<Button *>())
+        if (b->text() == QStringLiteral("Elimina")) action = b;
+    ASSERT_NE(action, nullptr);
+    EXPECT_FALSE(action->hasFocus()) << "Enter must not delete by accident";
+    action->click();
+    EXPECT_TRUE(testsupport::runTask(std::move(yes)));
+
+    auto no = Dialog::confirm(&window, QStringLiteral("Conferma eliminazione"), QStringLiteral("Procedere?"),
+                              QStringLiteral("Elimina"), Button::Variant::destructive);
+    Overlay::topmost(&window)->dismiss();
+    EXPECT_FALSE(testsupport::runTask(std::move(no)));
+}
+
+class PopoverTest : public OverlayTest {
+protected:
+    void SetUp() override {
+        OverlayTest::SetUp();
+        anchor = new Button(QStringLiteral("Filtra"));
+        window.layout()->addWidget(anchor);
+        other = new Button(QStringLiteral("Altro"));
+        window.layout()->addWidget(other);
+        testsupport::settle();
+        popover = new Popover(anchor);
+        inner = new Button(QStringLiteral("Dentro"));
+        popover->body()->addWidget(inner);
+    }
+    Button *anchor = nullptr, *other = nullptr, *inner = nullptr;
+    Popover *popover = nullptr;
+};
+
+TEST_F(PopoverTest, OutsideClickAndEscapeClose) {
+    popover->open();
+    QTest::mouseClick(inner, Qt::LeftButton);
+    EXPECT_TRUE(popover->isOpen());
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_FALSE(popover->isOpen());
+    popover->open();
+    QTest::keyClick(inner, Qt::Key_Escape);
+    EXPECT_FALSE(popover->isOpen());
+}
+
+TEST_F(PopoverTest, APopoverOpenedFromItCountsAsInside) {
+    popover->open();
+    auto *nested = new Popover(inner);
+    auto *deep = new Button(QStringLiteral("Profondo"));
+    nested->body()->addWidget(deep);
+    nested->open();
+    QTest::mouseClick(deep, Qt::LeftButton);
+    EXPECT_TRUE(popover->isOpen());
+    EXPECT_TRUE(nested->isOpen());
+    // Escape closes the newest only; closing the outer one closes both.
+    QTest::keyClick(deep, Qt::Key_Escape);
+    EXPECT_FALSE(nested->isOpen());
+    EXPECT_TRUE(popover->isOpen());
+    nested->open();
+    popover->close();
+    EXPECT_FALSE(nested->isOpen());
+}
+
+TEST_F(PopoverTest, StaysInsideTheWindow) {
+    popover->setPlacement(Popover::Placement::below, Popover::Align::end);
+    popover->open();
+    const QRect r = popover->geometry();
+    EXPECT_GE(r.left(), -20);
+    EXPECT_LE(r.right(), window.width() + 20);
+    EXPECT_LE(r.bottom(), window.height() + 20);
+}
+
+// A click on a sheet's scrim while a popover is open closes only the popover.
+TEST_F(OverlayTest, ScrimClickFirstClosesAnOpenPopover) {
+    auto *sheet = new Sheet(&window, Sheet::Side::right);
+    auto *field = new Button(QStringLiteral("Apri"));
+    sheet->body()->addWidget(field);
+    sheet->open();
+    auto *pop = new Popover(field);
+    pop->body()->addWidget(new Button(QStringLiteral("Voce")));
+    pop->open();
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(20, 300));
+    EXPECT_FALSE(pop->isOpen());
+    EXPECT_TRUE(sheet->isOpen());
+    sheet->dismiss();
+}
+
+} // namespace
+
+namespace {
+
+// With animations on, open and close run their course and the layers go away.
+TEST(Animations, SheetsAndToastsFinishTheirAnimations) {
+    testsupport::useKit();
+    uikit::setAnimationsEnabled(true);
+    testsupport::TestWindow window;
+    auto *sheet = new Sheet(&window, Sheet::Side::bottom);
+    QPointer<Overlay> alive(sheet);
+    sheet->open();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return sheet->panel()->geometry().top() < window.height() / 2; }));
+    sheet->done(1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return alive.isNull(); }));
+    auto *toasts = new ToastHost(&window);
+    ToastSpec spec;
+    spec.title = QStringLiteral("Salvato");
+    toasts->show(spec);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return toasts->geometry().bottom() <= window.height() + 16; // slid up into place
+    }));
+    uikit::setAnimationsEnabled(false);
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+namespace uikit {
+
+// Rounded rectangle with each corner's radius on its own.
+QPainterPath roundedPath(const QRectF &r, qreal topLeft, qreal topRight, qreal bottomRight,
+                         qreal bottomLeft);
+
+// A soft shadow under a rounded rectangle (a blurred copy, cached by size).
+void paintShadow(QPainter &p, const QRectF &rect, qreal radius, qreal blur, const QColor &color,
+                 QPointF offset = {0, 2});
+
+// The keyboard-focus ring drawn around a control.
+void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius);
+
+// Space a widget leaves around its panel for paintShadow(…, blur) with offset.
+constexpr int shadowMargin(int blur) { return blur + 2; }
+
+} // namespace uikit

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QVariant>
+#include <QWidget>
+
+namespace uikit {
+
+class Popover;
+
+// A drop-down choice: shows the chosen option's label (or a muted
+// placeholder) and opens a list of options under itself. Optionally with a
+// search field over the list and a cross that clears the choice.
+class Select : public QWidget {
+    Q_OBJECT
+public:
+    struct Option {
+        QString label;
+        QVariant value;
+    };
+
+    explicit Select(const QString &placeholder = {}, QWidget *parent = nullptr);
+
+    void setOptions(const QList<Option> &options);
+    void addOption(const QString &label, const QVariant &value = {});
+    const QList<Option> &options() const { return _options; }
+    void clearOptions();
+
+    int currentIndex() const { return _index; }
+    // -1 shows the placeholder.
+    void setCurrentIndex(int index);
+    QVariant currentValue() const;
+    QString currentText() const;
+    // Selects the first option with this value (none when there is none).
+    void setCurrentValue(const QVariant &value);
+
+    void setPlaceholder(const QString &text);
+    void setSearchable(bool on, const QString &placeholder = QStringLiteral("Cerca..."));
+    void setClearable(bool on);
+
+    // The open list (for tests): choose an option as the user would.
+    void openList();
+    void closeList();
+    bool isListOpen() const;
+    void choose(int index);
+
+    QSize sizeHint() const override;
+
+signals:
+    // Any change of the current index, by the user or the program.
+    void currentIndexChanged(int index);
+    // Only the user's choices (and clearing); index -1 when cleared.
+    void activated(int index);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
+
+private:
+    QRect clearRect() const;
+    void buildList();
+
+    QList<Option> _options;
+    int _index = -1;
+    QString _placeholder;
+    bool _searchable = false;
+    QString _searchPlaceholder;
+    bool _clearable = false;
+    bool _keyboardFocus = false;
+    Popover *_popover = nullptr;
+};
+
+} // namespace uikit

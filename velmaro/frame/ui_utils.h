@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace velmaro {
+
+// A toast that its caller hides when its work ends. Hiding it leaves alone a
+// toast that has replaced it meanwhile.
+class ToastHandle {
+public:
+    ToastHandle() = default;
+    explicit ToastHandle(quint64 id) : _id(id) {}
+    quint64 id() const { return _id; }
+    void hide() const;
+
+private:
+    quint64 _id = 0;
+};
+
+// Telling the user something from anywhere in the program: toasts (one at a
+// time for the whole program) and the confirmation dialog.
+class UiUtils {
+public:
+    static constexpr auto destructiveTitle = "Ops! Qualcosa è andato storto ";
+
+    // Red toast; the description is the error's text form, selectable.
+    static ToastHandle showDestructiveToast(std::exception_ptr error);
+    static ToastHandle showDestructiveToast(const std::exception &error);
+    static ToastHandle showDestructiveToast(const QString &text);
+    // Green toast with a white title.
+    static ToastHandle showValidToast(const QString &text);
+    // A title over a progress bar; without autoDismiss it stays 24 hours,
+    // until hidden or replaced.
+    static ToastHandle showLoadingToast(const QString &text, bool autoDismiss = true);
+    // Removes whatever toast is on screen.
+    static void hideToast();
+
+    // "Conferma azione" with the text and one button "Conferma" (primary when
+    // valid is true, destructive otherwise). Pressing it runs the action and
+    // waits for it; the action closes the dialog itself (navigatorKey().pop()).
+    // Resolves when the dialog is closed.
+    static QCoro::Task<void> showConfirmDialog(std::function<QCoro::Task<void>()> action,
+                                               const QString &text,
+                                               std::optional<bool> valid = std::nullopt);
+
+    static constexpr int loadingBarWidth = 500;
+};
+
+} // namespace velmaro

@@ -1,0 +1,162 @@
+#include "velmaro/frame/user_circle_avatar.h"
+
+#include "ui_kit/cross_fade.h"
+#include "ui_kit/icons.h"
+#include "ui_kit/theme.h"
+#include "velmaro/frame/app_colors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace velmaro {
+
+namespace {
+constexpr qreal kRadius = 12;
+constexpr int kMarkerIcon = 10, kMarkerGap = 3, kMarkerPad = 3;
+
+class InitialsView : public QWidget {
+public:
+    explicit InitialsView(const QString &text) : _text(text) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = AppColors::primary();
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+        p.fillPath(clip, uikit::withAlpha(primary, 0.12));
+        QFont f(uikit::Theme::instance().data().fontFamily);
+        f.setPixelSize(15);
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(primary);
+        p.drawText(rect(), Qt::AlignCenter, _text);
+    }
+
+private:
+    QString _text;
+};
+
+class PhotoSquare : public QWidget {
+public:
+    explicit PhotoSquare(const QImage &img) : _img(img) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+        p.setClipPath(clip);
+        // Cover the square, cropping the longer side.
+        const QSize s = _img.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF((width() - s.width()) / 2.0, (height() - s.height()) / 2.0, s.width(), s.height()), _img);
+    }
+
+private:
+    QImage _img;
+};
+
+// The box of white marker icons on the avatar's corner.
+class MarkerBadge : public QWidget {
+public:
+    void setIcons(const QStringList &icons) {
+        _icons = icons;
+        const int w = int(icons.size()) * kMarkerIcon + std::max(0, int(icons.size()) - 1) * kMarkerGap;
+        setFixedSize(w + 2 * kMarkerPad + 3, kMarkerIcon + 2 * kMarkerPad + 3);
+        setVisible(!icons.isEmpty());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(AppColors::primary());
+        p.drawRoundedRect(box, 10, 10);
+        qreal x = box.left() + kMarkerPad + 0.75;
+        const QColor iconColor(Qt::white);
+        for (const QString &name : _icons) {
+            p.drawPixmap(QPointF(x, box.top() + kMarkerPad + 0.75),
+                         uikit::iconPixmap(name, iconColor, kMarkerIcon, devicePixelRatioF()));
+            x += kMarkerIcon + kMarkerGap;
+        }
+    }
+
+private:
+    QStringList _icons;
+};
+
+QString firstUpper(const std::optional<QString> &s) {
+    if (!s || s->isEmpty()) return {};
+    // One user-perceived character (a surrogate pair stays whole).
+    const int n = s->at(0).isHighSurrogate() && s->size() > 1 ? 2 : 1;
+    return s->left(n).toUpper();
+}
+} // namespace
+
+QString userInitials(const User &user) {
+    const QString out = firstUpper(user.name) + firstUpper(user.surname);
+    return out.isEmpty() ? QStringLiteral("?") : out;
+}
+
+QStringList userMarkerIcons(const User &user) {
+    QStringList icons;
+    if (user.flagged.value_or(0) == 1) icons << QStringLiteral("flag");
+    if (user.forceBlock.value_or(0) == 1) icons << QStringLiteral("ban");
+    if (user.fendra.value_or(0) == 1) icons << QStringLiteral("dumbbell");
+    return icons;
+}
+
+UserCircleAvatar::UserCircleAvatar(const User &user, QWidget *parent) : QWidget(parent) {
+    setFixedSize(side, side);
+    _fade = new uikit::CrossFade(250, this);
+    _fade->setGeometry(rect());
+    auto *marker = new MarkerBadge;
+    marker->setParent(this);
+    _marker = marker;
+    _loader = new PhotoLoader(this);
+    connect(_loader, &PhotoLoader::stateChanged, this, &UserCircleAvatar::showContent);
+    connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, qOverload<>(&QWidget::update));
+    setUser(user);
+}
+
+void UserCircleAvatar::setUser(const User &user) {
+    _initials = userInitials(user);
+    _markers = userMarkerIcons(user);
+    auto *marker = static_cast<MarkerBadge *>(_marker);
+    marker->setIcons(_markers);
+    marker->move(width() - marker->width(), height() - marker->height());
+    marker->raise();
+    _loader->setPath(user.imagePath);
+    showContent();
+}
+
+void UserCircleAvatar::showContent() {
+    // Loading, no path and no bytes all show the initials.
+    const bool photo = _loader->state() == PhotoLoader::State::loaded;
+    const QString key = photo ? QStringLiteral("photo:") + QString::number(_loader->image().cacheKey())
+                              : QStringLiteral("initials:") + _initials;
+    if (key == _shown) return;
+    _shown = key;
+    if (photo) _fade->setWidget(new PhotoSquare(_loader->image()));
+    else _fade->setWidget(new InitialsView(_initials));
+    _marker->raise();
+}
+
+void UserCircleAvatar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor bg = uikit::Theme::instance().isDark() ? uikit::themeColors().primary
+                                                        : uikit::withAlpha(AppColors::primary(), 0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+}
+
+} // namespace velmaro

@@ -1,0 +1,115 @@
+#include "velmaro/frame/validation_badge.h"
+
+#include "ui_kit/cross_fade.h"
+#include "ui_kit/icons.h"
+#include "ui_kit/paint.h"
+#include "ui_kit/typography.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace velmaro {
+
+namespace {
+constexpr int kBlur = 6;
+constexpr int kShadow = uikit::shadowMargin(kBlur);
+
+// The coloured box with its soft shadow (black at 26%, 2 down, blur 6).
+class ExpandedBox : public QWidget {
+public:
+    ExpandedBox(QColor color, const QString &icon, const QString &text) : _color(color) {
+        auto *r = new QHBoxLayout(this);
+        r->setContentsMargins(kShadow + 12, kShadow + 8, kShadow + 14, kShadow + 8);
+        r->setSpacing(10);
+        r->addWidget(new uikit::Icon(icon, 20, uikit::Role::white), 0, Qt::AlignVCenter);
+        auto *t = new uikit::Text({}, uikit::TextStyle::small);
+        t->setColor(Qt::white);
+        t->setWeight(QFont::Medium);
+        // At most 350 wide and 3 lines, cut with "…".
+        const QFontMetrics fm(t->font());
+        const int w = std::min(ValidationBadge::maxTextWidth, fm.horizontalAdvance(text) + 1);
+        t->setText(uikit::elideLines(text, t->font(), w, 3));
+        t->setToolTip(text);
+        t->setFixedWidth(w);
+        t->setObjectName(QStringLiteral("validationText"));
+        r->addWidget(t, 0, Qt::AlignVCenter);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(kShadow, kShadow - 2, -kShadow, -kShadow - 2);
+        uikit::paintShadow(p, box, 8, kBlur, QColor(0, 0, 0, 66), {0, 2});
+        p.setPen(Qt::NoPen);
+        p.setBrush(_color);
+        p.drawRoundedRect(box, 8, 8);
+    }
+
+private:
+    QColor _color;
+};
+
+class Bar : public QWidget {
+public:
+    explicit Bar(QColor c) : _color(c) { setFixedSize(ValidationBadge::barWidth, ValidationBadge::barHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_color);
+        p.drawRoundedRect(QRectF(rect()), 4, 4);
+    }
+
+private:
+    QColor _color;
+};
+} // namespace
+
+ValidationBadge::ValidationBadge(const ValidationResult &result, bool expanded, QWidget *parent)
+    : QWidget(parent), _result(result), _expanded(expanded) {
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    _fade = new uikit::CrossFade(300);
+    l->addWidget(_fade);
+    _fade->setWidget(build());
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void ValidationBadge::setResult(const ValidationResult &result) {
+    const bool same = result.response == _result.response && result.warnings == _result.warnings;
+    _result = result;
+    if (!same) _fade->setWidget(build());
+}
+
+QColor ValidationBadge::colorFor(ValidationResponse response) {
+    switch (response) {
+    case ValidationResponse::valid: return QColor(0x4CAF50);
+    case ValidationResponse::warnings: return QColor(0xFFC107);
+    case ValidationResponse::notValid: return QColor(0xF44336);
+    }
+    return QColor(0xF44336);
+}
+
+QString ValidationBadge::iconFor(ValidationResponse response) {
+    switch (response) {
+    case ValidationResponse::valid: return QStringLiteral("circle-check");
+    case ValidationResponse::warnings: return QStringLiteral("triangle-alert");
+    case ValidationResponse::notValid: return QStringLiteral("circle-x");
+    }
+    return QStringLiteral("circle-x");
+}
+
+QString ValidationBadge::textFor(const ValidationResult &result) {
+    return result.warnings.empty() ? QStringLiteral("Buon allenamento!") : result.warningsPrettyString();
+}
+
+QWidget *ValidationBadge::build() const {
+    if (!_expanded) return new Bar(colorFor(_result.response));
+    return new ExpandedBox(colorFor(_result.response), iconFor(_result.response), textFor(_result));
+}
+
+} // namespace velmaro
