@@ -1,5 +1,7 @@
 #include "standin/lib/backup_service.h"
 
+#include "velmaro_core/models/backup_shift.h"
+
 namespace standin {
 
 using namespace velmaro;
@@ -10,16 +12,13 @@ HttpResponse refuse(const QString &reason, int status = 200) {
     return HttpResponse::json(refusalEnvelope(reason), status);
 }
 
-// A schedule entry as the service stores it: id text, weekday 1-7, start text.
+// A schedule entry as the service stores it, read as the client writes it so
+// that a bad weekday or time is refused rather than kept.
 Json scheduleEntry(const QByteArray &body) {
-    Json j = json::parse(body);
-    Json out = Json::object();
-    out["id"] = json::value(json::required<QString>(j, "id"));
-    const int day = json::required<int>(j, "dayOfWeek");
-    if (day < 1 || day > 7) throw Exception(QStringLiteral("Giorno della settimana non valido"));
-    out["dayOfWeek"] = day;
-    out["start"] = json::value(json::required<QString>(j, "start"));
-    return out;
+    const BackupShift shift = BackupShift::fromJson(json::parse(body));
+    if (shift.dayOfWeek < 1 || shift.dayOfWeek > 7)
+        throw Exception(QStringLiteral("Giorno della settimana non valido"));
+    return shift.toJson();
 }
 
 Json::iterator findEntry(Json &schedule, const QString &id) {
@@ -78,6 +77,8 @@ HttpResponse BackupService::handle(const HttpRequest &r) {
         return refuse(QStringLiteral("Percorso non trovato"), 404);
     } catch (const Exception &e) {
         return refuse(e.message(), 400);
+    } catch (const std::exception &e) {
+        return refuse(QString::fromUtf8(e.what()), 400);
     }
 }
 

@@ -36,23 +36,35 @@ void LocalStream::listen(OnText onText, OnError onError, OnDone onDone) {
     connect(_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
         if (!_done && _onText) _onText(text);
     });
+    connect(_socket, &QWebSocket::connected, this, [this] { _connected = true; });
     connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError error) {
                 if (_done) return;
-                const bool untrusted = _socket->property("velmaroUntrustedPeer").toBool();
-                const HttpErrorKind kind = untrusted || error == QAbstractSocket::SslHandshakeFailedError
-                                               ? HttpErrorKind::badCertificate
-                                               : HttpErrorKind::connectionError;
-                const QString message =
-                    untrusted ? QStringLiteral("Il certificato del servizio locale non è quello installato")
-                              : _socket->errorString();
                 const QPointer<LocalStream> self(this); // the listener may drop the stream
-                deliverError(std::make_exception_ptr(HttpException(kind, message)));
+                deliverSocketError(error);
                 if (self && !_done && _socket && _socket->state() == QAbstractSocket::UnconnectedState)
                     finish();
             });
-    connect(_socket, &QWebSocket::disconnected, this, [this] { finish(); });
+    connect(_socket, &QWebSocket::disconnected, this, [this] {
+        // A connection that never opened is a failure, whichever signal comes first.
+        const QPointer<LocalStream> self(this);
+        if (!_connected && !_errorDelivered && _socket) deliverSocketError(_socket->error());
+        if (self) finish();
+    });
     _socket->open(_url);
+}
+
+void LocalStream::deliverSocketError(QAbstractSocket::SocketError error) {
+    const bool untrusted = _socket->property("velmaroUntrustedPeer").toBool();
+    const HttpErrorKind kind = untrusted || error == QAbstractSocket::SslHandshakeFailedError
+                                   ? HttpErrorKind::badCertificate
+                                   : HttpErrorKind::connectionError;
+    QString message = untrusted
+                          ? QStringLiteral("Il certificato del servizio locale non è quello installato")
+                          : _socket->errorString();
+    if (message.isEmpty()) message = QStringLiteral("Connessione al servizio locale non riuscita");
+    _errorDelivered = true;
+    deliverError(std::make_exception_ptr(HttpException(kind, message)));
 }
 
 void LocalStream::deliverError(std::exception_ptr error) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QAbstractSocket>
 #include <QUrl>
 
 #include <exception>
@@ -41,6 +42,7 @@ public:
 
 private:
     void finish();
+    void deliverSocketError(QAbstractSocket::SocketError error);
 
     QUrl _url;
     std::exception_ptr _failure;
@@ -50,6 +52,8 @@ private:
     OnError _onError;
     OnDone _onDone;
     bool _done = false;
+    bool _connected = false;
+    bool _errorDelivered = false;
 };
 
 // A stream whose every message is a bare JSON array of records.
