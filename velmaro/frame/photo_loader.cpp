@@ -1,13 +1,15 @@
 #include "velmaro/frame/photo_loader.h"
 
+#include "velmaro_core/repositories/file_repository.h"
+
 #include <QPointer>
 
 namespace velmaro {
 
 namespace {
 PhotoFetcher &fetcher() {
-    // Until the program installs the backend's files, no photo arrives.
-    static PhotoFetcher f = [](QString) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
+    // Member photos live among the local backend's files.
+    static PhotoFetcher f = [](QString path) { return FileRepository::get(std::move(path)); };
     return f;
 }
 } // namespace
