@@ -1,8 +1,11 @@
 // Listing every member through the repository, next to fetching the very same
 // answer with a bare GET and parsing it into a JSON document only: the gap is
-// what the client adds (envelope step and reading the records).
+// what the client adds (envelope step and reading the records). Argument 0
+// asks the backend stand-in, which builds its answer each time; argument 1
+// asks a server that replays that answer, so only transfer and client count.
 #include "standin/lib/certificates.h"
 #include "standin/lib/demo_data.h"
+#include "standin/lib/https_server.h"
 #include "standin/lib/local_backend.h"
 
 #include "velmaro_core/platform/local_tls.h"
@@ -32,6 +35,8 @@ constexpr int members = 20000;
 struct Backend {
     QTemporaryDir folder;
     standin::LocalBackend backend;
+    standin::HttpsServer replay;
+    standin::HttpResponse answer;
     Backend() {
         const auto files = standin::makeSelfSignedCertificate(folder.path(), QStringLiteral("local"));
         InstallationSettings settings;
@@ -43,8 +48,17 @@ struct Backend {
         options.today = DateTime::fromLocal(2025, 3, 1, 10, 0);
         backend.seed(standin::makeDemoData(options));
         backend.start(files.certificate, files.key);
+
+        standin::HttpRequest list{"GET", QStringLiteral("/users"), "/users?q=null",
+                                  QUrlQuery(QStringLiteral("q=null")), {}};
+        answer = backend.handle(list);
+        replay.loadCertificate(files.certificate, files.key);
+        replay.setHandler([this](const standin::HttpRequest &) { return answer; });
+        replay.listen();
         ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
-        ApiService::instance().setPort(backend.port());
+    }
+    void use(const benchmark::State &state) {
+        ApiService::instance().setPort(state.range(0) == 0 ? backend.port() : replay.port());
     }
 };
 
@@ -56,7 +70,7 @@ Backend &backend() {
 QUrl listUrl() { return ApiService::instance().url(QStringLiteral("/users?q=null")); }
 
 void BM_ListUsersThroughRepository(benchmark::State &state) {
-    backend();
+    backend().use(state);
     for (auto _ : state) {
         const QList<User> users = QCoro::waitFor(UserRepository::list());
         if (users.size() != members) state.SkipWithError("wrong count");
@@ -64,10 +78,10 @@ void BM_ListUsersThroughRepository(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * members);
 }
-BENCHMARK(BM_ListUsersThroughRepository)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListUsersThroughRepository)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainGetAndParse(benchmark::State &state) {
-    backend();
+    backend().use(state);
     QNetworkAccessManager manager;
     const LocalServicesTrust trust = LocalServicesTrust::current();
     for (auto _ : state) {
@@ -85,7 +99,7 @@ void BM_PlainGetAndParse(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * members);
 }
-BENCHMARK(BM_PlainGetAndParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainGetAndParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
