@@ -45,13 +45,13 @@ private:
 // One toast: a rounded box with a title, a description and a close cross.
 class ToastBox : public QWidget {
 public:
-    ToastBox(const ToastSpec &spec, QWidget *parent) : QWidget(parent), _spec(spec) {
+    ToastBox(const ToastSpec &content, QWidget *parent) : QWidget(parent), _spec(content) {
         const Palette &p = themeColors();
-        const bool destructive = spec.variant == ToastSpec::Variant::destructive;
-        _bg = spec.background ? *spec.background : destructive ? p.destructive : p.popover;
-        _border = spec.background || destructive ? withAlpha(_bg, 0) : p.border;
+        const bool destructive = content.variant == ToastSpec::Variant::destructive;
+        _bg = content.background ? *content.background : destructive ? p.destructive : p.popover;
+        _border = content.background || destructive ? withAlpha(_bg, 0) : p.border;
         const QColor fg = destructive ? p.destructiveForeground
-                          : spec.background ? QColor(Qt::white)
+                          : content.background ? QColor(Qt::white)
                                             : p.popoverForeground;
 
         auto *outer = new QHBoxLayout(this);
@@ -59,22 +59,22 @@ public:
         outer->setSpacing(8);
         auto *col = new QVBoxLayout;
         col->setSpacing(0);
-        auto *title = new Text(spec.title, TextStyle::body);
+        auto *title = new Text(content.title, TextStyle::body);
         title->setWeight(QFont::Medium);
-        title->setColor(spec.titleColor ? *spec.titleColor : fg);
+        title->setColor(content.titleColor ? *content.titleColor : fg);
         title->setWordWrap(true);
         title->setObjectName(QStringLiteral("toastTitle"));
         col->addWidget(title);
-        if (spec.descriptionWidget) {
-            col->addSpacing(spec.descriptionGap);
-            col->addWidget(spec.descriptionWidget);
-        } else if (!spec.description.isEmpty()) {
-            auto *d = new Text(spec.description, TextStyle::small);
-            d->setColor(destructive || spec.background ? withAlpha(fg, 0.92) : p.mutedForeground);
+        if (content.descriptionWidget) {
+            col->addSpacing(content.descriptionGap);
+            col->addWidget(content.descriptionWidget);
+        } else if (!content.description.isEmpty()) {
+            auto *d = new Text(content.description, TextStyle::small);
+            d->setColor(destructive || content.background ? withAlpha(fg, 0.92) : p.mutedForeground);
             d->setWordWrap(true);
             d->setObjectName(QStringLiteral("toastDescription"));
-            if (spec.selectable) d->setSelectable(true);
-            col->addSpacing(spec.descriptionGap);
+            if (content.selectable) d->setSelectable(true);
+            col->addSpacing(content.descriptionGap);
             col->addWidget(d);
         }
         outer->addLayout(col, 1);
@@ -85,8 +85,8 @@ public:
         close->setObjectName(QStringLiteral("toastClose"));
         outer->addWidget(close, 0, Qt::AlignTop);
         _close = close;
-        const int contentW = spec.descriptionWidget
-                                 ? std::max(360, spec.descriptionWidget->sizeHint().width() + 60)
+        const int contentW = content.descriptionWidget
+                                 ? std::max(360, content.descriptionWidget->sizeHint().width() + 60)
                                  : 380;
         setFixedWidth(contentW + 2 * kShadow);
     }
@@ -135,7 +135,7 @@ ToastHost *ToastHost::of(QWidget *widget) {
                                                     Qt::FindDirectChildrenOnly);
 }
 
-quint64 ToastHost::show(const ToastSpec &spec) {
+quint64 ToastHost::show(const ToastSpec &content) {
     const bool replacing = _current != nullptr;
     if (_current) {
         const quint64 old = _currentId;
@@ -145,14 +145,14 @@ quint64 ToastHost::show(const ToastSpec &spec) {
         _current = nullptr;
         emit toastHidden(old);
     }
-    auto *box = new ToastBox(spec, this);
+    auto *box = new ToastBox(content, this);
     _current = box;
     _currentId = _nextId++;
     const quint64 id = _currentId;
     connect(box->closeButton(), &QPushButton::clicked, this, [this, id] { hide(id); });
     box->show();
     _timer->stop();
-    _timer->start(spec.duration, [this, id] { hide(id); });
+    _timer->start(content.duration, [this, id] { hide(id); });
 
     QWidget::show();
     raise();

@@ -50,7 +50,7 @@ public:
     static ToastHost *of(QWidget *widget);
 
     // Shows a toast in place of the current one; returns its id.
-    quint64 show(const ToastSpec &spec);
+    quint64 show(const ToastSpec &content);
     // Removes the toast on screen at once.
     void hide();
     // Removes that toast only if it is still the one on screen.

@@ -6,12 +6,12 @@
 namespace uikit {
 
 namespace {
-struct Spec {
+struct StyleMetrics {
     int px;
     QFont::Weight weight;
 };
 
-Spec spec(TextStyle s) {
+StyleMetrics metrics(TextStyle s) {
     switch (s) {
     case TextStyle::h1: return {24, QFont::Medium};
     case TextStyle::h2: return {19, QFont::Medium};
@@ -48,11 +48,11 @@ QString elideLines(const QString &text, const QFont &font, int width, int maxLin
     return lines.join(QLatin1Char('\n'));
 }
 
-QFont font(TextStyle style) { return font(style, spec(style).weight); }
+QFont font(TextStyle style) { return font(style, metrics(style).weight); }
 
 QFont font(TextStyle style, QFont::Weight weight) {
     QFont f(Theme::instance().data().fontFamily);
-    f.setPixelSize(spec(style).px);
+    f.setPixelSize(metrics(style).px);
     f.setWeight(weight);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;

@@ -173,13 +173,13 @@ Json makeDemoData(const DemoDataOptions &options) {
     out["users"] = std::move(users);
     if (!options.activity) return out;
 
-    struct CourseSpec {
+    struct DemoCourse {
         const char *name, *description, *difficulty, *trainer;
         int kcal, minutes, daily;
         std::vector<std::tuple<int, int, int>> shifts; // weekday, hour, minute
         int seats, bookable;
     };
-    const std::vector<CourseSpec> specs = {
+    const std::vector<DemoCourse> demoCourses = {
         {"Sala pesi", "Accesso libero alla sala attrezzi", "Tutti i livelli", "Marco Bellini", 400,
          90, 1, {{1, 7, 0}, {2, 7, 0}, {3, 7, 0}, {4, 7, 0}, {5, 7, 0}, {6, 9, 0}}, 40, 0},
         {"Pilates", "Tonificazione e postura sul tappetino", "Principiante", "Giulia Ferri", 250,
@@ -206,29 +206,29 @@ Json makeDemoData(const DemoDataOptions &options) {
     Json courses = Json::array(), plans = Json::array();
     std::vector<Plan> allPlans;
     int shiftId = 1, planId = 1;
-    for (size_t c = 0; c < specs.size(); ++c) {
-        const CourseSpec &spec = specs[c];
+    for (size_t c = 0; c < demoCourses.size(); ++c) {
+        const DemoCourse &demo = demoCourses[c];
         Course course;
         course.id = int(c) + 1;
-        course.name = QString::fromUtf8(spec.name);
-        course.description = QString::fromUtf8(spec.description);
-        course.difficulty = QString::fromUtf8(spec.difficulty);
-        course.trainer = QString::fromUtf8(spec.trainer);
-        course.kcal = spec.kcal;
-        course.meanDuration = spec.minutes;
-        course.dailyAccesses = spec.daily;
-        for (const auto &[day, hour, minute] : spec.shifts) {
+        course.name = QString::fromUtf8(demo.name);
+        course.description = QString::fromUtf8(demo.description);
+        course.difficulty = QString::fromUtf8(demo.difficulty);
+        course.trainer = QString::fromUtf8(demo.trainer);
+        course.kcal = demo.kcal;
+        course.meanDuration = demo.minutes;
+        course.dailyAccesses = demo.daily;
+        for (const auto &[day, hour, minute] : demo.shifts) {
             Shift s;
             s.id = shiftId++;
             s.courseId = *course.id;
             s.dayOfWeek = day;
             s.start = TimeOfDay(hour, minute);
-            s.end = s.start.addMinutes(spec.minutes);
-            s.maxSeats = spec.seats;
+            s.end = s.start.addMinutes(demo.minutes);
+            s.maxSeats = demo.seats;
             s.name = course.name;
             s.trainer = course.trainer;
-            s.bookable = spec.bookable;
-            if (spec.bookable) s.bookableOffsetMinutes = 2880;
+            s.bookable = demo.bookable;
+            if (demo.bookable) s.bookableOffsetMinutes = 2880;
             course.shifts.push_back(s);
         }
         courses.push_back(course.toJson());

@@ -174,10 +174,10 @@ TEST_F(ControlsTest, ToastHostIsFoundFromAnyWidgetOfItsWindow) {
     EXPECT_EQ(ToastHost::of(deep), nullptr);
     auto *host = new ToastHost(&window);
     EXPECT_EQ(ToastHost::of(deep->lineEdit()), host);
-    ToastSpec spec;
-    spec.title = QStringLiteral("Salvato");
-    const quint64 a = host->show(spec);
-    const quint64 b = host->show(spec);
+    ToastSpec content;
+    content.title = QStringLiteral("Salvato");
+    const quint64 a = host->show(content);
+    const quint64 b = host->show(content);
     EXPECT_NE(a, b);
     host->hide(a);
     EXPECT_TRUE(host->isShowing());

@@ -251,9 +251,9 @@ TEST(Animations, SheetsAndToastsFinishTheirAnimations) {
     sheet->done(1);
     EXPECT_TRUE(testsupport::waitUntil([&] { return alive.isNull(); }));
     auto *toasts = new ToastHost(&window);
-    ToastSpec spec;
-    spec.title = QStringLiteral("Salvato");
-    toasts->show(spec);
+    ToastSpec content;
+    content.title = QStringLiteral("Salvato");
+    toasts->show(content);
     EXPECT_TRUE(testsupport::waitUntil([&] {
         return toasts->geometry().bottom() <= window.height() + 16; // slid up into place
     }));

@@ -15,14 +15,14 @@ using namespace std::chrono_literals;
 namespace velmaro {
 
 namespace {
-ToastHandle show(const uikit::ToastSpec &spec) {
+ToastHandle show(const uikit::ToastSpec &content) {
     auto *host = navigatorKey().toastHost();
     if (!host) {
-        qWarning() << "toast without a window:" << spec.title;
-        delete spec.descriptionWidget;
+        qWarning() << "toast without a window:" << content.title;
+        delete content.descriptionWidget;
         return {};
     }
-    return ToastHandle(host->show(spec));
+    return ToastHandle(host->show(content));
 }
 } // namespace
 
@@ -39,32 +39,32 @@ ToastHandle UiUtils::showDestructiveToast(const std::exception &error) {
 }
 
 ToastHandle UiUtils::showDestructiveToast(const QString &text) {
-    uikit::ToastSpec spec;
-    spec.variant = uikit::ToastSpec::Variant::destructive;
-    spec.title = QString::fromUtf8(destructiveTitle);
-    spec.description = text;
-    spec.selectable = true;
-    return show(spec);
+    uikit::ToastSpec content;
+    content.variant = uikit::ToastSpec::Variant::destructive;
+    content.title = QString::fromUtf8(destructiveTitle);
+    content.description = text;
+    content.selectable = true;
+    return show(content);
 }
 
 ToastHandle UiUtils::showValidToast(const QString &text) {
-    uikit::ToastSpec spec;
-    spec.title = text;
-    spec.background = uikit::lightSlate().palette.success;
-    spec.titleColor = QColor(Qt::white);
-    return show(spec);
+    uikit::ToastSpec content;
+    content.title = text;
+    content.background = uikit::lightSlate().palette.success;
+    content.titleColor = QColor(Qt::white);
+    return show(content);
 }
 
 ToastHandle UiUtils::showLoadingToast(const QString &text, bool autoDismiss) {
-    uikit::ToastSpec spec;
-    spec.title = text;
+    uikit::ToastSpec content;
+    content.title = text;
     // Black on the light toast; the dark theme's text colour on the dark one.
-    spec.titleColor = uikit::Theme::instance().isDark() ? uikit::themeColors().popoverForeground
+    content.titleColor = uikit::Theme::instance().isDark() ? uikit::themeColors().popoverForeground
                                                         : QColor(Qt::black);
-    spec.descriptionWidget = new AppProgressIndicator(loadingBarWidth);
-    spec.descriptionGap = 10;
-    spec.duration = autoDismiss ? std::chrono::milliseconds(5s) : std::chrono::milliseconds(24h);
-    return show(spec);
+    content.descriptionWidget = new AppProgressIndicator(loadingBarWidth);
+    content.descriptionGap = 10;
+    content.duration = autoDismiss ? std::chrono::milliseconds(5s) : std::chrono::milliseconds(24h);
+    return show(content);
 }
 
 void UiUtils::hideToast() {
