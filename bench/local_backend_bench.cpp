@@ -38,7 +38,8 @@ struct Backend {
     standin::HttpsServer replay;
     standin::HttpResponse answer;
     Backend() {
-        const auto files = standin::makeSelfSignedCertificate(folder.path(), QStringLiteral("local"));
+        const auto files =
+            standin::makeSelfSignedCertificate(folder.path(), QStringLiteral("local"));
         InstallationSettings settings;
         settings.localCertificatePath = files.certificate;
         InstallationSettings::setCurrent(settings);
@@ -49,8 +50,11 @@ struct Backend {
         backend.seed(standin::makeDemoData(options));
         backend.start(files.certificate, files.key);
 
-        standin::HttpRequest list{"GET", QStringLiteral("/users"), "/users?q=null",
-                                  QUrlQuery(QStringLiteral("q=null")), {}};
+        standin::HttpRequest list{"GET",
+                                  QStringLiteral("/users"),
+                                  "/users?q=null",
+                                  QUrlQuery(QStringLiteral("q=null")),
+                                  {}};
         answer = backend.handle(list);
         replay.loadCertificate(files.certificate, files.key);
         replay.setHandler([this](const standin::HttpRequest &) { return answer; });
@@ -78,7 +82,11 @@ void BM_ListUsersThroughRepository(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * members);
 }
-BENCHMARK(BM_ListUsersThroughRepository)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListUsersThroughRepository)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PlainGetAndParse(benchmark::State &state) {
     backend().use(state);

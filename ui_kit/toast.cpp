@@ -50,9 +50,9 @@ public:
         const bool destructive = content.variant == ToastSpec::Variant::destructive;
         _bg = content.background ? *content.background : destructive ? p.destructive : p.popover;
         _border = content.background || destructive ? withAlpha(_bg, 0) : p.border;
-        const QColor fg = destructive ? p.destructiveForeground
+        const QColor fg = destructive          ? p.destructiveForeground
                           : content.background ? QColor(Qt::white)
-                                            : p.popoverForeground;
+                                               : p.popoverForeground;
 
         auto *outer = new QHBoxLayout(this);
         outer->setContentsMargins(kShadow + 16, kShadow + 14, kShadow + 8, kShadow + 14);

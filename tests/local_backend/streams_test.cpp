@@ -22,7 +22,8 @@ struct Events {
         stream.listen(
             [this](QList<T> list) {
                 QStringList names;
-                for (const T &item : list) names << item.name;
+                for (const T &item : list)
+                    names << item.name;
                 seen << QStringLiteral("list:") + names.join(u',');
             },
             [this](std::exception_ptr e) { seen << QStringLiteral("error:") + errorText(e); },
@@ -69,8 +70,10 @@ TEST_F(CoursesStream, MalformedMessageIsReportedAndTheStreamGoesOn) {
     backend.sendToStreams(QStringLiteral("/stream/courses"),
                           QStringLiteral("[{\"id\": 9, \"name\": \"Zumba\"}]"));
     ASSERT_TRUE(events.waitFor(5));
-    EXPECT_TRUE(events.seen.value(1).startsWith(u"error:FormatException")) << events.seen.value(1).toStdString();
-    EXPECT_TRUE(events.seen.value(2).startsWith(u"error:FormatException")) << events.seen.value(2).toStdString();
+    EXPECT_TRUE(events.seen.value(1).startsWith(u"error:FormatException"))
+        << events.seen.value(1).toStdString();
+    EXPECT_TRUE(events.seen.value(2).startsWith(u"error:FormatException"))
+        << events.seen.value(2).toStdString();
     EXPECT_EQ(events.seen.value(3), u"list:"); // an empty array is an empty list
     EXPECT_EQ(events.seen.value(4), u"list:Zumba");
     EXPECT_TRUE(stream->isActive());
@@ -84,7 +87,8 @@ TEST_F(CoursesStream, ServerClosingEndsTheStream) {
 
     backend.closeStreams(QStringLiteral("/stream/courses"));
     ASSERT_TRUE(waitUntil([&] { return events.done; }));
-    EXPECT_EQ(events.seen, (QStringList{QStringLiteral("list:Pilates,Yoga"), QStringLiteral("done")}));
+    EXPECT_EQ(events.seen,
+              (QStringList{QStringLiteral("list:Pilates,Yoga"), QStringLiteral("done")}));
     EXPECT_FALSE(stream->isActive());
 }
 
@@ -96,7 +100,8 @@ TEST_F(CoursesStream, CancellingClosesTheConnection) {
     ASSERT_EQ(backend.openStreams(QStringLiteral("/stream/courses")), 1);
 
     stream->cancel();
-    EXPECT_TRUE(waitUntil([&] { return backend.openStreams(QStringLiteral("/stream/courses")) == 0; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return backend.openStreams(QStringLiteral("/stream/courses")) == 0; }));
     testsupport::spin(std::chrono::milliseconds(50));
     EXPECT_FALSE(events.done); // a cancelled subscription hears nothing more
 }
@@ -124,18 +129,20 @@ TEST_F(CoursesStream, CancelOnErrorStopsAtTheFirstBadMessage) {
     testsupport::spin(std::chrono::milliseconds(50));
     EXPECT_EQ(events.seen.size(), 2);
     EXPECT_TRUE(events.seen[1].startsWith(u"error:"));
-    EXPECT_TRUE(waitUntil([&] { return backend.openStreams(QStringLiteral("/stream/courses")) == 0; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return backend.openStreams(QStringLiteral("/stream/courses")) == 0; }));
 }
 
 // The gate's side of the stand-in: each pushed batch reaches every open
 // entries stream as one bare array, with the ids it was stored under.
 TEST_F(CoursesStream, PushedEntriesReachTheEntriesStream) {
-    const QUrl url =
-        ApiService::instance().webSocketUrl(QStringLiteral("/stream/entries?startDate=null&endDate=null"));
+    const QUrl url = ApiService::instance().webSocketUrl(
+        QStringLiteral("/stream/entries?startDate=null&endDate=null"));
     LocalStream stream(url);
     QStringList messages;
     stream.listen([&](const QString &text) { messages << text; }, {}, {});
-    ASSERT_TRUE(waitUntil([&] { return backend.openStreams(QStringLiteral("/stream/entries")) == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return backend.openStreams(QStringLiteral("/stream/entries")) == 1; }));
 
     Entry entry;
     entry.userId = 2;

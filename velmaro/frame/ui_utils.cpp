@@ -60,7 +60,7 @@ ToastHandle UiUtils::showLoadingToast(const QString &text, bool autoDismiss) {
     content.title = text;
     // Black on the light toast; the dark theme's text colour on the dark one.
     content.titleColor = uikit::Theme::instance().isDark() ? uikit::themeColors().popoverForeground
-                                                        : QColor(Qt::black);
+                                                           : QColor(Qt::black);
     content.descriptionWidget = new AppProgressIndicator(loadingBarWidth);
     content.descriptionGap = 10;
     content.duration = autoDismiss ? std::chrono::milliseconds(5s) : std::chrono::milliseconds(24h);

@@ -91,21 +91,17 @@ std::vector<City> CityUtils::getByName(const QString &text) {
     if (needle.isEmpty()) return ix.cities;
     std::vector<City> out;
     if (needle.contains(separator)) return out;
-    // Matches first, then one allocation for the copies: a short text can
-    // match most of the list.
-    std::vector<size_t> found;
     const QStringView names(ix.names);
     qsizetype from = 0;
     size_t i = 0; // matches come in order: walk on to the name that holds one
     for (;;) {
         const qsizetype at = names.indexOf(needle, from);
         if (at < 0) break;
-        while (ix.starts[i + 1] <= at) ++i;
-        found.push_back(i);
+        while (ix.starts[i + 1] <= at)
+            ++i;
+        out.push_back(ix.cities[i]);
         from = ix.starts[i + 1];
     }
-    out.reserve(found.size());
-    for (size_t i : found) out.push_back(ix.cities[i]);
     return out;
 }
 

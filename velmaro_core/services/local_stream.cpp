@@ -42,7 +42,8 @@ void LocalStream::listen(OnText onText, OnError onError, OnDone onDone) {
                 if (_done) return;
                 const QPointer<LocalStream> self(this); // the listener may drop the stream
                 deliverSocketError(error);
-                if (self && !_done && _socket && _socket->state() == QAbstractSocket::UnconnectedState)
+                if (self && !_done && _socket &&
+                    _socket->state() == QAbstractSocket::UnconnectedState)
                     finish();
             });
     connect(_socket, &QWebSocket::disconnected, this, [this] {
@@ -59,9 +60,9 @@ void LocalStream::deliverSocketError(QAbstractSocket::SocketError error) {
     const HttpErrorKind kind = untrusted || error == QAbstractSocket::SslHandshakeFailedError
                                    ? HttpErrorKind::badCertificate
                                    : HttpErrorKind::connectionError;
-    QString message = untrusted
-                          ? QStringLiteral("Il certificato del servizio locale non è quello installato")
-                          : _socket->errorString();
+    QString message =
+        untrusted ? QStringLiteral("Il certificato del servizio locale non è quello installato")
+                  : _socket->errorString();
     if (message.isEmpty()) message = QStringLiteral("Connessione al servizio locale non riuscita");
     _errorDelivered = true;
     deliverError(std::make_exception_ptr(HttpException(kind, message)));

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QAbstractSocket>
 #include <QUrl>
 
 #include <exception>
