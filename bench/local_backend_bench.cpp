@@ -10,8 +10,8 @@
 
 #include "velmaro_core/platform/local_tls.h"
 #include "velmaro_core/repositories/user_repository.h"
-#include "velmaro_core/services/api_service.h"
-#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/local/api_service.h"
+#include "velmaro_core/platform/installation_settings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

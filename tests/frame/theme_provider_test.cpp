@@ -1,7 +1,7 @@
 #include "tests/ui_kit/kit_test_support.h"
 #include "velmaro/frame/app_colors.h"
 #include "velmaro/frame/theme_provider.h"
-#include "velmaro_core/services/secure_storage.h"
+#include "velmaro_core/preferences/secure_storage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "standin/lib/certificates.h"
 #include "standin/lib/local_backend.h"
 #include "velmaro_core/hosted/hosted_error.h"
-#include "velmaro_core/services/api_service.h"
+#include "velmaro_core/local/api_service.h"
 #include "velmaro_core/services/gym_profile_provider.h"
-#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/services/sync_in_app_service.h"
 
 #include <QSignalSpy>

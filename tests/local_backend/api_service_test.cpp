@@ -1,7 +1,7 @@
 #include "tests/local_backend/local_services.h"
 
 #include "tests/support/async.h"
-#include "velmaro_core/services/api_service.h"
+#include "velmaro_core/local/api_service.h"
 
 #include <gtest/gtest.h>
 

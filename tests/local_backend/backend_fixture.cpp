@@ -1,6 +1,6 @@
 #include "tests/local_backend/backend_fixture.h"
 
-#include "velmaro_core/services/api_service.h"
+#include "velmaro_core/local/api_service.h"
 
 namespace localtest {
 

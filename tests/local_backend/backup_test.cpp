@@ -3,7 +3,7 @@
 #include "standin/lib/backup_service.h"
 #include "tests/support/async.h"
 #include "velmaro_core/repositories/backup_repository.h"
-#include "velmaro_core/services/backup_api_service.h"
+#include "velmaro_core/local/backup_api_service.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/local_backend/local_services.h"
 
-#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/platform/installation_settings.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>

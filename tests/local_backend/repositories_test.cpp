@@ -11,8 +11,8 @@
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/repositories/sync_repository.h"
 #include "velmaro_core/repositories/user_repository.h"
-#include "velmaro_core/services/api_service.h"
-#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/local/api_service.h"
+#include "velmaro_core/platform/installation_settings.h"
 
 #include <QDir>
 #include <QFile>

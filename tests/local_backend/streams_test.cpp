@@ -2,7 +2,7 @@
 
 #include "tests/support/async.h"
 #include "velmaro_core/repositories/course_repository.h"
-#include "velmaro_core/services/api_service.h"
+#include "velmaro_core/local/api_service.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QStringList>

@@ -3,10 +3,10 @@
 #include "tests/support/async.h"
 #include "velmaro_core/platform/local_tls.h"
 #include "velmaro_core/repositories/backup_repository.h"
-#include "velmaro_core/services/api_service.h"
-#include "velmaro_core/services/backup_api_service.h"
-#include "velmaro_core/services/installation_settings.h"
-#include "velmaro_core/services/local_stream.h"
+#include "velmaro_core/local/api_service.h"
+#include "velmaro_core/local/backup_api_service.h"
+#include "velmaro_core/platform/installation_settings.h"
+#include "velmaro_core/local/local_stream.h"
 
 #include <QFile>
 #include <QFileInfo>

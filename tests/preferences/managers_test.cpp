@@ -5,7 +5,7 @@
 #include "velmaro_core/preferences/backup_preferences_manager.h"
 #include "velmaro_core/preferences/sorvik_preference.h"
 #include "velmaro_core/preferences/sorvik_preferences_manager.h"
-#include "velmaro_core/services/api_service.h"
+#include "velmaro_core/local/api_service.h"
 #include "velmaro_core/services/mail_service.h"
 
 #include <gtest/gtest.h>

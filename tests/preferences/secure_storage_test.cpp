@@ -1,6 +1,6 @@
 #include "tests/preferences/preferences_support.h"
 
-#include "velmaro_core/services/secure_storage.h"
+#include "velmaro_core/preferences/secure_storage.h"
 
 #include <QDir>
 

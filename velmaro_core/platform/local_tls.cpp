@@ -1,7 +1,7 @@
 #include "velmaro_core/platform/local_tls.h"
 
 #include "velmaro_core/platform/program_folder.h"
-#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/platform/installation_settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "velmaro_core/preferences/backend_preferences_manager.h"
 
-#include "velmaro_core/services/api_service.h"
+#include "velmaro_core/local/api_service.h"
 
 namespace velmaro {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "velmaro_core/preferences/preferences_keys.h"
-#include "velmaro_core/services/secure_storage.h"
+#include "velmaro_core/preferences/secure_storage.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmaro_core/services/secure_storage.h"
+#include "velmaro_core/preferences/secure_storage.h"
 #include "velmaro_core/util/enum_names.h"
 
 namespace velmaro {

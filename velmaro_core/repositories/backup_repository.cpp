@@ -1,8 +1,8 @@
 #include "velmaro_core/repositories/backup_repository.h"
 
 #include "velmaro_core/repositories/record_io.h"
-#include "velmaro_core/services/api_service.h"
-#include "velmaro_core/services/backup_api_service.h"
+#include "velmaro_core/local/api_service.h"
+#include "velmaro_core/local/backup_api_service.h"
 
 namespace velmaro {
 

@@ -1,6 +1,6 @@
 #include "velmaro_core/repositories/file_repository.h"
 
-#include "velmaro_core/services/api_service.h"
+#include "velmaro_core/local/api_service.h"
 
 namespace velmaro {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "velmaro_core/repositories/record_io.h"
-#include "velmaro_core/services/api_service.h"
-#include "velmaro_core/services/local_stream.h"
+#include "velmaro_core/local/api_service.h"
+#include "velmaro_core/local/local_stream.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "velmaro_core/repositories/sync_repository.h"
 
-#include "velmaro_core/services/api_service.h"
-#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/local/api_service.h"
+#include "velmaro_core/platform/installation_settings.h"
 
 namespace velmaro {
 

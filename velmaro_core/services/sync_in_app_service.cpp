@@ -3,7 +3,7 @@
 #include "velmaro_core/hosted/hosted_backend_client.h"
 #include "velmaro_core/repositories/sync_repository.h"
 #include "velmaro_core/services/gym_profile_provider.h"
-#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/platform/installation_settings.h"
 
 #include <QtDebug>
 

@@ -4,7 +4,7 @@
 // the file, and prints one JSON line: reads, failed reloads, values that were not
 // of the form the test writes, distinct addresses seen and the highest index.
 // The pass phrase comes from PEER_PASSPHRASE.
-#include "velmaro_core/services/secure_storage.h"
+#include "velmaro_core/preferences/secure_storage.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmaro_core/services/local_http_client.h"
+#include "velmaro_core/local/local_http_client.h"
 
 #include <QCoro/QCoroTask>
 

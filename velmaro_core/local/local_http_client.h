@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmaro_core/services/http_exception.h"
+#include "velmaro_core/local/http_exception.h"
 
 #include <QNetworkReply>
 #include <QPointer>

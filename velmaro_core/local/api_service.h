@@ -1,7 +1,7 @@
 #pragma once
 
-#include "velmaro_core/services/http_exception.h"
-#include "velmaro_core/services/local_http_client.h"
+#include "velmaro_core/local/http_exception.h"
+#include "velmaro_core/local/local_http_client.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "velmaro_core/services/api_service.h"
+#include "velmaro_core/local/api_service.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

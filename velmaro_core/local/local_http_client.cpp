@@ -1,4 +1,4 @@
-#include "velmaro_core/services/local_http_client.h"
+#include "velmaro_core/local/local_http_client.h"
 
 #include "velmaro_core/platform/local_tls.h"
 

@@ -1,4 +1,4 @@
-#include "velmaro_core/services/backup_api_service.h"
+#include "velmaro_core/local/backup_api_service.h"
 
 namespace velmaro {
 

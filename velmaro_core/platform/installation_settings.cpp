@@ -1,4 +1,4 @@
-#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/platform/installation_settings.h"
 
 #include "velmaro_core/platform/program_folder.h"
 

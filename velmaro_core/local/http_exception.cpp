@@ -1,4 +1,4 @@
-#include "velmaro_core/services/http_exception.h"
+#include "velmaro_core/local/http_exception.h"
 
 namespace velmaro {
 

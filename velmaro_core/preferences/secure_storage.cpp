@@ -1,7 +1,7 @@
-#include "velmaro_core/services/secure_storage.h"
+#include "velmaro_core/preferences/secure_storage.h"
 
 #include "velmaro_core/platform/program_folder.h"
-#include "velmaro_core/services/installation_settings.h"
+#include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QCryptographicHash>

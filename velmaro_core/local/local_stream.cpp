@@ -1,7 +1,7 @@
-#include "velmaro_core/services/local_stream.h"
+#include "velmaro_core/local/local_stream.h"
 
 #include "velmaro_core/platform/local_tls.h"
-#include "velmaro_core/services/http_exception.h"
+#include "velmaro_core/local/http_exception.h"
 
 #include <QWebSocket>
 
