@@ -1,6 +1,6 @@
 #include "tests/support/async.h"
 #include "tests/support/python_server.h"
-#include "velmaro_core/net/curl_transfer.h"
+#include "velmaro_core/platform/curl_transfer.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Sinks, CurlDownload,
                                            SinkCase{"file", Sink::file, true},
                                            SinkCase{"callback", Sink::callback, true},
                                            SinkCase{"unknownTotal", Sink::buffer, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &p) { return std::string(p.param.name); });
 
 enum class CancelFrom { loop, progressCallback, sinkCallback, beforeRun };
 struct CancelCase {
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, CurlCancel,
                                            CancelCase{"fromProgress", CancelFrom::progressCallback},
                                            CancelCase{"fromTheSink", CancelFrom::sinkCallback},
                                            CancelCase{"beforeRun", CancelFrom::beforeRun}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &p) { return std::string(p.param.name); });
 
 quint16 closedPort() {
     QTcpServer s;
@@ -238,33 +238,33 @@ TEST_P(CurlFailure, CarriesCurlsCodeAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, CurlFailure,
     ::testing::Values(FailureCase{"refusedConnection",
-                                  [](CurlTransfer &t, SlowHttpServer &, QBuffer &) {
-                                      t.set(CURLOPT_URL, QStringLiteral("http://127.0.0.1:%1/x")
-                                                             .arg(closedPort()));
+                                  [](CurlTransfer &tr, SlowHttpServer &, QBuffer &) {
+                                      tr.set(CURLOPT_URL, QStringLiteral("http://127.0.0.1:%1/x")
+                                                              .arg(closedPort()));
                                   },
                                   CURLE_COULDNT_CONNECT, "127.0.0.1"},
                       FailureCase{"errorStatus",
-                                  [](CurlTransfer &t, SlowHttpServer &s, QBuffer &) {
+                                  [](CurlTransfer &tr, SlowHttpServer &s, QBuffer &) {
                                       s.status = 404;
-                                      t.set(CURLOPT_FAILONERROR, 1L);
+                                      tr.set(CURLOPT_FAILONERROR, 1L);
                                   },
                                   CURLE_HTTP_RETURNED_ERROR, "404"},
                       FailureCase{"sinkRefuses",
-                                  [](CurlTransfer &t, SlowHttpServer &, QBuffer &) {
-                                      t.writeTo([](const char *, qsizetype) { return false; });
+                                  [](CurlTransfer &tr, SlowHttpServer &, QBuffer &) {
+                                      tr.writeTo([](const char *, qsizetype) { return false; });
                                   },
                                   CURLE_WRITE_ERROR, ""},
                       FailureCase{"deviceFails",
-                                  [](CurlTransfer &t, SlowHttpServer &, QBuffer &readOnly) {
-                                      t.writeTo(&readOnly);
+                                  [](CurlTransfer &tr, SlowHttpServer &, QBuffer &readOnly) {
+                                      tr.writeTo(&readOnly);
                                   },
                                   CURLE_WRITE_ERROR, "Scrittura non riuscita: "},
                       FailureCase{"unknownProtocol",
-                                  [](CurlTransfer &t, SlowHttpServer &, QBuffer &) {
-                                      t.set(CURLOPT_URL, "nosuch://127.0.0.1/x");
+                                  [](CurlTransfer &tr, SlowHttpServer &, QBuffer &) {
+                                      tr.set(CURLOPT_URL, "nosuch://127.0.0.1/x");
                                   },
                                   CURLE_UNSUPPORTED_PROTOCOL, "nosuch"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &p) { return std::string(p.param.name); });
 
 TEST(CurlTransfer, RunsOnlyOnce) {
     SlowHttpServer server;

@@ -1,4 +1,4 @@
-#include "velmaro_core/net/curl_transfer.h"
+#include "velmaro_core/platform/curl_transfer.h"
 
 #include <QIODevice>
 #include <QObject>
