@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"responseType":"error","body":"disco pieno"})",
                    "HttpException [badResponse]: Error transferring "
                    "https://127.0.0.1:PORT/backup - server replied: Internal Server Error"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(BackupShift, SameIdIsTheSameShift) {
     const BackupShift a{.id = QStringLiteral("s"), .dayOfWeek = 1, .start = TimeOfDay(9, 0)};

@@ -439,7 +439,7 @@ TEST_P(Repositories, SendsItsRequestAndReadsTheResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalBackend, Repositories, ::testing::ValuesIn(operations),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // Answers the stand-in never gives: fed by a canned server.
 struct OddAnswer {
@@ -505,6 +505,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                             QStringLiteral(".pdf"), 1));
                   },
                   "FormatException: Missing required key \"filePath\""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -12,7 +12,7 @@ HttpResponse LocalBackend::subscriptionsRoute(const HttpRequest &r, const QStrin
         if (const auto id = intParam(r, "id")) {
             found = subscriptions.find(*id);
         } else if (const auto badge = param(r, "badgeCode")) {
-            for (const auto &[id, sub] : subscriptions.rows)
+            for (const auto &[key, sub] : subscriptions.rows)
                 if (sub.badgeCode == badge &&
                     (!found || !sub.expiration.isBefore(found->expiration)))
                     found = &sub;
