@@ -4,15 +4,88 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 namespace velmaro {
 
 namespace {
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+constexpr qint64 msecsPerDay = 86400000;
+constexpr qint64 epochJulianDay = 2440588; // 1970-01-01
+
+// The wall-clock time read as if it were UTC, in milliseconds since the epoch.
+qint64 wallMsecs(int y, int mo, int d, int h, int mi, int s, int ms) {
+    return (QDate(y, mo, d).toJulianDay() - epochJulianDay) * msecsPerDay +
+           ((h * 60 + mi) * 60 + s) * 1000 + ms;
+}
+
+// Local wall-clock time to the instant. A QDateTime local-time conversion
+// costs more than all the rest of reading a date, and a members list holds a
+// hundred thousand dates, so the UTC offset of each period between two of the zone's transitions is
+// kept once learnt. A wall time that is not a day or more inside a known
+// period (a clock change near, the gap and the repeated hour included) goes
+// through QDateTime, which then teaches its period. The zone is the one in
+// force when a thread first converts; the programs do not change it.
+class LocalOffsets {
+public:
+    qint64 toUtc(int y, int mo, int d, int h, int mi, int s, int ms) {
+        const qint64 wall = wallMsecs(y, mo, d, h, mi, s, ms);
+        auto it = std::upper_bound(_periods.begin(), _periods.end(), wall,
+                                   [](qint64 w, const Period &p) { return w < p.from; });
+        if (it != _periods.begin()) {
+            const Period &p = *std::prev(it);
+            const qint64 utc = wall - p.offset;
+            if (utc >= p.from + margin && utc < p.to - margin) return utc;
+        }
+        const qint64 utc =
+            QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime).toMSecsSinceEpoch();
+        learn(utc, wall - utc);
+        return utc;
+    }
+
+private:
+    struct Period {
+        qint64 from, to; // [from, to) in UTC milliseconds
+        qint64 offset;   // local minus UTC, milliseconds
+    };
+    // More than any change of offset, so that one solution is the only one.
+    static constexpr qint64 margin = msecsPerDay;
+
+    void learn(qint64 utc, qint64 offset) {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        if (!zone.isValid() || !zone.hasTransitions()) return;
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC);
+        // The two conversions must agree at the instant before the period serves.
+        if (qint64(zone.offsetFromUtc(at)) * 1000 != offset) return;
+        const auto before = zone.previousTransition(at.addMSecs(1));
+        const auto after = zone.nextTransition(at);
+        const Period p{before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch()
+                                              : std::numeric_limits<qint64>::min() / 2,
+                       after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch()
+                                             : std::numeric_limits<qint64>::max() / 2,
+                       offset};
+        auto it = std::lower_bound(_periods.begin(), _periods.end(), p.from,
+                                   [](const Period &q, qint64 from) { return q.from < from; });
+        if (it != _periods.end() && it->from == p.from) return;
+        _periods.insert(it, p);
+    }
+
+    std::vector<Period> _periods; // by start; they do not overlap
+};
+
 DateTime build(int y, int mo, int d, int h, int mi, int s, int ms, int us, bool utc) {
-    const QDateTime dt(QDate(y, mo, d), QTime(h, mi, s, ms), utc ? Qt::UTC : Qt::LocalTime);
-    return DateTime::fromUsecsSinceEpoch(dt.toMSecsSinceEpoch() * 1000 + us, utc);
+    if (!QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, s, ms)) {
+        const QDateTime dt(QDate(y, mo, d), QTime(h, mi, s, ms), utc ? Qt::UTC : Qt::LocalTime);
+        return DateTime::fromUsecsSinceEpoch(dt.toMSecsSinceEpoch() * 1000 + us, utc);
+    }
+    if (utc)
+        return DateTime::fromUsecsSinceEpoch(wallMsecs(y, mo, d, h, mi, s, ms) * 1000 + us, true);
+    thread_local LocalOffsets offsets;
+    return DateTime::fromUsecsSinceEpoch(offsets.toUtc(y, mo, d, h, mi, s, ms) * 1000 + us, false);
 }
 
 } // namespace
