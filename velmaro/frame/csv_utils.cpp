@@ -103,57 +103,81 @@ bool formatIsoDate(std::string_view s, char out[16]) {
     return true;
 }
 
-void appendQuoted(QByteArray &out, std::string_view text) {
-    out += '"';
+// The text grows in one buffer written through a pointer: an export is
+// hundreds of thousands of small pieces.
+class TextBuffer {
+public:
+    void reserve(size_t n) { grow(n); }
+    void ensure(size_t n) {
+        if (size_t(_end - _at) < n) grow(n);
+    }
+    void put(char c) { *_at++ = c; }
+    void put(const char *data, size_t n) {
+        std::memcpy(_at, data, n);
+        _at += n;
+    }
+    QByteArray take() {
+        _bytes.truncate(_at - _bytes.data());
+        return std::move(_bytes);
+    }
+
+private:
+    void grow(size_t n) {
+        const qsizetype used = _at ? _at - _bytes.data() : 0;
+        _bytes.resize(std::max<qsizetype>(_bytes.size() * 2, used + qsizetype(n) + 4096));
+        _at = _bytes.data() + used;
+        _end = _bytes.data() + _bytes.size();
+    }
+
+    QByteArray _bytes;
+    char *_at = nullptr;
+    char *_end = nullptr;
+};
+
+void putQuoted(TextBuffer &out, std::string_view text) {
+    out.ensure(2 * text.size() + 3); // every character a doubled quote at worst
+    out.put('"');
     size_t from = 0;
     for (size_t quote; (quote = text.find('"', from)) != std::string_view::npos; from = quote + 1) {
-        out.append(text.data() + from, qsizetype(quote - from + 1));
-        out += '"';
+        out.put(text.data() + from, quote - from + 1);
+        out.put('"');
     }
-    out.append(text.data() + from, qsizetype(text.size() - from));
-    out += '"';
+    out.put(text.data() + from, text.size() - from);
+    out.put('"');
 }
 
-template <typename N> void appendNumber(QByteArray &out, N n) {
+void putRaw(TextBuffer &out, std::string_view text) {
+    out.ensure(text.size());
+    out.put(text.data(), text.size());
+}
+
+template <typename N> void putNumber(TextBuffer &out, N n) {
     char buf[24];
     const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-    out += '"';
-    out.append(buf, qsizetype(end - buf));
-    out += '"';
+    putQuoted(out, std::string_view(buf, size_t(end - buf)));
 }
 
-void appendField(QByteArray &out, const Json *value) {
-    if (!value) {
-        out += "\"null\"";
-        return;
-    }
+void putField(TextBuffer &out, const Json *value) {
+    if (!value) return putRaw(out, "\"null\"");
     switch (value->type()) {
     case Json::value_t::string: {
         const std::string &text = value->get_ref<const std::string &>();
         char date[16];
-        if (formatIsoDate(text, date))
-            appendQuoted(out, std::string_view(date, sizeof date));
-        else
-            appendQuoted(out, text);
-        return;
+        if (formatIsoDate(text, date)) return putQuoted(out, std::string_view(date, sizeof date));
+        return putQuoted(out, text);
     }
     case Json::value_t::number_integer:
-        appendNumber(out, value->get<qint64>());
-        return;
+        return putNumber(out, value->get<qint64>());
     case Json::value_t::number_unsigned:
-        appendNumber(out, value->get<quint64>());
-        return;
+        return putNumber(out, value->get<quint64>());
     case Json::value_t::boolean:
-        out += value->get<bool>() ? "\"true\"" : "\"false\"";
-        return;
+        return putRaw(out, value->get<bool>() ? "\"true\"" : "\"false\"");
     case Json::value_t::null:
-        out += "\"null\"";
-        return;
+        return putRaw(out, "\"null\"");
     default: {
         // Real numbers keep their point (10.0); lists and maps their text form.
         const QByteArray text = json::textForm(*value).toUtf8();
-        appendQuoted(out, std::string_view(text.constData(), size_t(text.size())));
-        return;
+        return putQuoted(out, std::string_view(text.constData(), size_t(text.size())));
     }
     }
 }
@@ -165,20 +189,21 @@ QByteArray CsvUtils::jsonToCsv(const QList<Json> &rows) {
         throw Exception(QStringLiteral("Nessun dato da esportare"));
 
     std::vector<std::string_view> header;
-    QByteArray out;
+    TextBuffer out;
     for (const auto &[key, value] : rows.first().get_ref<const Json::object_t &>()) {
-        if (!header.empty()) out += ',';
-        out.append(key.data(), qsizetype(key.size()));
+        if (!header.empty()) putRaw(out, ",");
+        putRaw(out, key);
         header.push_back(key);
     }
-    out += '\n';
-    out.reserve(out.size() * (rows.size() + 1) * 4);
+    putRaw(out, "\n");
+    // About a dozen bytes a field; the buffer grows when that is short.
+    out.reserve(size_t(rows.size()) * header.size() * 12);
 
     for (const Json &row : rows) {
         const Json::object_t *object =
             row.is_object() ? &row.get_ref<const Json::object_t &>() : nullptr;
         for (size_t i = 0; i < header.size(); ++i) {
-            if (i) out += ',';
+            if (i) putRaw(out, ",");
             const Json *value = nullptr;
             if (object) {
                 // Rows of one kind share the key order: look at the same place first.
@@ -189,11 +214,11 @@ QByteArray CsvUtils::jsonToCsv(const QList<Json> &rows) {
                     if (it != object->end()) value = &it->second;
                 }
             }
-            appendField(out, value);
+            putField(out, value);
         }
-        out += '\n';
+        putRaw(out, "\n");
     }
-    return out;
+    return out.take();
 }
 
 QString CsvUtils::safeFileName(const QString &name) {
