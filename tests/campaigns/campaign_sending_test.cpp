@@ -1,5 +1,6 @@
 #include "tests/campaigns/smtp_fixture.h"
-#include "tests/hosted/hosted_fixture.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/standins/hosted_fixture.h"
 
 #include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/repositories/comunication_repository.h"
@@ -14,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-// Readable failures.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-void PrintTo(const QByteArray &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QByteArray &bytes, std::ostream *os) {
+    *os << '"' << bytes.toStdString() << '"';
+}
 
 using namespace velmaro;
 using campaigntest::ReceivedMail;

@@ -1,6 +1,6 @@
 // The stand-in hosted backend for the demo and for trying the programs by hand:
-//   hosted_backend (--seed FILE | --demo) [--port N] [--anon-key KEY] [--token-lifetime SECONDS]
-//                  [--fail-notifications]
+//   standin_hosted_backend (--seed FILE | --demo) [--port N] [--anon-key KEY]
+//                          [--token-lifetime SECONDS] [--fail-notifications]
 // --demo seeds the data that goes with the local backend stand-in's demo data.
 // Every server function call is printed as one JSON line on stdout;
 // --fail-notifications answers "send-notification" with 500.
@@ -21,7 +21,8 @@ int main(int argc, char **argv) {
     parser.addOption({"demo", "Seed the demo gym (account palestra@demo.velmaro.it)."});
     parser.addOption({"port", "Port on 127.0.0.1 (0: any free one).", "port", "0"});
     parser.addOption({"anon-key", "The project's public key.", "key", "standin-anon-key"});
-    parser.addOption({"token-lifetime", "Lifetime of access tokens in seconds.", "seconds", "3600"});
+    parser.addOption(
+        {"token-lifetime", "Lifetime of access tokens in seconds.", "seconds", "3600"});
     parser.addOption({"fail-notifications", "Answer every \"send-notification\" call with 500."});
     parser.process(app);
 
