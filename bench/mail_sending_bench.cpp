@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 using namespace velmaro;
@@ -128,9 +127,7 @@ BENCHMARK(BM_FiftyMailsMailServiceOverSmtplib)
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Rome");
-    tzset();
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(argc, argv); // the event loop that MailService's transfers run on
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
