@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SignatureCase{"self.exe", Status::invalid, ""},
                       SignatureCase{"altered.exe", Status::invalid, ""},
                       SignatureCase{"missing.exe", Status::invalid, ""}),
-    [](const auto &info) {
-        return QString::fromLatin1(info.param.file).section('.', 0, 0).toStdString();
+    [](const auto &row) {
+        return QString::fromLatin1(row.param.file).section('.', 0, 0).toStdString();
     });
 
 TEST_F(SignedInstallers, ThePublisherMustMatchExactly) {
@@ -195,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"other.exe", false,
                    "Exception: Il programma di installazione è firmato da «Altra Ditta Srl», non "
                    "dall'autore del programma: l'aggiornamento non è stato avviato."}),
-    [](const auto &info) {
-        return QString::fromLatin1(info.param.file).section('.', 0, 0).toStdString();
+    [](const auto &row) {
+        return QString::fromLatin1(row.param.file).section('.', 0, 0).toStdString();
     });
 
 TEST(ProcessRunner, ArgumentsReachTheProgramAsTheyAre) {

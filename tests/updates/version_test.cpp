@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         OfferCase{"newerForThisGym", R"([{"id": 1, "version": "2.7.1", "target": "gym-1"}])", true},
         OfferCase{"newerForAnotherGym", R"([{"id": 1, "version": "2.7.1", "target": "gym-2"}])",
                   false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(VersionOffer, CarriesVersionChangelogAndAddress) {
     const auto offer = VersionInfoStream::offer(
