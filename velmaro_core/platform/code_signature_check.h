@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
 namespace velmaro {
 
@@ -25,6 +26,10 @@ struct CodeSignature {
     QString detail;
 
     bool isTrusted() const { return status == Status::trusted; }
+
+    static CodeSignature failure(Status status, QString detail);
+    // The verdict on a valid signature by `signer`.
+    static CodeSignature signedBy(const QString &signer, const QString &publisher);
 };
 
 // Checks the Authenticode signature of a Windows program file before the
@@ -43,6 +48,10 @@ public:
     // The platform's check: WinVerifyTrust on Windows, osslsigncode elsewhere
     // (trusting the system's authorities), running its processes on `runner`.
     static std::unique_ptr<CodeSignatureCheck> forPlatform(ProcessRunner &runner);
+
+protected:
+    // The verdict that needs no look at the signature: no publisher, no file.
+    static std::optional<CodeSignature> refuseAtOnce(const QString &path, const QString &publisher);
 };
 
 } // namespace velmaro

@@ -3,7 +3,6 @@
 #include "velmaro_core/platform/process_runner.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <openssl/objects.h>
@@ -17,12 +16,7 @@ namespace velmaro {
 namespace {
 using Status = CodeSignature::Status;
 
-CodeSignature failure(Status status, QString detail) {
-    CodeSignature s;
-    s.status = status;
-    s.detail = std::move(detail);
-    return s;
-}
+constexpr auto failure = &CodeSignature::failure;
 
 // The last lines that osslsigncode wrote, where it says why it failed.
 QString tail(const ProcessResult &r) {
@@ -37,10 +31,7 @@ OsslsigncodeCheck::OsslsigncodeCheck(ProcessRunner &runner, QString authorities,
     : _runner(runner), _authorities(std::move(authorities)), _program(std::move(program)) {}
 
 QCoro::Task<CodeSignature> OsslsigncodeCheck::verify(QString path, QString publisher) {
-    if (publisher.isEmpty())
-        co_return failure(Status::unverifiable, QStringLiteral("no publisher configured"));
-    if (!QFileInfo(path).isFile())
-        co_return failure(Status::invalid, QStringLiteral("no such file: ") + path);
+    if (auto refused = refuseAtOnce(path, publisher)) co_return *refused;
 
     QStringList verifyArgs{QStringLiteral("verify"), QStringLiteral("-in"), path};
     if (!_authorities.isEmpty()) verifyArgs << QStringLiteral("-CAfile") << _authorities;
@@ -70,12 +61,7 @@ QCoro::Task<CodeSignature> OsslsigncodeCheck::verify(QString path, QString publi
     if (extracted.crashed || extracted.exitCode != 0 || !signature.open(QIODevice::ReadOnly))
         co_return failure(Status::unverifiable, tail(extracted));
 
-    CodeSignature result;
-    result.signer = signerCommonName(signature.readAll());
-    if (result.signer.isEmpty())
-        co_return failure(Status::invalid, QStringLiteral("no signer's common name"));
-    result.status = result.signer == publisher ? Status::trusted : Status::otherPublisher;
-    co_return result;
+    co_return CodeSignature::signedBy(signerCommonName(signature.readAll()), publisher);
 }
 
 QString OsslsigncodeCheck::signerCommonName(const QByteArray &pkcs7Der) {

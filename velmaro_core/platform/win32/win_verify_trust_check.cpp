@@ -17,12 +17,7 @@ namespace velmaro {
 namespace {
 using Status = CodeSignature::Status;
 
-CodeSignature failure(Status status, QString detail) {
-    CodeSignature s;
-    s.status = status;
-    s.detail = std::move(detail);
-    return s;
-}
+constexpr auto failure = &CodeSignature::failure;
 
 // The common name of the certificate that signed the file, read from the
 // state that a successful WinVerifyTrust left behind.
@@ -45,10 +40,7 @@ QString signerName(HANDLE state) {
 } // namespace
 
 QCoro::Task<CodeSignature> WinVerifyTrustCheck::verify(QString path, QString publisher) {
-    if (publisher.isEmpty())
-        co_return failure(Status::unverifiable, QStringLiteral("no publisher configured"));
-    if (!QFileInfo(path).isFile())
-        co_return failure(Status::invalid, QStringLiteral("no such file: ") + path);
+    if (auto refused = refuseAtOnce(path, publisher)) co_return *refused;
 
     const std::wstring file =
         QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
@@ -66,19 +58,11 @@ QCoro::Task<CodeSignature> WinVerifyTrustCheck::verify(QString path, QString pub
 
     GUID policy = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     const LONG verdict = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &policy, &trust);
-    CodeSignature result;
-    if (verdict == ERROR_SUCCESS) {
-        result.signer = signerName(trust.hWVTStateData);
-        if (result.signer.isEmpty()) {
-            result = failure(Status::invalid, QStringLiteral("no signer's common name"));
-        } else {
-            result.status = result.signer == publisher ? Status::trusted : Status::otherPublisher;
-        }
-    } else {
-        result = failure(
-            Status::invalid,
-            QStringLiteral("WinVerifyTrust: 0x%1").arg(quint32(verdict), 8, 16, QLatin1Char('0')));
-    }
+    const CodeSignature result =
+        verdict == ERROR_SUCCESS
+            ? CodeSignature::signedBy(signerName(trust.hWVTStateData), publisher)
+            : failure(Status::invalid, QStringLiteral("WinVerifyTrust: 0x%1")
+                                           .arg(quint32(verdict), 8, 16, QLatin1Char('0')));
     // Releases the state that the verification kept for the signer's lookup.
     trust.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &policy, &trust);
