@@ -1,6 +1,6 @@
 // The driver against the sending program's stand-in: a real start of a
 // separate program and a real watch of the folder it writes.
-#include "tests/quorra/quorra_standin.h"
+#include "tests/support/standins/quorra_standin.h"
 
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/services/quorra_api.h"

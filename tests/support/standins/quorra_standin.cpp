@@ -1,4 +1,4 @@
-#include "tests/quorra/quorra_standin.h"
+#include "tests/support/standins/quorra_standin.h"
 
 #include <QFile>
 
