@@ -1,5 +1,5 @@
 #include "standin/lib/code_signing.h"
-#include "tests/hosted/hosted_fixture.h"
+#include "tests/support/standins/hosted_fixture.h"
 #include "velmaro_core/platform/posix/osslsigncode_check.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/services/updates_manager.h"
