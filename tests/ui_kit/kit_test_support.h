@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ui_kit/kit.h"
-#include "ui_kit/theme.h"
+#include "ui_kit/initialize.h"
+#include "ui_kit/theme/animations.h"
+#include "ui_kit/theme/theme_data.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +29,8 @@ public:
 };
 
 inline void settle() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
 }
 
 // Saves a picture of the widget as screenshots/<name>.png in the build tree.
