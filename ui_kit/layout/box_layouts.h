@@ -9,9 +9,9 @@ namespace uikit {
 
 // One entry of row()/column(): a widget, a layout, a stretch or a fixed gap.
 struct Item {
-    Item(QWidget *w, int stretch = 0, Qt::Alignment align = {})
-        : widget(w), stretch(stretch), align(align) {}
-    Item(QLayout *l, int stretch = 0) : layout(l), stretch(stretch) {}
+    Item(QWidget *w, int factor = 0, Qt::Alignment alignment = {})
+        : widget(w), stretch(factor), align(alignment) {}
+    Item(QLayout *l, int factor = 0) : layout(l), stretch(factor) {}
     static Item space(int px) { return Item(Kind::space, px); }
     static Item fill(int stretch = 1) { return Item(Kind::fill, stretch); }
 

@@ -89,14 +89,14 @@ QCoro::Task<void> UiUtils::showConfirmDialog(std::function<QCoro::Task<void>()> 
         // The action runs once at a time: a second press while it runs does nothing.
         if (!button || button->isLoading()) return;
         button->setLoading(true);
-        [](std::function<QCoro::Task<void>()> action,
-           QPointer<uikit::Button> button) -> QCoro::Task<void> {
+        [](std::function<QCoro::Task<void>()> run,
+           QPointer<uikit::Button> pressed) -> QCoro::Task<void> {
             try {
-                co_await action();
+                co_await run();
             } catch (...) {
                 UiUtils::showDestructiveToast(std::current_exception());
             }
-            if (button) button->setLoading(false);
+            if (pressed) pressed->setLoading(false);
         }(action, button);
     });
     co_await dialog->openAndWait();
