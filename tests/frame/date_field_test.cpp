@@ -1,4 +1,4 @@
-#include "tests/ui_kit/kit_test_support.h"
+#include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/calendar.h"
 #include "velmaro/frame/shad_date_text_form_field.h"

@@ -1,4 +1,4 @@
-#include "tests/ui_kit/kit_test_support.h"
+#include "tests/support/widgets/widget_test.h"
 #include "ui_kit/fields/input_formatter.h"
 #include "velmaro/frame/input_formatters.h"
 #include "velmaro/frame/money_format.h"

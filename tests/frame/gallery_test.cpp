@@ -2,7 +2,8 @@
 // under the build tree's screenshots/, for people to look at.
 #include "tests/frame/fixtures.h"
 #include "tests/support/async.h"
-#include "tests/ui_kit/kit_test_support.h"
+#include "tests/support/widgets/screenshot.h"
+#include "tests/support/widgets/widget_test.h"
 
 #include "ui_kit/controls/badge.h"
 #include "ui_kit/controls/button.h"

@@ -1,6 +1,6 @@
 #include "tests/frame/fixtures.h"
 #include "tests/support/async.h"
-#include "tests/ui_kit/kit_test_support.h"
+#include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/icon.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/progress_bar.h"
@@ -14,6 +14,8 @@
 #include "velmaro/frame/user_circle_avatar.h"
 #include "velmaro/frame/user_image.h"
 #include "velmaro/frame/validation_badge.h"
+
+#include <QLayout>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/ui_kit/kit_test_support.h"
+#include "tests/support/widgets/widget_test.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_colors.h"

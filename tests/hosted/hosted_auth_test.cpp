@@ -1,4 +1,4 @@
-#include "tests/hosted/hosted_fixture.h"
+#include "tests/support/standins/hosted_fixture.h"
 
 #include "velmaro_core/hosted/hosted_error.h"
 
@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 
 using namespace velmaro;
-using testsupport::runTask;
-using testsupport::waitUntil;
 using testsupport::hostedAnonKey;
 using testsupport::hostedEmail;
+using testsupport::runTask;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -43,13 +43,17 @@ TEST_F(HostedSignIn, SessionIsStoredForTheUserOnlyAndRestored) {
     ASSERT_TRUE(client->auth().isSignedIn());
     EXPECT_EQ(client->auth().session()->accessToken, token);
     backend.clearRequests();
-    runTask(client->from("anything").select().execute().then([](Json) {}, [](const std::exception &) {}));
+    runTask(client->from("anything")
+                .select()
+                .execute()
+                .then([](Json) {}, [](const std::exception &) {}));
     ASSERT_EQ(backend.requests().size(), 1u);
     EXPECT_EQ(backend.requests()[0].header("Authorization"), "Bearer " + token.toUtf8());
 }
 
 TEST_F(HostedSignIn, WrongOrEmptyCredentialsFail) {
-    EXPECT_EQ(signInError(hostedEmail, "wrong"), "400 invalid_credentials Invalid login credentials");
+    EXPECT_EQ(signInError(hostedEmail, "wrong"),
+              "400 invalid_credentials Invalid login credentials");
     EXPECT_EQ(signInError("", ""), "400 validation_failed missing email or phone");
     EXPECT_FALSE(client->auth().isSignedIn());
     EXPECT_FALSE(QFile::exists(sessionFile()));
@@ -107,7 +111,8 @@ TEST_F(HostedExpiry, ExpiredTokenIsRefreshedBeforeTheRequest) {
     const QString first = client->auth().session()->accessToken;
     pinned.advanceSecs(3601);
     backend.clearRequests();
-    runTask(client->from("missing").select().execute().then([](Json) {}, [](const std::exception &) {}));
+    runTask(client->from("missing").select().execute().then([](Json) {},
+                                                            [](const std::exception &) {}));
     ASSERT_EQ(backend.requests().size(), 2u);
     EXPECT_EQ(backend.requests()[0].query.toStdString(), "grant_type=refresh_token");
     const QString second = client->auth().session()->accessToken;

@@ -1,4 +1,4 @@
-#include "tests/ui_kit/kit_test_support.h"
+#include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/calendar.h"
 #include "ui_kit/controls/checkbox.h"
 #include "ui_kit/controls/select.h"

@@ -1,5 +1,5 @@
 #include "tests/support/async.h"
-#include "tests/ui_kit/kit_test_support.h"
+#include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/feedback/toast_host.h"
 #include "ui_kit/fields/text_field.h"

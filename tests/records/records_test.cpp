@@ -1,28 +1,20 @@
+#include "tests/records/record_test_helpers.h"
+
 #include "velmaro_core/models/entry.h"
 #include "velmaro_core/models/subscription.h"
 #include "velmaro_core/models/user.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace velmaro;
 
 namespace {
 
-Json parse(const char *text) { return json::parse(std::string_view(text)); }
-
-std::string failureOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const JsonError &e) {
-        return e.message().toStdString();
-    }
-    return "no error";
-}
+using testsupport::failureOf;
+using testsupport::parseJson;
 
 TEST(UserJson, OnlyIdWritesAllKeysAsNull) {
-    const User u = User::fromJson(parse(R"({"id": 7})"));
+    const User u = User::fromJson(parseJson(R"({"id": 7})"));
     EXPECT_EQ(u.id, 7);
     EXPECT_FALSE(u.name || u.birthday || u.zipCode || u.flagged || u.creation);
     const Json back = u.toJson();
@@ -79,14 +71,14 @@ TEST(UserJson, FullMemberRoundTrips) {
       "imagePath":"users/12/image.jpg","medicalDocumentPath":null,"affiliationDocumentPath":null,
       "subscriptionDocumentPath":null,"flagged":1,"archived":0,"fendra":0,"forceBlock":0,
       "creation":"2024-01-10T08:15:00.123456"})";
-    const Json in = parse(text);
+    const Json in = parseJson(text);
     EXPECT_EQ(User::fromJson(in).toJson(), in);
 }
 
 TEST(UserJson, ZipCodeIsANumber) {
-    EXPECT_EQ(failureOf([] { User::fromJson(parse(R"({"zipCode": "00100"})")); }),
+    EXPECT_EQ(failureOf([] { User::fromJson(parseJson(R"({"zipCode": "00100"})")); }),
               "Key \"zipCode\": expected int, found String");
-    EXPECT_EQ(User::fromJson(parse(R"({"zipCode": 100})")).zipCode, 100);
+    EXPECT_EQ(User::fromJson(parseJson(R"({"zipCode": 100})")).zipCode, 100);
 }
 
 TEST(RecordJson, MissingAndMistypedKeys) {
@@ -102,41 +94,47 @@ TEST(RecordJson, MissingAndMistypedKeys) {
         std::string message;
     } cases[] = {
         {"subscription without expiration",
-         [] { Subscription::fromJson(parse(R"({"userId": 1})")); },
+         [] { Subscription::fromJson(parseJson(R"({"userId": 1})")); },
          "Missing required key \"expiration\""},
         {"subscription with null userId",
-         [] { Subscription::fromJson(parse(R"({"userId": null, "expiration": "2024-01-01"})")); },
+         [] {
+             Subscription::fromJson(parseJson(R"({"userId": null, "expiration": "2024-01-01"})"));
+         },
          "Missing required key \"userId\""},
         {"subscription with text accesses",
          [] {
-             Subscription::fromJson(
-                 parse(R"({"userId": 1, "expiration": "2024-01-01", "accessesAvaiable": "3"})"));
+             Subscription::fromJson(parseJson(
+                 R"({"userId": 1, "expiration": "2024-01-01", "accessesAvaiable": "3"})"));
          },
          "Key \"accessesAvaiable\": expected int, found String"},
         {"subscription with a bad date",
-         [] { Subscription::fromJson(parse(R"({"userId": 1, "expiration": "31/12/2024"})")); },
+         [] { Subscription::fromJson(parseJson(R"({"userId": 1, "expiration": "31/12/2024"})")); },
          "Invalid date format 31/12/2024"},
-        {"user name as number", [] { User::fromJson(parse(R"({"name": 5})")); },
+        {"user name as number", [] { User::fromJson(parseJson(R"({"name": 5})")); },
          "Key \"name\": expected String, found int"},
-        {"user flag as boolean", [] { User::fromJson(parse(R"({"flagged": true})")); },
+        {"user flag as boolean", [] { User::fromJson(parseJson(R"({"flagged": true})")); },
          "Key \"flagged\": expected int, found bool"},
         {"entry without response",
-         [] { Entry::fromJson(parse(R"({"userId":1,"subscriptionId":2,"date":"2024-05-01"})")); },
+         [] {
+             Entry::fromJson(parseJson(R"({"userId":1,"subscriptionId":2,"date":"2024-05-01"})"));
+         },
          "A value must be provided. Supported values: valid, notValid"},
         {"entry with unknown response",
          [] {
-             Entry::fromJson(
-                 parse(R"({"userId":1,"subscriptionId":2,"date":"2024-05-01","response":"ok"})"));
+             Entry::fromJson(parseJson(
+                 R"({"userId":1,"subscriptionId":2,"date":"2024-05-01","response":"ok"})"));
          },
          "`ok` is not one of the supported values: valid, notValid"},
         {"entry with unknown reason",
          [] {
-             Entry::fromJson(parse(R"({"userId":1,"subscriptionId":2,"date":"2024-05-01",
+             Entry::fromJson(parseJson(R"({"userId":1,"subscriptionId":2,"date":"2024-05-01",
                                       "response":"notValid","notEntryReasons":["pioggia"]})"));
          },
          "`pioggia` is not one of the supported values: " + reasons},
         {"entry without subscription",
-         [] { Entry::fromJson(parse(R"({"userId":1,"date":"2024-05-01","response":"valid"})")); },
+         [] {
+             Entry::fromJson(parseJson(R"({"userId":1,"date":"2024-05-01","response":"valid"})"));
+         },
          "Missing required key \"subscriptionId\""},
     };
     for (const auto &c : cases)
@@ -144,7 +142,7 @@ TEST(RecordJson, MissingAndMistypedKeys) {
 }
 
 TEST(SubscriptionJson, AccessesAndTextForm) {
-    const auto limited = Subscription::fromJson(parse(
+    const auto limited = Subscription::fromJson(parseJson(
         R"({"id": 3, "userId": 1, "expiration": "2024-06-30", "accessesAvaiable": 0, "x": 1})"));
     EXPECT_EQ(limited.accessesAvaiable, 0);
     EXPECT_EQ(limited.toString(),
@@ -152,7 +150,7 @@ TEST(SubscriptionJson, AccessesAndTextForm) {
                              "expiration: 2024-06-30T00:00:00.000, badgeCode: null, "
                              "accessesAvaiable: 0}"));
     const auto unlimited =
-        Subscription::fromJson(parse(R"({"userId": 1, "expiration": "2024-06-30"})"));
+        Subscription::fromJson(parseJson(R"({"userId": 1, "expiration": "2024-06-30"})"));
     EXPECT_FALSE(unlimited.accessesAvaiable.has_value());
 }
 

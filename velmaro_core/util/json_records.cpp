@@ -1,4 +1,4 @@
-#include "velmaro_core/models/record_fields.h"
+#include "velmaro_core/util/json_records.h"
 
 #include <cmath>
 

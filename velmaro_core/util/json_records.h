@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+// JSON helpers for the fields of records: money amounts and lists of records.
 namespace velmaro::json {
 
 // A money amount: a JSON number, or a text holding a decimal number (the local

@@ -8,10 +8,10 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
-// Certificates and small helpers shared by the local-services tests.
-namespace localtest {
+// Certificates and small helpers for every test that talks to the local
+// services (backend and backup) over TLS.
+namespace testsupport {
 
 // Made once per test program with openssl: the local services' own
 // certificate (the one the installation settings name) and a foreign one.
@@ -20,6 +20,9 @@ const standin::CertificateFiles &foreignCertificate();
 
 // Points the installation settings at the trusted certificate.
 void trustLocalCertificate();
+
+// Trusts the trusted certificate and points ApiService at 127.0.0.1:port.
+void useLocalServices(quint16 port);
 
 // A server that answers every request with the given canned answer.
 struct CannedServer {
@@ -34,4 +37,4 @@ velmaro::Json parse(const char *text);
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort();
 
-} // namespace localtest
+} // namespace testsupport

@@ -1,8 +1,8 @@
-#include "tests/local_backend/backend_fixture.h"
+#include "tests/support/standins/local_backend_standin.h"
 
-#include "velmaro_core/local/api_service.h"
+#include <stdexcept>
 
-namespace localtest {
+namespace testsupport {
 
 velmaro::Json smallSeed() {
     return parse(R"({
@@ -51,16 +51,15 @@ velmaro::Json smallSeed() {
     })");
 }
 
-void BackendTest::SetUp() {
-    trustLocalCertificate();
+LocalBackendStandIn::LocalBackendStandIn(const velmaro::Json &seed, velmaro::DateTime now)
+    : clock(now) {
+    if (!files.isValid()) throw std::runtime_error("no folder for the stand-in's member files");
     backend.setClock(&clock);
     backend.setFilesFolder(files.path());
-    backend.seed(smallSeed());
-    ASSERT_NE(backend.start(trustedCertificate().certificate, trustedCertificate().key), 0);
-    velmaro::ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
-    velmaro::ApiService::instance().setPort(backend.port());
+    backend.seed(seed);
+    if (backend.start(trustedCertificate().certificate, trustedCertificate().key) == 0)
+        throw std::runtime_error("the local backend stand-in did not start");
+    useLocalServices(backend.port());
 }
 
-void BackendTest::TearDown() {}
-
-} // namespace localtest
+} // namespace testsupport

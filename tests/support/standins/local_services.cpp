@@ -1,11 +1,12 @@
-#include "tests/local_backend/local_services.h"
+#include "tests/support/standins/local_services.h"
 
+#include "velmaro_core/local/api_service.h"
 #include "velmaro_core/platform/installation_settings.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-namespace localtest {
+namespace testsupport {
 
 namespace {
 QTemporaryDir &folder() {
@@ -30,6 +31,12 @@ void trustLocalCertificate() {
     velmaro::InstallationSettings::setCurrent(settings);
 }
 
+void useLocalServices(quint16 port) {
+    trustLocalCertificate();
+    velmaro::ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
+    velmaro::ApiService::instance().setPort(port);
+}
+
 CannedServer::CannedServer(const standin::CertificateFiles &certificate) {
     server.loadCertificate(certificate.certificate, certificate.key);
     server.setHandler([this](const standin::HttpRequest &r) { return answer(r); });
@@ -46,4 +53,4 @@ quint16 closedPort() {
     return port;
 }
 
-} // namespace localtest
+} // namespace testsupport

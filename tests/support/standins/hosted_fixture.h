@@ -21,8 +21,8 @@ inline constexpr const char *hostedPassword = "segreta-123";
 // session lives in a temporary folder.
 class HostedFixture : public ::testing::Test {
 protected:
-    explicit HostedFixture(const velmaro::Clock &clock = velmaro::Clock::system())
-        : clock(clock), backend(QString::fromLatin1(hostedAnonKey), clock) {}
+    explicit HostedFixture(const velmaro::Clock &now = velmaro::Clock::system())
+        : clock(now), backend(QString::fromLatin1(hostedAnonKey), now) {}
 
     void SetUp() override {
         ASSERT_TRUE(sessionDir.isValid());

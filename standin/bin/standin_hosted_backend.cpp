@@ -1,5 +1,6 @@
 // The stand-in hosted backend for the demo and for trying the programs by hand:
-//   hosted_backend (--seed FILE | --demo) [--port N] [--anon-key KEY] [--token-lifetime SECONDS]
+//   standin_hosted_backend (--seed FILE | --demo) [--port N] [--anon-key KEY] [--token-lifetime
+//   SECONDS]
 // --demo seeds the data that goes with the local backend stand-in's demo data.
 #include "standin/lib/demo_data.h"
 #include "standin/lib/hosted_backend.h"
@@ -18,7 +19,8 @@ int main(int argc, char **argv) {
     parser.addOption({"demo", "Seed the demo gym (account palestra@demo.velmaro.it)."});
     parser.addOption({"port", "Port on 127.0.0.1 (0: any free one).", "port", "0"});
     parser.addOption({"anon-key", "The project's public key.", "key", "standin-anon-key"});
-    parser.addOption({"token-lifetime", "Lifetime of access tokens in seconds.", "seconds", "3600"});
+    parser.addOption(
+        {"token-lifetime", "Lifetime of access tokens in seconds.", "seconds", "3600"});
     parser.process(app);
 
     standin::HostedBackend backend(parser.value("anon-key"));

@@ -5,8 +5,6 @@
 #include "ui_kit/theme/theme_data.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLayout>
 #include <QWidget>
 
 namespace testsupport {
@@ -31,21 +29,6 @@ public:
 inline void settle() {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-}
-
-// Saves a picture of the widget as screenshots/<name>.png in the build tree.
-inline QString saveScreenshot(QWidget *w, const QString &name) {
-    settle();
-    // A window never cuts its content: it grows to what its layout asks for.
-    if (w->isWindow() && w->layout()) {
-        w->resize(w->size().expandedTo(w->layout()->totalSizeHint()));
-        settle();
-    }
-    const QString dir = QStringLiteral(VELMARO_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    w->grab().save(path);
-    return path;
 }
 
 } // namespace testsupport
