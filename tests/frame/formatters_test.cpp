@@ -1,4 +1,5 @@
 #include "tests/support/widgets/widget_test.h"
+#include "ui_kit/fields/input_formatter.h"
 #include "velmaro/frame/input_formatters.h"
 #include "velmaro/frame/money_format.h"
 
