@@ -1,6 +1,6 @@
 #include "tests/support/widgets/widget_test.h"
-#include "ui_kit/button.h"
-#include "ui_kit/calendar.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/calendar.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
 
 #include <gtest/gtest.h>

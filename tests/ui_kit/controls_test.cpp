@@ -1,9 +1,12 @@
 #include "tests/support/widgets/widget_test.h"
-#include "ui_kit/calendar.h"
-#include "ui_kit/select.h"
-#include "ui_kit/text_field.h"
-#include "ui_kit/toast.h"
-#include "ui_kit/toggles.h"
+#include "ui_kit/controls/calendar.h"
+#include "ui_kit/controls/checkbox.h"
+#include "ui_kit/controls/select.h"
+#include "ui_kit/controls/switch.h"
+#include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/fields/date_range_picker.h"
+#include "ui_kit/fields/form.h"
+#include "ui_kit/fields/text_field.h"
 
 #include <gtest/gtest.h>
 

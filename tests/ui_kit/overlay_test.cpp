@@ -1,10 +1,12 @@
 #include "tests/support/async.h"
 #include "tests/support/widgets/widget_test.h"
-#include "ui_kit/button.h"
-#include "ui_kit/popover.h"
-#include "ui_kit/sheet.h"
-#include "ui_kit/text_field.h"
-#include "ui_kit/toast.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/fields/text_field.h"
+#include "ui_kit/overlays/dialog.h"
+#include "ui_kit/overlays/popover.h"
+#include "ui_kit/overlays/sheet.h"
+#include "ui_kit/theme/animations.h"
 
 #include <gtest/gtest.h>
 

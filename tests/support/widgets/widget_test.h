@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ui_kit/kit.h"
-#include "ui_kit/theme.h"
+#include "ui_kit/initialize.h"
+#include "ui_kit/theme/animations.h"
+#include "ui_kit/theme/theme_data.h"
 
 #include <QApplication>
 #include <QWidget>
