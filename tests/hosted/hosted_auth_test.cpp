@@ -1,4 +1,4 @@
-#include "tests/hosted/hosted_fixture.h"
+#include "tests/support/standins/hosted_fixture.h"
 
 #include "velmaro_core/hosted/hosted_error.h"
 #include "velmaro_core/repositories/comunication_repository.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_kit/input_formatter.h"
+#include "ui_kit/fields/input_formatter.h"
 
 namespace velmaro {
 
@@ -12,11 +12,13 @@ uikit::EditValue dateMask(const uikit::EditValue &oldValue, const uikit::EditVal
 // The "HH:mm" fields: a ":" after the first two characters, typed or pasted.
 // It filters nothing else and limits no length.
 struct TimeFormatter {
-    static uikit::EditValue format(const uikit::EditValue &oldValue, const uikit::EditValue &newValue);
+    static uikit::EditValue format(const uikit::EditValue &oldValue,
+                                   const uikit::EditValue &newValue);
 };
 
 // Money fields: digits entered from the right, two decimals, "," between
 // groups of three ("123450" typed reads 1,234.50).
-uikit::EditValue moneyInputFormatter(const uikit::EditValue &oldValue, const uikit::EditValue &newValue);
+uikit::EditValue moneyInputFormatter(const uikit::EditValue &oldValue,
+                                     const uikit::EditValue &newValue);
 
 } // namespace velmaro

@@ -1,5 +1,7 @@
 #include "velmaro/frame/theme_provider.h"
 
+#include "ui_kit/theme/colors.h"
+#include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_colors.h"
 #include "velmaro_core/preferences/preference.h"
 
@@ -19,7 +21,9 @@ PreferenceBrightnessStore::PreferenceBrightnessStore(SecureStorage &storage)
 
 PreferenceBrightnessStore::~PreferenceBrightnessStore() = default;
 
-std::optional<QString> PreferenceBrightnessStore::read() const { return _impl->preference.as<QString>(); }
+std::optional<QString> PreferenceBrightnessStore::read() const {
+    return _impl->preference.as<QString>();
+}
 
 void PreferenceBrightnessStore::write(const QString &text) { _impl->preference.write(text, false); }
 
