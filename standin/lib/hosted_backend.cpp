@@ -462,6 +462,7 @@ HostedBackend::Answer HostedBackend::handleFunction(const HostedRecordedRequest 
         body = r.body.toStdString();
     }
     _calls.push_back({name, body, QString::fromUtf8(r.header("Authorization").mid(7))});
+    emit functionCalled();
     const auto it = _functionAnswers.find(name);
     if (it != _functionAnswers.end()) {
         a.status = it->second.first;

@@ -109,6 +109,8 @@ public:
 
 signals:
     void requestReceived();
+    // After a server function call was recorded (the last of functionCalls()).
+    void functionCalled();
 
 private:
     class Server;
