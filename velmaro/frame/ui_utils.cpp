@@ -26,10 +26,6 @@ ToastHandle show(const uikit::ToastSpec &content) {
 }
 } // namespace
 
-void ToastHandle::hide() const {
-    if (auto *host = navigatorKey().toastHost()) host->hide(_id);
-}
-
 ToastHandle UiUtils::showDestructiveToast(std::exception_ptr error) {
     return showDestructiveToast(errorText(error));
 }
