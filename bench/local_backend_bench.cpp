@@ -79,7 +79,7 @@ void ListUsers_RepositoryOverPlainGetAndParse(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * members);
 }
 BENCHMARK(ListUsers_RepositoryOverPlainGetAndParse)
-    ->Iterations(15)
+    ->Iterations(31)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

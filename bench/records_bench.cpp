@@ -2,6 +2,7 @@
 // and the validator's throughput, on 20,000 generated members.
 #include "bench/support/side_by_side.h"
 #include "velmaro_core/models/user.h"
+#include "velmaro_core/repositories/record_io.h"
 #include "velmaro_core/services/validator.h"
 
 #include <benchmark/benchmark.h>
@@ -72,12 +73,10 @@ void DecodeUsers_OverParseOnly(benchmark::State &state) {
     benchsupport::sideBySide(
         state,
         [] {
-            const Json doc = json::parse(std::string_view(text()));
-            std::vector<User> users;
-            users.reserve(doc.size());
-            for (const auto &item : doc)
-                users.push_back(User::fromJson(item));
-            benchmark::DoNotOptimize(users);
+            // As the repositories read a list.
+            const QList<User> users =
+                records::listFrom<User>(json::parse(std::string_view(text())));
+            benchmark::DoNotOptimize(users.constData());
         },
         [] {
             Json doc = json::parse(std::string_view(text()));
@@ -86,7 +85,7 @@ void DecodeUsers_OverParseOnly(benchmark::State &state) {
     state.counters["bytes"] = double(text().size());
 }
 BENCHMARK(DecodeUsers_OverParseOnly)
-    ->Iterations(15)
+    ->Iterations(31)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

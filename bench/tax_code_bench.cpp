@@ -40,7 +40,7 @@ void GetByName_IndexedOverDecodedPerCall(benchmark::State &state) {
 }
 BENCHMARK(GetByName_IndexedOverDecodedPerCall)
     ->DenseRange(0, 3)
-    ->Iterations(15)
+    ->Iterations(31)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

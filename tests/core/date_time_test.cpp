@@ -77,7 +77,8 @@ TEST(DateTime, NegativeEpochKeepsMicroseconds) {
 
 // Local times read through the cached offsets of the zone's periods land on
 // the instant the system's own local-time conversion gives, the clock changes
-// (the missing and the repeated hour) and long-past and far-off years included.
+// (the missing and the repeated hour) and long-past and far-off years
+// included; UTC times on Qt's own calendar arithmetic.
 TEST(DateTime, LocalTimeIsTheSystemsConversion) {
     std::vector<QDateTime> walls;
     for (QDateTime t(QDate(2023, 1, 1), QTime(0, 0)); t.date().year() < 2026; t = t.addSecs(8221))
@@ -100,6 +101,12 @@ TEST(DateTime, LocalTimeIsTheSystemsConversion) {
                 QDateTime(d, QTime(t.hour(), t.minute(), 17, 250), Qt::LocalTime)
                     .toMSecsSinceEpoch();
             ASSERT_EQ(read.msecsSinceEpoch(), expected) << wall.toString(Qt::ISODate).toStdString();
+            const DateTime utc =
+                DateTime::fromUtc(d.year(), d.month(), d.day(), t.hour(), t.minute(), 17, 250);
+            ASSERT_EQ(
+                utc.msecsSinceEpoch(),
+                QDateTime(d, QTime(t.hour(), t.minute(), 17, 250), Qt::UTC).toMSecsSinceEpoch())
+                << wall.toString(Qt::ISODate).toStdString();
             ++checked;
         }
     }

@@ -18,7 +18,7 @@ double requiredDecimal(const Json &obj, std::string_view key) {
     return d;
 }
 
-const Json *ObjectReader::find(std::string_view key) {
+const Json *ObjectReader::search(std::string_view key) {
     if (!_obj.is_object()) failType(key, "Map", _obj);
     const auto &object = _obj.get_ref<const Json::object_t &>();
     const auto *items = object.data(); // by position: the map's operator[] takes keys

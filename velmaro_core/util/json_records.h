@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -37,8 +38,22 @@ public:
 
 private:
     // The key's value, nullptr when absent; fails when the value read is not
-    // an object.
-    const Json *find(std::string_view key);
+    // an object. The key after the last one found is tried here, inline.
+    const Json *find(std::string_view key) {
+        if (_obj.is_object()) {
+            const auto &object = _obj.get_ref<const Json::object_t &>();
+            if (_next < object.size()) {
+                const auto &item = object.data()[_next];
+                if (item.first.size() == key.size() &&
+                    std::memcmp(item.first.data(), key.data(), key.size()) == 0) {
+                    ++_next;
+                    return &item.second;
+                }
+            }
+        }
+        return search(key);
+    }
+    const Json *search(std::string_view key);
 
     const Json &_obj;
     size_t _next = 0; // where the key after the last one found stands
