@@ -9,6 +9,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <limits>
 
 namespace velmaro {
 
@@ -21,8 +22,8 @@ bool refusedByService(const HostedError &e) { return e.status() >= 400 && e.stat
 } // namespace
 
 HostedAuth::HostedAuth(HostedBackendClient *client)
-    : _client(client), _store(storeFolder(client->config()),
-                              HostedSessionStore::keyFor(client->config().url)) {
+    : _client(client),
+      _store(storeFolder(client->config()), HostedSessionStore::keyFor(client->config().url)) {
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, [this] { refreshFromTimer(); });
 }
@@ -61,7 +62,10 @@ void HostedAuth::setSession(std::optional<HostedSession> session) {
 
 void HostedAuth::scheduleRefresh() {
     if (!_session) return;
-    const qint64 due = std::max<qint64>(0, _session->expiresAt - refreshMargin() - nowSecs());
+    // QTimer takes an int of milliseconds: a longer wait refreshes early, which is harmless.
+    constexpr qint64 longestWait = std::numeric_limits<int>::max() / 1000;
+    const qint64 due =
+        std::clamp<qint64>(_session->expiresAt - refreshMargin() - nowSecs(), 0, longestWait);
     _timer.start(std::chrono::milliseconds(due * 1000));
 }
 

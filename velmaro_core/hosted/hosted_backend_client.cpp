@@ -22,7 +22,8 @@ std::unique_ptr<HostedBackendClient> &programClient() {
 HostedBackendClient::HostedBackendClient(HostedBackendConfig config, QNetworkAccessManager *network,
                                          const Clock &clock, QObject *parent)
     : QObject(parent), _config(std::move(config)), _network(network), _clock(clock) {
-    while (_config.url.endsWith(QLatin1Char('/'))) _config.url.chop(1);
+    while (_config.url.endsWith(QLatin1Char('/')))
+        _config.url.chop(1);
     _auth = std::make_unique<HostedAuth>(this);
     _realtime = std::make_unique<HostedRealtime>(this);
     connect(_auth.get(), &HostedAuth::sessionChanged, this, &HostedBackendClient::sessionChanged);
@@ -102,15 +103,15 @@ QCoro::Task<HostedResponse> HostedBackendClient::send(HostedRequest request,
     co_return co_await sendWithBearer(std::move(request), bearerToken(), failOnErrorStatus);
 }
 
-QCoro::Task<HostedResponse> HostedBackendClient::sendWithBearer(HostedRequest request,
-                                                                QString bearer,
-                                                                bool failOnErrorStatus) {
+QCoro::Task<HostedResponse>
+HostedBackendClient::sendWithBearer(HostedRequest request, QString bearer, bool failOnErrorStatus) {
     QUrl url(_config.url + request.path);
     if (!request.query.isEmpty()) url.setQuery(request.query, QUrl::StrictMode);
     QNetworkRequest nr(url);
     nr.setRawHeader("apikey", _config.anonKey.toUtf8());
     nr.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    for (const auto &[name, value] : request.headers) nr.setRawHeader(name, value);
+    for (const auto &[name, value] : request.headers)
+        nr.setRawHeader(name, value);
 
     QNetworkReply *reply = nullptr;
     if (request.method == "GET") {

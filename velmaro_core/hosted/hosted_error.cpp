@@ -18,7 +18,8 @@ HostedError HostedError::fromAnswer(int status, const QByteArray &body, const QS
         QString code = hosted::textAt(obj, "code");
         if (obj.contains("error_code")) code = hosted::textAt(obj, "error_code");
         if (!message.isEmpty())
-            return HostedError(message, status, code, hosted::textAt(obj, "details"), hosted::textAt(obj, "hint"));
+            return HostedError(message, status, code, hosted::textAt(obj, "details"),
+                               hosted::textAt(obj, "hint"));
     }
     const QString raw = QString::fromUtf8(body).trimmed();
     if (!raw.isEmpty()) return HostedError(raw, status);
