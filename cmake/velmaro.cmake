@@ -1,20 +1,34 @@
 # Small helpers so that adding a library or a test executable is a few lines.
 
-set(VELMARO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# One warning set for every target of the tree (libraries, programs, stand-ins,
+# tests, benchmarks); CI builds with VELMARO_WERROR so a warning fails it.
+set(VELMARO_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wno-unused-parameter -Wno-missing-field-initializers)
+option(VELMARO_WERROR "Treat compiler warnings as errors" OFF)
+if(VELMARO_WERROR)
+  list(APPEND VELMARO_WARNINGS -Werror)
+endif()
+add_compile_options(${VELMARO_WARNINGS})
 
 # velmaro_library(NAME <target> [SHARED] DIR <folder> LIBS <deps...>)
-# Every .cpp/.h under DIR (recursively) is part of the library.
+# Every .cpp/.h under DIR (recursively) is part of the library, except that
+# files in a win32/ folder are built only for Windows and those in a posix/
+# folder only elsewhere.
 function(velmaro_library)
   cmake_parse_arguments(ARG "SHARED" "NAME;DIR" "LIBS;RESOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "/posix/")
+  else()
+    list(FILTER sources EXCLUDE REGEX "/win32/")
+  endif()
   if(ARG_SHARED)
     add_library(${ARG_NAME} SHARED ${sources} ${ARG_RESOURCES})
   else()
     add_library(${ARG_NAME} STATIC ${sources} ${ARG_RESOURCES})
   endif()
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${ARG_NAME} PRIVATE ${VELMARO_WARNINGS})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
 endfunction()
 
@@ -33,7 +47,6 @@ function(velmaro_test)
     target_link_libraries(${ARG_NAME} PRIVATE test_main_core)
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
-  target_compile_options(${ARG_NAME} PRIVATE ${VELMARO_WARNINGS})
   target_compile_definitions(${ARG_NAME} PRIVATE
     VELMARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMARO_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -1,6 +1,6 @@
-#include "tests/ui_kit/kit_test_support.h"
-#include "ui_kit/button.h"
-#include "ui_kit/calendar.h"
+#include "tests/support/widgets/widget_test.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/calendar.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,9 @@ struct ValidateCase {
     bool refuseSundays;
     const char *error; // nullptr: valid
 };
-void PrintTo(const ValidateCase &c, std::ostream *os) { *os << '"' << c.text << '"' << (c.required ? " required" : ""); }
+void PrintTo(const ValidateCase &c, std::ostream *os) {
+    *os << '"' << c.text << '"' << (c.required ? " required" : "");
+}
 
 class DateFieldValidation : public ::testing::TestWithParam<ValidateCase> {
 protected:
@@ -35,8 +37,10 @@ TEST_P(DateFieldValidation, Message) {
     if (c.refuseSundays) p.selectableDayPredicate = notSunday;
     ShadDateTextFormField field(p);
     const auto msg = field._validate(QString::fromLatin1(c.text));
-    if (c.error) EXPECT_EQ(msg, QString::fromUtf8(c.error));
-    else EXPECT_EQ(msg, std::nullopt);
+    if (c.error)
+        EXPECT_EQ(msg, QString::fromUtf8(c.error));
+    else
+        EXPECT_EQ(msg, std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,13 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidateCase{"", true, false, "Campo obbligatorio"},
                       ValidateCase{"   ", true, false, "Campo obbligatorio"},
                       ValidateCase{"", false, false, nullptr},
-                      ValidateCase{"13/10/2024", false, true, "Giorno non disponibile"},  // a Sunday
+                      ValidateCase{"13/10/2024", false, true, "Giorno non disponibile"}, // a Sunday
                       ValidateCase{"14/10/2024", true, true, nullptr}));
 
 TEST(DateField, ParseGivesLocalMidnight) {
-    EXPECT_EQ(ShadDateTextFormField::_parse(QStringLiteral("27/10/2024")), DateTime::fromLocal(2024, 10, 27));
+    EXPECT_EQ(ShadDateTextFormField::_parse(QStringLiteral("27/10/2024")),
+              DateTime::fromLocal(2024, 10, 27));
     EXPECT_EQ(ShadDateTextFormField::_parse(QStringLiteral("27-10-2024")), std::nullopt);
-    EXPECT_EQ(ShadDateTextFormField::_formatDate(DateTime::fromLocal(2024, 3, 5, 18)), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(ShadDateTextFormField::_formatDate(DateTime::fromLocal(2024, 3, 5, 18)),
+              QStringLiteral("05/03/2024"));
 }
 
 class DateFieldTest : public ::testing::Test {
@@ -123,7 +129,8 @@ TEST_F(DateFieldTest, QuickButtonOnAnEmptyFieldCountsFromToday) {
     f->openCalendar();
     ASSERT_EQ(f->quickButtons().size(), 5);
     QStringList labels;
-    for (auto *b : f->quickButtons()) labels << b->text();
+    for (auto *b : f->quickButtons())
+        labels << b->text();
     EXPECT_EQ(labels, (QStringList{"+30", "+60", "+90", "+120", "+365"}));
     f->quickButtons()[0]->click();
     EXPECT_EQ(f->text(), QStringLiteral("14/11/2024"));

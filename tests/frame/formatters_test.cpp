@@ -1,6 +1,9 @@
-#include "tests/ui_kit/kit_test_support.h"
-#include "velmaro/frame/input_formatters.h"
+#include "tests/support/widgets/widget_test.h"
+#include "ui_kit/fields/input_formatter.h"
+#include "velmaro/frame/date_mask.h"
 #include "velmaro/frame/money_format.h"
+#include "velmaro/frame/money_input_formatter.h"
+#include "velmaro/frame/time_formatter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +33,8 @@ EditValue backspace(Formatter f, const EditValue &v) {
 }
 
 EditValue typeAll(Formatter f, const QString &keys, EditValue v = {QString(), 0, 0}) {
-    for (QChar c : keys) v = type(f, v, c);
+    for (QChar c : keys)
+        v = type(f, v, c);
     return v;
 }
 
@@ -38,8 +42,8 @@ struct MaskCase {
     const char *name;
     const char *start; // text before
     int caret;
-    const char *keys;  // typed; '<' is a backspace
-    const char *text;  // after
+    const char *keys; // typed; '<' is a backspace
+    const char *text; // after
     int caretAfter;
 };
 void PrintTo(const MaskCase &c, std::ostream *os) { *os << c.name; }
@@ -70,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DateMask, PasteIsMaskedWithCaretAtTheEnd) {
-    const EditValue out = dateMask(EditValue::caretAt({}, 0), EditValue::caretAt(QStringLiteral("15102024"), 8));
+    const EditValue out =
+        dateMask(EditValue::caretAt({}, 0), EditValue::caretAt(QStringLiteral("15102024"), 8));
     EXPECT_EQ(out.text, QStringLiteral("15/10/2024"));
     EXPECT_EQ(out.selectionEnd, 10);
 }
@@ -108,10 +113,12 @@ TEST_P(TimeFormatterTyping, KeyByKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeFormatterTyping,
-                         ::testing::Values(TextCase{"0930", "09:30"}, TextCase{"09", "09"}, TextCase{"0", "0"},
-                                           TextCase{"093", "09:3"}, TextCase{"09:30", "09:30"},
+                         ::testing::Values(TextCase{"0930", "09:30"}, TextCase{"09", "09"},
+                                           TextCase{"0", "0"}, TextCase{"093", "09:3"},
+                                           TextCase{"09:30", "09:30"},
                                            // Neither filters nor limits.
-                                           TextCase{"ab12", "ab:12"}, TextCase{"093015", "09:3015"}));
+                                           TextCase{"ab12", "ab:12"},
+                                           TextCase{"093015", "09:3015"}));
 
 TEST(TimeFormatter, PastedTextGetsItsColon) {
     const auto out = TimeFormatter::format({}, EditValue::caretAt(QStringLiteral("0930"), 4));
@@ -127,10 +134,11 @@ TEST_P(MoneyInputTyping, DigitsFromTheRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MoneyInputTyping,
-                         ::testing::Values(TextCase{"1250", "12.50"}, TextCase{"123450", "1,234.50"},
-                                           TextCase{"5", "0.05"}, TextCase{"007", "0.07"},
-                                           TextCase{"100000000", "1,000,000.00"}, TextCase{"12a5", "1.25"},
-                                           TextCase{"0", ""},
+                         ::testing::Values(TextCase{"1250", "12.50"},
+                                           TextCase{"123450", "1,234.50"}, TextCase{"5", "0.05"},
+                                           TextCase{"007", "0.07"},
+                                           TextCase{"100000000", "1,000,000.00"},
+                                           TextCase{"12a5", "1.25"}, TextCase{"0", ""},
                                            // The twelfth digit is refused.
                                            TextCase{"999999999999", "999,999,999.99"}));
 
@@ -138,7 +146,8 @@ TEST(MoneyInput, BackspaceShiftsRightAndEmptiesAtZero) {
     EditValue v = typeAll(moneyInputFormatter, QStringLiteral("1250"));
     v = backspace(moneyInputFormatter, v);
     EXPECT_EQ(v.text, QStringLiteral("1.25"));
-    for (int i = 0; i < 3; ++i) v = backspace(moneyInputFormatter, v);
+    for (int i = 0; i < 3; ++i)
+        v = backspace(moneyInputFormatter, v);
     EXPECT_EQ(v.text, QString());
 }
 
@@ -146,8 +155,8 @@ TEST(MoneyInput, ValueIsTheAmountShown) {
     const struct {
         const char *text;
         std::optional<qint64> cents;
-    } cases[] = {{"1,234.50", 123450}, {"12.50", 1250}, {"0.05", 5}, {"", std::nullopt}, {"12", 1200},
-                 {"12.5", 1250},       {"-3.10", -310}};
+    } cases[] = {{"1,234.50", 123450}, {"12.50", 1250}, {"0.05", 5},    {"", std::nullopt},
+                 {"12", 1200},         {"12.5", 1250},  {"-3.10", -310}};
     for (const auto &c : cases)
         EXPECT_EQ(parseMoneyInput(QString::fromLatin1(c.text)), c.cents) << c.text;
     EXPECT_EQ(formatMoneyInput(123450), QStringLiteral("1,234.50"));

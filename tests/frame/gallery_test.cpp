@@ -2,31 +2,44 @@
 // under the build tree's screenshots/, for people to look at.
 #include "tests/frame/fixtures.h"
 #include "tests/support/async.h"
-#include "tests/ui_kit/kit_test_support.h"
+#include "tests/support/widgets/screenshot.h"
+#include "tests/support/widgets/widget_test.h"
 
-#include "ui_kit/badge.h"
-#include "ui_kit/button.h"
-#include "ui_kit/calendar.h"
-#include "ui_kit/card.h"
-#include "ui_kit/feedback.h"
-#include "ui_kit/icons.h"
-#include "ui_kit/layout.h"
-#include "ui_kit/popover.h"
-#include "ui_kit/rows.h"
-#include "ui_kit/select.h"
-#include "ui_kit/sheet.h"
-#include "ui_kit/tabs.h"
-#include "ui_kit/text_field.h"
-#include "ui_kit/toast.h"
-#include "ui_kit/toggles.h"
+#include "ui_kit/controls/badge.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/calendar.h"
+#include "ui_kit/controls/checkbox.h"
+#include "ui_kit/controls/navigation_row.h"
+#include "ui_kit/controls/select.h"
+#include "ui_kit/controls/stepper.h"
+#include "ui_kit/controls/switch.h"
+#include "ui_kit/controls/tabs.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/feedback/progress_bar.h"
+#include "ui_kit/feedback/shimmer.h"
+#include "ui_kit/feedback/spinner.h"
+#include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/fields/date_range_picker.h"
+#include "ui_kit/fields/form.h"
+#include "ui_kit/fields/text_field.h"
+#include "ui_kit/layout/box_layouts.h"
+#include "ui_kit/layout/card.h"
+#include "ui_kit/layout/list_row.h"
+#include "ui_kit/layout/page.h"
+#include "ui_kit/layout/separator.h"
+#include "ui_kit/overlays/popover.h"
+#include "ui_kit/overlays/sheet.h"
+#include "ui_kit/theme/bundled_icons.h"
+#include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/app_themes.h"
 #include "velmaro/frame/coming_soon_badge.h"
 #include "velmaro/frame/error_state_widget.h"
-#include "velmaro/frame/input_formatters.h"
+#include "velmaro/frame/money_input_formatter.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
-#include "velmaro/frame/theme_provider.h"
+#include "velmaro/frame/time_formatter.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/user_circle_avatar.h"
 #include "velmaro/frame/user_image.h"
@@ -73,7 +86,8 @@ QWidget *section(const QString &title, QWidget *content) {
 }
 
 // A member row as the members list will show it.
-ListRow *memberRow(const QString &name, const QString &surname, VR response, const QString &birth, int flags) {
+ListRow *memberRow(const QString &name, const QString &surname, VR response, const QString &birth,
+                   int flags) {
     auto *r = new ListRow;
     r->addLeading(new ValidationBadge(testsupport::validation(response), false));
     User u = testsupport::member(name, surname);
@@ -82,8 +96,10 @@ ListRow *memberRow(const QString &name, const QString &surname, VR response, con
     if (flags & 4) u.fendra = 1;
     r->addLeading(new UserCircleAvatar(u));
     r->setTitle(QStringLiteral("%1 %2").arg(name, surname).trimmed());
-    r->setSubtitle(birth.isEmpty() ? QStringLiteral("Data di nascita non disponibile") : birth, QStringLiteral("cake"));
-    auto *del = Button::iconOnly(QStringLiteral("trash-2"), Button::Variant::outline, Button::Size::iconSmall);
+    r->setSubtitle(birth.isEmpty() ? QStringLiteral("Data di nascita non disponibile") : birth,
+                   QStringLiteral("cake"));
+    auto *del = Button::iconOnly(QStringLiteral("trash-2"), Button::Variant::outline,
+                                 Button::Size::iconSmall);
     del->setIconColor(themeColors().destructiveText);
     r->addTrailing(del);
     r->setBorder(true);
@@ -96,14 +112,15 @@ QWidget *buttonsPanel() {
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
     const std::pair<const char *, Button::Variant> variants[] = {
-        {"Primaria", Button::Variant::primary},   {"Secondaria", Button::Variant::secondary},
-        {"Contorno", Button::Variant::outline},   {"Discreta", Button::Variant::ghost},
+        {"Primaria", Button::Variant::primary},    {"Secondaria", Button::Variant::secondary},
+        {"Contorno", Button::Variant::outline},    {"Discreta", Button::Variant::ghost},
         {"Elimina", Button::Variant::destructive}, {"Collegamento", Button::Variant::link}};
     int col = 0;
     for (const auto &[label, v] : variants) {
         grid->addWidget(new Button(QString::fromUtf8(label), v), 0, col);
         auto *withIcon = new Button(QString::fromUtf8(label), v);
-        withIcon->setIconName(v == Button::Variant::destructive ? QStringLiteral("trash-2") : QStringLiteral("plus"));
+        withIcon->setIconName(v == Button::Variant::destructive ? QStringLiteral("trash-2")
+                                                                : QStringLiteral("plus"));
         grid->addWidget(withIcon, 1, col);
         auto *small = new Button(QString::fromUtf8(label), v);
         small->setSize(Button::Size::small);
@@ -118,8 +135,10 @@ QWidget *buttonsPanel() {
     auto *icons = row({Button::iconOnly(QStringLiteral("pencil"), Button::Variant::outline),
                        Button::iconOnly(QStringLiteral("trash-2"), Button::Variant::outline),
                        Button::iconOnly(QStringLiteral("ellipsis"), Button::Variant::ghost),
-                       Button::iconOnly(QStringLiteral("chevron-left"), Button::Variant::ghost, Button::Size::iconSmall),
-                       Button::iconOnly(QStringLiteral("chevron-right"), Button::Variant::ghost, Button::Size::iconSmall),
+                       Button::iconOnly(QStringLiteral("chevron-left"), Button::Variant::ghost,
+                                        Button::Size::iconSmall),
+                       Button::iconOnly(QStringLiteral("chevron-right"), Button::Variant::ghost,
+                                        Button::Size::iconSmall),
                        loading, Item::fill()});
     static_cast<Button *>(icons->itemAt(1)->widget())->setIconColor(themeColors().destructiveText);
     auto *big = new Button(QStringLiteral("Sorvik"), Button::Variant::primary);
@@ -138,8 +157,8 @@ QWidget *badgesPanel() {
                    new Badge(QStringLiteral("Annullata"), Badge::Variant::destructive),
                    new Badge(QStringLiteral("Nuovo"), Badge::Variant::primary),
                    new Badge(QStringLiteral("Corso"), Badge::Variant::secondary),
-                   new Badge(QStringLiteral("Email"), Badge::Variant::outline), new ComingSoonBadge, bozza,
-                   Item::fill()},
+                   new Badge(QStringLiteral("Email"), Badge::Variant::outline), new ComingSoonBadge,
+                   bozza, Item::fill()},
                   8);
     return wrap(r);
 }
@@ -154,11 +173,13 @@ QWidget *togglesPanel() {
     auto *disabled = new Switch(QStringLiteral("Sync in app"));
     disabled->setEnabled(false);
     auto *tabs = new Tabs;
-    tabs->setTabs({QStringLiteral("Profilo"), QStringLiteral("Documenti"), QStringLiteral("Abbonamento"),
-                   QStringLiteral("Vendite"), QStringLiteral("Accessi")});
+    tabs->setTabs({QStringLiteral("Profilo"), QStringLiteral("Documenti"),
+                   QStringLiteral("Abbonamento"), QStringLiteral("Vendite"),
+                   QStringLiteral("Accessi")});
     tabs->setCurrentIndex(2);
-    auto *stepper = new Stepper({QStringLiteral("Seleziona utente"), QStringLiteral("Seleziona prodotti"),
-                                 QStringLiteral("Pagamento")});
+    auto *stepper =
+        new Stepper({QStringLiteral("Seleziona utente"), QStringLiteral("Seleziona prodotti"),
+                     QStringLiteral("Pagamento")});
     stepper->setCurrent(1);
     stepper->setMinimumWidth(520);
     return wrap(column({row({on, off, disabled, Item::fill()}, 24), row({c1, c2, Item::fill()}, 24),
@@ -171,16 +192,19 @@ QWidget *feedbackPanel() {
     determinate->setIndeterminate(false);
     determinate->setValue(0.62);
     determinate->setFixedWidth(220);
-    auto *shimmers = row({new Shimmer(QSize(4, 40), 4), new Shimmer(QSize(50, 50), 12),
-                          wrap(column({new Shimmer(QSize(180, 14), 4), new Shimmer(QSize(120, 12), 4)}, 8)),
-                          Item::fill()},
-                         12);
-    return wrap(column({row({caption(QStringLiteral("Indeterminata")), new AppProgressIndicator, Item::fill()}, 12),
-                        row({caption(QStringLiteral("Determinata")), determinate, new Spinner(20),
-                             new Spinner(16), Item::fill()},
-                            12),
-                        shimmers, new Separator},
-                       16));
+    auto *shimmers =
+        row({new Shimmer(QSize(4, 40), 4), new Shimmer(QSize(50, 50), 12),
+             wrap(column({new Shimmer(QSize(180, 14), 4), new Shimmer(QSize(120, 12), 4)}, 8)),
+             Item::fill()},
+            12);
+    return wrap(column(
+        {row({caption(QStringLiteral("Indeterminata")), new AppProgressIndicator, Item::fill()},
+             12),
+         row({caption(QStringLiteral("Determinata")), determinate, new Spinner(20), new Spinner(16),
+              Item::fill()},
+             12),
+         shimmers, new Separator},
+        16));
 }
 
 QWidget *rowsPanel() {
@@ -199,8 +223,10 @@ QWidget *rowsPanel() {
     navBox->setFixedWidth(220);
 
     auto *list = column({}, 0);
-    list->addWidget(memberRow(QStringLiteral("Giulia"), QStringLiteral("Bianchi"), VR::valid, QStringLiteral("12/03/1990"), 0));
-    list->addWidget(memberRow(QStringLiteral("Marco"), QStringLiteral("Esposito"), VR::warnings, QStringLiteral("12/03/1990"), 1 | 4));
+    list->addWidget(memberRow(QStringLiteral("Giulia"), QStringLiteral("Bianchi"), VR::valid,
+                              QStringLiteral("12/03/1990"), 0));
+    list->addWidget(memberRow(QStringLiteral("Marco"), QStringLiteral("Esposito"), VR::warnings,
+                              QStringLiteral("12/03/1990"), 1 | 4));
     list->addWidget(memberRow(QString(), QString(), VR::notValid, QString(), 2));
     return wrap(row({navBox, Item(wrap(list), 1)}, 24));
 }
@@ -210,7 +236,8 @@ QWidget *fieldsPanel() {
     auto *name = new TextField(QStringLiteral("Nome"), QStringLiteral("Mario"));
     name->setText(QStringLiteral("Giulia"));
     auto *mail = new TextField(QStringLiteral("Email"), QStringLiteral("nome@esempio.it"));
-    mail->setValidator([](const QString &) { return QStringLiteral("Indirizzo email non valido"); });
+    mail->setValidator(
+        [](const QString &) { return QStringLiteral("Indirizzo email non valido"); });
     mail->setText(QStringLiteral("giulia@"));
     mail->validate();
     form->addRow({name, mail});
@@ -236,7 +263,8 @@ QWidget *fieldsPanel() {
     auto *date2 = new ShadDateTextFormField(p2);
     date2->validate();
     auto *sel = new Select(QStringLiteral("Stato vendita"));
-    for (const char *o : {"Tutte", "Saldate", "In sospeso", "Saldate in parte"}) sel->addOption(QString::fromUtf8(o));
+    for (const char *o : {"Tutte", "Saldate", "In sospeso", "Saldate in parte"})
+        sel->addOption(QString::fromUtf8(o));
     sel->setMinimumWidth(150);
     auto *selField = new Field(QStringLiteral("Stato"), sel);
     form->addRow({date, date2, selField});
@@ -272,15 +300,21 @@ QWidget *samplePage() {
     add->setIconName(QStringLiteral("user-plus"));
     page->actions()->addWidget(send);
     page->actions()->addWidget(add);
-    auto *count = new Text(QStringLiteral("5 utenti trovati"), TextStyle::small, Role::mutedForeground);
+    auto *count =
+        new Text(QStringLiteral("5 utenti trovati"), TextStyle::small, Role::mutedForeground);
     auto *list = column({count}, 0);
     list->setContentsMargins(0, 12, 0, 0);
     list->addSpacing(6);
-    list->addWidget(memberRow(QStringLiteral("Giulia"), QStringLiteral("Bianchi"), VR::valid, QStringLiteral("12/03/1990"), 0));
-    list->addWidget(memberRow(QStringLiteral("Marco"), QStringLiteral("Esposito"), VR::warnings, QStringLiteral("01/07/1985"), 1));
-    list->addWidget(memberRow(QStringLiteral("Sara"), QStringLiteral("Ricci"), VR::notValid, QStringLiteral("23/11/2001"), 0));
-    list->addWidget(memberRow(QStringLiteral("Luca"), QStringLiteral("Romano"), VR::valid, QString(), 2 | 4));
-    list->addWidget(memberRow(QStringLiteral("Chiara"), QStringLiteral("Colombo"), VR::warnings, QStringLiteral("05/05/1979"), 0));
+    list->addWidget(memberRow(QStringLiteral("Giulia"), QStringLiteral("Bianchi"), VR::valid,
+                              QStringLiteral("12/03/1990"), 0));
+    list->addWidget(memberRow(QStringLiteral("Marco"), QStringLiteral("Esposito"), VR::warnings,
+                              QStringLiteral("01/07/1985"), 1));
+    list->addWidget(memberRow(QStringLiteral("Sara"), QStringLiteral("Ricci"), VR::notValid,
+                              QStringLiteral("23/11/2001"), 0));
+    list->addWidget(
+        memberRow(QStringLiteral("Luca"), QStringLiteral("Romano"), VR::valid, QString(), 2 | 4));
+    list->addWidget(memberRow(QStringLiteral("Chiara"), QStringLiteral("Colombo"), VR::warnings,
+                              QStringLiteral("05/05/1979"), 0));
     list->addStretch(1);
     page->body()->addLayout(list, 1);
 
@@ -292,9 +326,12 @@ QWidget *samplePage() {
     mcol->setSpacing(5);
     mcol->addWidget(new Text(QStringLiteral("Menu"), TextStyle::h4, Role::mutedForeground));
     mcol->addSpacing(6);
-    const std::pair<const char *, const char *> entries[] = {
-        {"Dashboard", "layout-dashboard"}, {"Accessi", "door-open"}, {"Utenti", "users"},
-        {"Corsi", "calendar-days"},       {"Vendite", "shopping-cart"}, {"Comunicazioni", "message-square"}};
+    const std::pair<const char *, const char *> entries[] = {{"Dashboard", "layout-dashboard"},
+                                                             {"Accessi", "door-open"},
+                                                             {"Utenti", "users"},
+                                                             {"Corsi", "calendar-days"},
+                                                             {"Vendite", "shopping-cart"},
+                                                             {"Comunicazioni", "message-square"}};
     for (const auto &[label, icon] : entries) {
         auto *r = new NavigationRow(QString::fromUtf8(label), QString::fromLatin1(icon));
         r->setSelected(QString::fromUtf8(label) == QStringLiteral("Utenti"));
@@ -339,7 +376,8 @@ QWidget *sharedViewsPanel(testsupport::FakePhotos &photos) {
     e.flagged = 1;
     e.forceBlock = 1;
     e.fendra = 1;
-    for (const User &u : {a, b, c, d, e}) avatars->addWidget(new UserCircleAvatar(u));
+    for (const User &u : {a, b, c, d, e})
+        avatars->addWidget(new UserCircleAvatar(u));
     avatars->addStretch(1);
 
     User none = a;
@@ -352,35 +390,42 @@ QWidget *sharedViewsPanel(testsupport::FakePhotos &photos) {
 
     auto *badges = column({}, 10);
     badges->addWidget(new ValidationBadge(testsupport::validation(VR::valid), true));
-    badges->addWidget(new ValidationBadge(
-        testsupport::validation(VR::warnings, {VW::certificatoMedicoInScadenza, VW::affiliazioneAssente}), true));
+    badges->addWidget(
+        new ValidationBadge(testsupport::validation(VR::warnings, {VW::certificatoMedicoInScadenza,
+                                                                   VW::affiliazioneAssente}),
+                            true));
     badges->addWidget(new ValidationBadge(
         testsupport::validation(VR::notValid, {VW::abbonamentoScaduto, VW::certificatoMedicoAssente,
                                                VW::affiliazioneAssente, VW::iscrizioneAssente,
                                                VW::accessiDisponibiliEsauriti}),
         true));
     badges->addWidget(new ValidationBadge(testsupport::validation(VR::notValid), true));
-    auto *bars = row({new ValidationBadge(testsupport::validation(VR::valid), false),
-                      new ValidationBadge(testsupport::validation(VR::warnings), false),
-                      new ValidationBadge(testsupport::validation(VR::notValid), false), Item::fill()},
-                     8);
+    auto *bars =
+        row({new ValidationBadge(testsupport::validation(VR::valid), false),
+             new ValidationBadge(testsupport::validation(VR::warnings), false),
+             new ValidationBadge(testsupport::validation(VR::notValid), false), Item::fill()},
+            8);
     badges->addLayout(bars);
 
     auto *states = row({}, 12);
     auto *s1 = new Card;
-    s1->body()->addWidget(new NoItemsWidget(QStringLiteral("inbox"), QStringLiteral("Nessuna vendita trovata")));
+    s1->body()->addWidget(
+        new NoItemsWidget(QStringLiteral("inbox"), QStringLiteral("Nessuna vendita trovata")));
     auto *s2 = new Card;
-    s2->body()->addWidget(new ErrorStateWidget(QStringLiteral("Errore nel caricamento delle vendite")));
+    s2->body()->addWidget(
+        new ErrorStateWidget(QStringLiteral("Errore nel caricamento delle vendite")));
     auto *s3 = new Card;
-    s3->body()->addWidget(new NoItemsWidget(QStringLiteral("users"), QStringLiteral("Nessun utente trovato"), true));
+    s3->body()->addWidget(
+        new NoItemsWidget(QStringLiteral("users"), QStringLiteral("Nessun utente trovato"), true));
     s3->body()->addWidget(new ErrorStateWidget(QStringLiteral("Errore nel caricamento"), true));
     states->addWidget(s1, 1);
     states->addWidget(s2, 1);
     states->addWidget(s3, 1);
 
-    auto *misc = row({caption(QStringLiteral("AppProgressIndicator")), new AppProgressIndicator,
-                      caption(QStringLiteral("ComingSoonBadge")), new ComingSoonBadge, Item::fill()},
-                     14);
+    auto *misc =
+        row({caption(QStringLiteral("AppProgressIndicator")), new AppProgressIndicator,
+             caption(QStringLiteral("ComingSoonBadge")), new ComingSoonBadge, Item::fill()},
+            14);
     return wrap(column({avatars, images, badges, states, misc}, 20));
 }
 
@@ -388,15 +433,19 @@ class Gallery : public ::testing::TestWithParam<GalleryTheme> {
 protected:
     void SetUp() override {
         testsupport::useKit();
-        Theme::instance().setData(GetParam().brightness == Brightness::dark ? darkTheme() : lightTheme());
+        Theme::instance().setData(GetParam().brightness == Brightness::dark ? darkTheme()
+                                                                            : lightTheme());
         photos.files[QStringLiteral("users/4/image.png")] = testsupport::samplePhotoPng();
         setPhotoFetcher(photos.fetcher());
     }
-    void TearDown() override { setPhotoFetcher([](QString) -> QCoro::Task<QByteArray> { co_return {}; }); }
+    void TearDown() override {
+        setPhotoFetcher([](QString) -> QCoro::Task<QByteArray> { co_return {}; });
+    }
 
     QString shot(QWidget *w, const char *name) {
-        const QString path =
-            testsupport::saveScreenshot(w, QStringLiteral("%1_%2").arg(QString::fromLatin1(name), QString::fromLatin1(GetParam().name)));
+        const QString path = testsupport::saveScreenshot(
+            w, QStringLiteral("%1_%2").arg(QString::fromLatin1(name),
+                                           QString::fromLatin1(GetParam().name)));
         EXPECT_TRUE(QFileInfo(path).size() > 0) << path.toStdString();
         return path;
     }
@@ -464,9 +513,11 @@ TEST_P(Gallery, SideSheet) {
     Scene s;
     auto *sheet = new Sheet(&s.window, Sheet::Side::right);
     sheet->setExtent(460);
-    sheet->setTitle(QStringLiteral("Filtra utenti"), QStringLiteral("Restringi l'elenco con uno o più criteri."));
+    sheet->setTitle(QStringLiteral("Filtra utenti"),
+                    QStringLiteral("Restringi l'elenco con uno o più criteri."));
     auto *form = new Form;
-    form->addSection(QStringLiteral("Corso"), QStringLiteral("Includi gli utenti che fanno parte di un corso specifico"));
+    form->addSection(QStringLiteral("Corso"),
+                     QStringLiteral("Includi gli utenti che fanno parte di un corso specifico"));
     auto *course = new Select(QStringLiteral("Seleziona corso"));
     course->addOption(QStringLiteral("Pilates"));
     form->addWidget(course);
@@ -490,13 +541,15 @@ TEST_P(Gallery, BottomSheetWithStepper) {
     Scene s;
     auto *sheet = new Sheet(&s.window, Sheet::Side::bottom);
     sheet->setTitle(QStringLiteral("Nuova vendita"));
-    auto *stepper = new Stepper({QStringLiteral("Seleziona utente"), QStringLiteral("Seleziona prodotti"),
-                                 QStringLiteral("Riepilogo")});
+    auto *stepper =
+        new Stepper({QStringLiteral("Seleziona utente"), QStringLiteral("Seleziona prodotti"),
+                     QStringLiteral("Riepilogo")});
     sheet->body()->addWidget(stepper);
     auto *search = new TextField({}, QStringLiteral("Cerca un utente..."));
     search->setLeadingIcon(QStringLiteral("search"));
     sheet->body()->addWidget(search);
-    sheet->body()->addWidget(new NoItemsWidget(QStringLiteral("users"), QStringLiteral("Nessun utente trovato")));
+    sheet->body()->addWidget(
+        new NoItemsWidget(QStringLiteral("users"), QStringLiteral("Nessun utente trovato")));
     sheet->body()->addStretch(1);
     sheet->addAction(QStringLiteral("Indietro"), Button::Variant::outline);
     sheet->addAction(QStringLiteral("Avanti"));
@@ -507,8 +560,9 @@ TEST_P(Gallery, BottomSheetWithStepper) {
 
 TEST_P(Gallery, ConfirmDialog) {
     Scene s;
-    auto task = UiUtils::showConfirmDialog([]() -> QCoro::Task<void> { co_return; },
-                                           QStringLiteral("Sicuro di voler eliminare il pacchetto?"));
+    auto task =
+        UiUtils::showConfirmDialog([]() -> QCoro::Task<void> { co_return; },
+                                   QStringLiteral("Sicuro di voler eliminare il pacchetto?"));
     shot(&s.window, "confirm_dialog");
     navigatorKey().pop();
     testsupport::runTask(std::move(task));
@@ -520,7 +574,8 @@ TEST_P(Gallery, Popovers) {
     host->setGeometry(300, 120, 700, 100);
     auto *l = new QHBoxLayout(host);
     auto *sel = new Select(QStringLiteral("Stato vendita"));
-    for (const char *o : {"Tutte", "Saldate", "In sospeso", "Saldate in parte"}) sel->addOption(QString::fromUtf8(o));
+    for (const char *o : {"Tutte", "Saldate", "In sospeso", "Saldate in parte"})
+        sel->addOption(QString::fromUtf8(o));
     sel->setCurrentIndex(2);
     sel->setFixedWidth(180);
     ShadDateTextFormField::Params p;
@@ -532,7 +587,8 @@ TEST_P(Gallery, Popovers) {
     date->setFixedWidth(220);
     auto *city = new Select(QStringLiteral("Seleziona comune"));
     city->setSearchable(true, QStringLiteral("Cerca comune..."));
-    for (const char *c : {"Roma", "Rovigo", "Rosignano Marittimo", "Rozzano", "Ronchi dei Legionari", "Rho"})
+    for (const char *c :
+         {"Roma", "Rovigo", "Rosignano Marittimo", "Rozzano", "Ronchi dei Legionari", "Rho"})
         city->addOption(QString::fromUtf8(c));
     city->setFixedWidth(200);
     l->addWidget(sel);
@@ -570,7 +626,8 @@ TEST_P(Gallery, DateRange) {
 
 TEST_P(Gallery, Toasts) {
     Scene s;
-    UiUtils::showDestructiveToast(std::make_exception_ptr(velmaro::Exception(QStringLiteral("Utente non trovato"))));
+    UiUtils::showDestructiveToast(
+        std::make_exception_ptr(velmaro::Exception(QStringLiteral("Utente non trovato"))));
     shot(&s.window, "toast_destructive");
     UiUtils::showValidToast(QStringLiteral("Esportazione terminata con successo"));
     shot(&s.window, "toast_valid");
@@ -585,7 +642,8 @@ TEST_P(Gallery, ContextMenu) {
     menu.addAction(icon(QStringLiteral("copy"), themeColors().foreground), QStringLiteral("Copia"));
     menu.addAction(QStringLiteral("Seleziona tutto"));
     menu.addSeparator();
-    auto *del = menu.addAction(icon(QStringLiteral("trash-2"), themeColors().destructiveText), QStringLiteral("Elimina"));
+    auto *del = menu.addAction(icon(QStringLiteral("trash-2"), themeColors().destructiveText),
+                               QStringLiteral("Elimina"));
     del->setEnabled(false);
     menu.popup(w.mapToGlobal(QPoint(20, 20)));
     testsupport::settle();

@@ -1,17 +1,21 @@
 #include "tests/frame/fixtures.h"
 #include "tests/support/async.h"
-#include "tests/ui_kit/kit_test_support.h"
-#include "ui_kit/feedback.h"
-#include "ui_kit/icons.h"
-#include "ui_kit/typography.h"
+#include "tests/support/widgets/widget_test.h"
+#include "ui_kit/controls/icon.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/feedback/progress_bar.h"
+#include "ui_kit/theme/bundled_icons.h"
+#include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_colors.h"
 #include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/app_themes.h"
 #include "velmaro/frame/error_state_widget.h"
 #include "velmaro/frame/no_items_widget.h"
-#include "velmaro/frame/theme_provider.h"
 #include "velmaro/frame/user_circle_avatar.h"
 #include "velmaro/frame/user_image.h"
 #include "velmaro/frame/validation_badge.h"
+
+#include <QLayout>
 
 #include <gtest/gtest.h>
 
@@ -39,21 +43,20 @@ TEST_P(Initials, FromNameAndSurname) {
     EXPECT_EQ(userInitials(u), QString::fromUtf8(GetParam().initials));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Initials,
-                         ::testing::Values(InitialsCase{"Mario", "Rossi", "MR"}, InitialsCase{"mario", "rossi", "MR"},
-                                           InitialsCase{"", "", "?"}, InitialsCase{std::nullopt, std::nullopt, "?"},
-                                           InitialsCase{"Mario", "", "M"}, InitialsCase{std::nullopt, "rossi", "R"},
-                                           InitialsCase{"élodie", "ödegaard", "ÉÖ"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Initials,
+    ::testing::Values(InitialsCase{"Mario", "Rossi", "MR"}, InitialsCase{"mario", "rossi", "MR"},
+                      InitialsCase{"", "", "?"}, InitialsCase{std::nullopt, std::nullopt, "?"},
+                      InitialsCase{"Mario", "", "M"}, InitialsCase{std::nullopt, "rossi", "R"},
+                      InitialsCase{"élodie", "ödegaard", "ÉÖ"}));
 
 TEST(Markers, FlagsInOrder) {
     const struct {
         int flagged, forceBlock, fendra;
         QStringList icons;
     } cases[] = {
-        {0, 0, 0, {}},
-        {1, 0, 1, {"flag", "dumbbell"}},
-        {0, 1, 0, {"ban"}},
-        {1, 1, 1, {"flag", "ban", "dumbbell"}},
+        {0, 0, 0, {}},      {1, 0, 1, {"flag", "dumbbell"}},
+        {0, 1, 0, {"ban"}}, {1, 1, 1, {"flag", "ban", "dumbbell"}},
         {2, 0, 0, {}}, // only 1 is set
     };
     for (const auto &c : cases) {
@@ -62,7 +65,8 @@ TEST(Markers, FlagsInOrder) {
         u.forceBlock = c.forceBlock;
         u.fendra = c.fendra;
         EXPECT_EQ(userMarkerIcons(u), c.icons);
-        for (const QString &i : c.icons) EXPECT_TRUE(uikit::hasIcon(i)) << i.toStdString();
+        for (const QString &i : c.icons)
+            EXPECT_TRUE(uikit::hasIcon(i)) << i.toStdString();
     }
 }
 
@@ -96,19 +100,27 @@ TEST_P(BadgeLook, ColourAndText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Responses, BadgeLook,
-    ::testing::Values(BadgeCase{"valid", VR::valid, {}, 0xFF4CAF50, "Buon allenamento!"},
-                      BadgeCase{"notValid_without_warnings", VR::notValid, {}, 0xFFF44336, "Buon allenamento!"},
-                      BadgeCase{"notValid", VR::notValid, {VW::abbonamentoScaduto, VW::iscrizioneAssente}, 0xFFF44336,
-                                "Abbonamento scaduto, Iscrizione assente"},
-                      BadgeCase{"warnings", VR::warnings, {VW::certificatoMedicoInScadenza}, 0xFFFFC107,
-                                "Certificato medico in scadenza"}),
+    ::testing::Values(
+        BadgeCase{"valid", VR::valid, {}, 0xFF4CAF50, "Buon allenamento!"},
+        BadgeCase{"notValid_without_warnings", VR::notValid, {}, 0xFFF44336, "Buon allenamento!"},
+        BadgeCase{"notValid",
+                  VR::notValid,
+                  {VW::abbonamentoScaduto, VW::iscrizioneAssente},
+                  0xFFF44336,
+                  "Abbonamento scaduto, Iscrizione assente"},
+        BadgeCase{"warnings",
+                  VR::warnings,
+                  {VW::certificatoMedicoInScadenza},
+                  0xFFFFC107,
+                  "Certificato medico in scadenza"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BadgeLook, LongWarningsStopAtThreeLines) {
     testsupport::useKit();
-    const auto result = testsupport::validation(
-        VR::notValid, {VW::abbonamentoScaduto, VW::certificatoMedicoScaduto, VW::affiliazioneScaduta,
-                       VW::iscrizioneScaduta, VW::accessiDisponibiliEsauriti});
+    const auto result =
+        testsupport::validation(VR::notValid, {VW::abbonamentoScaduto, VW::certificatoMedicoScaduto,
+                                               VW::affiliazioneScaduta, VW::iscrizioneScaduta,
+                                               VW::accessiDisponibiliEsauriti});
     ValidationBadge badge(result, true);
     auto *text = badge.findChild<uikit::Text *>(QStringLiteral("validationText"));
     EXPECT_LE(text->text().count(QLatin1Char('\n')), 2);
@@ -124,7 +136,9 @@ protected:
         photos.files[QStringLiteral("broken.png")] = QByteArray("not an image");
         setPhotoFetcher(photos.fetcher());
     }
-    void TearDown() override { setPhotoFetcher([](QString) -> QCoro::Task<QByteArray> { co_return {}; }); }
+    void TearDown() override {
+        setPhotoFetcher([](QString) -> QCoro::Task<QByteArray> { co_return {}; });
+    }
 
     template <typename View> bool settled(View &v) {
         return testsupport::waitUntil([&] { return v.state() != PhotoLoader::State::loading; });
@@ -172,7 +186,8 @@ TEST_F(PhotoViews, StatesOfTheImage) {
         ASSERT_TRUE(settled(image));
         EXPECT_EQ(image.state(), c.state) << c.path.value_or("none").toStdString();
         UserCircleAvatar avatar(u);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return avatar.photoState() != PhotoLoader::State::loading; }));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return avatar.photoState() != PhotoLoader::State::loading; }));
         EXPECT_EQ(avatar.photoState(), c.state);
         EXPECT_EQ(avatar.initials(), QStringLiteral("AB"));
     }
@@ -213,7 +228,8 @@ TEST(StateViews, SizesByCompactFlag) {
         int icon, padding;
     } cases[] = {{true, 32, 20}, {false, 56, 60}};
     for (const auto &c : cases) {
-        NoItemsWidget empty(QStringLiteral("inbox"), QStringLiteral("Nessuna vendita trovata"), c.compact);
+        NoItemsWidget empty(QStringLiteral("inbox"), QStringLiteral("Nessuna vendita trovata"),
+                            c.compact);
         ErrorStateWidget error(QStringLiteral("Errore nel caricamento delle vendite"), c.compact);
         for (QWidget *w : {static_cast<QWidget *>(&empty), static_cast<QWidget *>(&error)}) {
             EXPECT_EQ(w->findChild<uikit::Icon *>(QStringLiteral("stateIcon"))->width(), c.icon);

@@ -1,5 +1,10 @@
-#include "tests/ui_kit/kit_test_support.h"
+#include "tests/support/widgets/widget_test.h"
+#include "ui_kit/theme/colors.h"
+#include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_colors.h"
+#include "velmaro/frame/app_themes.h"
+#include "velmaro/frame/memory_brightness_store.h"
+#include "velmaro/frame/preference_brightness_store.h"
 #include "velmaro/frame/theme_provider.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
@@ -50,7 +55,8 @@ TEST(ThemeProvider, SetBrightnessWritesThenNotifiesAndTheKitFollows) {
     EXPECT_EQ(uikit::themeColors().primary, AppColors::primary());
     QSignalSpy kit(&uikit::Theme::instance(), &uikit::Theme::changed);
     bool writtenBeforeNotice = false;
-    QObject::connect(&p, &ThemeProvider::changed, [&] { writtenBeforeNotice = s->value == QStringLiteral("dark"); });
+    QObject::connect(&p, &ThemeProvider::changed,
+                     [&] { writtenBeforeNotice = s->value == QStringLiteral("dark"); });
     p.setBrightness(Brightness::dark);
     EXPECT_EQ(s->writes, std::vector<QString>{QStringLiteral("dark")});
     EXPECT_TRUE(writtenBeforeNotice);

@@ -1,9 +1,9 @@
 #include "tests/support/async.h"
-#include "tests/ui_kit/kit_test_support.h"
-#include "ui_kit/button.h"
-#include "ui_kit/overlay.h"
-#include "ui_kit/toast.h"
-#include "ui_kit/typography.h"
+#include "tests/support/widgets/widget_test.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/overlays/overlay.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/ui_utils.h"
@@ -47,10 +47,12 @@ protected:
     uikit::ToastHost *host() { return navigatorKey().toastHost(); }
     QString shownTitle() {
         auto *toast = host()->currentToast();
-        return toast ? toast->findChild<uikit::Text *>(QStringLiteral("toastTitle"))->text() : QString();
+        return toast ? toast->findChild<uikit::Text *>(QStringLiteral("toastTitle"))->text()
+                     : QString();
     }
     QString shownDescription() {
-        auto *d = host()->currentToast()->findChild<uikit::Text *>(QStringLiteral("toastDescription"));
+        auto *d =
+            host()->currentToast()->findChild<uikit::Text *>(QStringLiteral("toastDescription"));
         return d ? d->text() : QString();
     }
     uikit::Button *button(const QString &text) {
@@ -71,7 +73,8 @@ TEST_F(UiUtilsTest, ANewToastReplacesTheOldAndRestartsTheTimer) {
     EXPECT_EQ(timer->lastDuration, 5s);
     EXPECT_EQ(shownDescription(), QStringLiteral("second"));
     int onScreen = 0;
-    for (auto *t : window.findChildren<uikit::Text *>(QStringLiteral("toastDescription"))) onScreen += t->isVisible();
+    for (auto *t : window.findChildren<uikit::Text *>(QStringLiteral("toastDescription")))
+        onScreen += t->isVisible();
     EXPECT_EQ(onScreen, 1);
     timer->elapse();
     EXPECT_FALSE(host()->isShowing());
@@ -118,7 +121,8 @@ TEST_F(UiUtilsTest, DestructiveToastShowsTheErrorsTextForm) {
         std::exception_ptr error;
         const char *text;
     } cases[] = {
-        {std::make_exception_ptr(Exception(QStringLiteral("Utente non trovato"))), "Exception: Utente non trovato"},
+        {std::make_exception_ptr(Exception(QStringLiteral("Utente non trovato"))),
+         "Exception: Utente non trovato"},
         {std::make_exception_ptr(std::runtime_error("boom")), "boom"},
         {std::make_exception_ptr(42), "Errore sconosciuto"},
     };
@@ -126,7 +130,8 @@ TEST_F(UiUtilsTest, DestructiveToastShowsTheErrorsTextForm) {
         UiUtils::showDestructiveToast(c.error);
         EXPECT_EQ(shownTitle(), QStringLiteral("Ops! Qualcosa è andato storto "));
         EXPECT_EQ(shownDescription(), QString::fromUtf8(c.text));
-        auto *d = host()->currentToast()->findChild<uikit::Text *>(QStringLiteral("toastDescription"));
+        auto *d =
+            host()->currentToast()->findChild<uikit::Text *>(QStringLiteral("toastDescription"));
         EXPECT_TRUE(d->textInteractionFlags() & Qt::TextSelectableByMouse);
     }
 }
@@ -141,8 +146,8 @@ void PrintTo(const ConfirmCase &c, std::ostream *os) { *os << c.name; }
 class ConfirmDialogLook : public UiUtilsTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
 TEST_P(ConfirmDialogLook, ButtonVariant) {
-    auto task = UiUtils::showConfirmDialog([]() -> QCoro::Task<void> { co_return; }, QStringLiteral("Procedere?"),
-                                           GetParam().valid);
+    auto task = UiUtils::showConfirmDialog([]() -> QCoro::Task<void> { co_return; },
+                                           QStringLiteral("Procedere?"), GetParam().valid);
     auto *confirm = button(QStringLiteral("Conferma"));
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->variant(), GetParam().variant);
@@ -150,11 +155,12 @@ TEST_P(ConfirmDialogLook, ButtonVariant) {
     testsupport::runTask(std::move(task));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConfirmDialogLook,
-                         ::testing::Values(ConfirmCase{"absent", std::nullopt, uikit::Button::Variant::destructive},
-                                           ConfirmCase{"not_valid", false, uikit::Button::Variant::destructive},
-                                           ConfirmCase{"valid", true, uikit::Button::Variant::primary}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfirmDialogLook,
+    ::testing::Values(ConfirmCase{"absent", std::nullopt, uikit::Button::Variant::destructive},
+                      ConfirmCase{"not_valid", false, uikit::Button::Variant::destructive},
+                      ConfirmCase{"valid", true, uikit::Button::Variant::primary}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UiUtilsTest, ConfirmRunsTheActionWhichClosesTheDialog) {
     int runs = 0;
@@ -205,7 +211,8 @@ TEST_F(UiUtilsTest, ClosingWithoutConfirmingRunsNothing) {
             co_return;
         },
         QStringLiteral("Procedere?"));
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
+                    Qt::Key_Escape);
     testsupport::runTask(std::move(task));
     EXPECT_EQ(runs, 0);
 }

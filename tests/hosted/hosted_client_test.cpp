@@ -1,4 +1,4 @@
-#include "tests/hosted/hosted_fixture.h"
+#include "tests/support/standins/hosted_fixture.h"
 
 #include "velmaro_core/hosted/hosted_error.h"
 #include "velmaro_core/hosted/hosted_table_stream.h"
@@ -72,13 +72,15 @@ TEST_F(HostedClient, WritesAndErrorsOfTheService) {
     EXPECT_EQ(stored["id"], 4);
     runTask(client->from("notes").update(Json{{"text", "UNO"}}).eq("id", 1).execute());
     runTask(client->from("notes").remove().eq("gymId", "g2").execute());
-    const Json rows = runTask(client->from("notes").select("id, text").order("id", true, false).execute());
+    const Json rows =
+        runTask(client->from("notes").select("id, text").order("id", true, false).execute());
     EXPECT_EQ(rows, Json::parse(R"([{"id": 1, "text": "UNO"}, {"id": 2, "text": "due"},
                                    {"id": 4, "text": "quattro"}])"));
     EXPECT_EQ(errorOf(client->from("missing").select().execute()),
               "404 42P01 relation \"public.missing\" does not exist");
-    EXPECT_EQ(errorOf(client->rpc("noSuchProcedure", Json::object())),
-              "404 PGRST202 Could not find the function public.noSuchProcedure in the schema cache");
+    EXPECT_EQ(
+        errorOf(client->rpc("noSuchProcedure", Json::object())),
+        "404 PGRST202 Could not find the function public.noSuchProcedure in the schema cache");
 }
 
 TEST_F(HostedClient, NoAnswerIsAnError) {
@@ -123,8 +125,10 @@ TEST_F(HostedClient, ServerFunctionGivesStatusAndData) {
 
 TEST_F(HostedClient, TableStreamDeliversAtOpenAndAfterEachChange) {
     std::vector<Json> seen;
-    HostedTableStream stream(client.get(), client->from("notes").select("id").order("id", false, false).limit(1));
-    QObject::connect(&stream, &HostedTableStream::rowsChanged, [&](const Json &rows) { seen.push_back(rows); });
+    HostedTableStream stream(client.get(),
+                             client->from("notes").select("id").order("id", false, false).limit(1));
+    QObject::connect(&stream, &HostedTableStream::rowsChanged,
+                     [&](const Json &rows) { seen.push_back(rows); });
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0], Json::parse(R"([{"id": 3}])"));
     runTask(client->from("notes").insert(Json{{"text", "cinque"}}).execute());

@@ -1,4 +1,4 @@
-#include "tests/hosted/hosted_fixture.h"
+#include "tests/support/standins/hosted_fixture.h"
 
 #include "standin/lib/demo_data.h"
 #include "standin/lib/hosted_demo_data.h"
@@ -29,7 +29,8 @@ TEST_F(HostedDemo, ReadsThroughTheRepositories) {
     const int courseId = local["courses"][0]["id"].get<int>();
     const auto bookings = runTask(BookingRepository(*client).list(courseId));
     ASSERT_FALSE(bookings.isEmpty());
-    for (const auto &b : bookings) EXPECT_EQ(b.courseId, courseId);
+    for (const auto &b : bookings)
+        EXPECT_EQ(b.courseId, courseId);
     EXPECT_EQ(runTask(ComunicationRepository(*client).list("", std::nullopt)).size(), 2);
 
     GymProfileProvider gym(*client);

@@ -41,20 +41,26 @@ TEST_P(BuiltRequest, IsTheServiceDialect) {
 const BuiltCase builtCases[] = {
     {"SelectFilterOrder",
      [](HostedBackendClient &c) {
-         return c.from("comunications").select().ilike("name", "%gym 1%").eq("status", "active")
-             .order("createdAt", false, false).request();
+         return c.from("comunications")
+             .select()
+             .ilike("name", "%gym 1%")
+             .eq("status", "active")
+             .order("createdAt", false, false)
+             .request();
      },
      "GET", "/rest/v1/comunications",
      "select=*&name=ilike.%25gym%201%25&status=eq.active&order=createdAt.desc.nullslast",
      "application/json", "", ""},
     {"EmbeddedResourcesWithoutBlanks",
      [](HostedBackendClient &c) {
-         return c.from("bookings").select("*, shifts(courseId), users(id, name, surname, email)")
-             .in("shiftId", std::vector<int>{3, 7}).request();
+         return c.from("bookings")
+             .select("*, shifts(courseId), users(id, name, surname, email)")
+             .in("shiftId", std::vector<int>{3, 7})
+             .request();
      },
      "GET", "/rest/v1/bookings",
-     "select=*,shifts(courseId),users(id,name,surname,email)&shiftId=in.(3,7)",
-     "application/json", "", ""},
+     "select=*,shifts(courseId),users(id,name,surname,email)&shiftId=in.(3,7)", "application/json",
+     "", ""},
     {"ListItemsWithReservedCharactersAreQuoted",
      [](HostedBackendClient &c) {
          return c.from("t").select("id").in("name", {"a,b", "c", "d\"e"}).request();
@@ -62,20 +68,24 @@ const BuiltCase builtCases[] = {
      "GET", "/rest/v1/t", "select=id&name=in.(%22a,b%22,c,%22d%5C%22e%22)", "application/json", "",
      ""},
     {"AmpersandAndPlusInAValueStayInsideIt",
-     [](HostedBackendClient &c) { return c.from("t").select().eq("email", "a+b&c=d@x.it").request(); },
+     [](HostedBackendClient &c) {
+         return c.from("t").select().eq("email", "a+b&c=d@x.it").request();
+     },
      "GET", "/rest/v1/t", "select=*&email=eq.a%2Bb%26c%3Dd%40x.it", "application/json", "", ""},
     {"EmptyValueStaysEmpty",
-     [](HostedBackendClient &c) { return c.from("t").select("token").eq("gymId", "").limit(1).request(); },
+     [](HostedBackendClient &c) {
+         return c.from("t").select("token").eq("gymId", "").limit(1).request();
+     },
      "GET", "/rest/v1/t", "select=token&gymId=eq.&limit=1", "application/json", "", ""},
     {"SingleRowAsksForAnObject",
-     [](HostedBackendClient &c) { return c.from("t").select().eq("id", 5).request(true); },
-     "GET", "/rest/v1/t", "select=*&id=eq.5", "application/vnd.pgrst.object+json", "", ""},
+     [](HostedBackendClient &c) { return c.from("t").select().eq("id", 5).request(true); }, "GET",
+     "/rest/v1/t", "select=*&id=eq.5", "application/vnd.pgrst.object+json", "", ""},
     {"InsertReturningTheStoredRow",
      [](HostedBackendClient &c) {
          return c.from("t").insert(Json{{"name", "x"}}).select().request(true);
      },
-     "POST", "/rest/v1/t", "select=*", "application/vnd.pgrst.object+json",
-     "return=representation", R"({"name":"x"})"},
+     "POST", "/rest/v1/t", "select=*", "application/vnd.pgrst.object+json", "return=representation",
+     R"({"name":"x"})"},
     {"UpdateWithoutRepresentation",
      [](HostedBackendClient &c) {
          return c.from("bookings").update(Json{{"status", "used"}}).eq("id", 9).request();

@@ -1,4 +1,4 @@
-#include "tests/hosted/hosted_fixture.h"
+#include "tests/support/standins/hosted_fixture.h"
 
 using namespace velmaro;
 using testsupport::runTask;
@@ -14,7 +14,8 @@ protected:
     }
 
     // A channel on "comunications" of one gym that keeps the names it is told of.
-    HostedChannel *watch(const QString &name, const QString &gymId, std::vector<std::string> &seen) {
+    HostedChannel *watch(const QString &name, const QString &gymId,
+                         std::vector<std::string> &seen) {
         HostedChannel *c = client->channel(name);
         c->onPostgresChanges("*", "public", "comunications", "gymId=eq." + gymId,
                              [&seen](const Json &change) {
@@ -25,12 +26,14 @@ protected:
     }
 
     void write(const char *name, const char *gymId) {
-        runTask(client->from("comunications").insert(Json{{"name", name}, {"gymId", gymId}}).execute());
+        runTask(
+            client->from("comunications").insert(Json{{"name", name}, {"gymId", gymId}}).execute());
     }
 
     int framesOf(const char *event) const {
         int n = 0;
-        for (const auto &f : backend.realtimeFrames()) n += f.value("event", "") == event;
+        for (const auto &f : backend.realtimeFrames())
+            n += f.value("event", "") == event;
         return n;
     }
 };
@@ -60,10 +63,13 @@ TEST_F(HostedChannels, LeavingStopsEvents) {
     std::vector<std::string> left, kept;
     HostedChannel *leaving = watch("first", "g1", left);
     HostedChannel *staying = watch("second", "g1", kept);
-    ASSERT_TRUE(waitUntil([&] { return leaving->state() == HostedChannel::State::joined &&
-                                       staying->state() == HostedChannel::State::joined; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return leaving->state() == HostedChannel::State::joined &&
+               staying->state() == HostedChannel::State::joined;
+    }));
     client->removeChannel(leaving);
-    ASSERT_TRUE(waitUntil([&] { return backend.joinedTopics() == QStringList{"realtime:second"}; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return backend.joinedTopics() == QStringList{"realtime:second"}; }));
     write("A", "g1");
     ASSERT_TRUE(waitUntil([&] { return kept.size() == 1; }));
     EXPECT_TRUE(left.empty());
@@ -79,7 +85,8 @@ TEST_F(HostedChannels, DroppedConnectionJoinsAgain) {
     HostedChannel *c = watch("comunications-changes-g1", "g1", seen);
     ASSERT_TRUE(waitUntil([&] { return c->state() == HostedChannel::State::joined; }));
     backend.dropRealtimeConnections();
-    ASSERT_TRUE(waitUntil([&] { return framesOf("phx_join") == 2 && c->state() == HostedChannel::State::joined; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return framesOf("phx_join") == 2 && c->state() == HostedChannel::State::joined; }));
     EXPECT_EQ(backend.joinedTopics(), QStringList{"realtime:comunications-changes-g1"});
     write("after the drop", "g1");
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));

@@ -1,4 +1,4 @@
-#include "tests/hosted/hosted_fixture.h"
+#include "tests/support/standins/hosted_fixture.h"
 
 #include "velmaro_core/hosted/hosted_error.h"
 #include "velmaro_core/repositories/booking_repository.h"
@@ -70,7 +70,8 @@ QString campaignText(const Comunication &c) {
 
 QString campaignsText(const QList<Comunication> &list) {
     QStringList out;
-    for (const auto &c : list) out << campaignText(c);
+    for (const auto &c : list)
+        out << campaignText(c);
     return out.join("; ");
 }
 
@@ -78,7 +79,10 @@ QString bookingsText(const QList<Booking> &list) {
     QStringList out;
     for (const auto &b : list)
         out << QStringLiteral("%1 shift %2 course %3 user %4 %5 %6")
-                   .arg(b.id).arg(b.shiftId).arg(b.courseId).arg(b.userId)
+                   .arg(b.id)
+                   .arg(b.shiftId)
+                   .arg(b.courseId)
+                   .arg(b.userId)
                    .arg(b.shiftDateTime.toIso8601(), enumName(b.status));
     return out.join("; ");
 }
@@ -167,7 +171,8 @@ const OperationCase operationCases[] = {
              co_await ComunicationRepository(c).list(" palestra", ComunicationStatus::completed));
      },
      {"GET /rest/v1/comunications?select=*&name=ilike.%25%20palestra%25&status=eq.completed"
-      "&order=createdAt.desc.nullslast | " + json,
+      "&order=createdAt.desc.nullslast | " +
+          json,
       getCampaign1, getRecipients1},
      "1 Promo palestra completed [Mario true, Anna false]"},
     {"Get",
@@ -180,12 +185,14 @@ const OperationCase operationCases[] = {
      [](HostedBackendClient &c) -> QCoro::Task<QString> {
          co_return campaignText(co_await ComunicationRepository(c).insert(twoRecipients()));
      },
-     {"POST /rest/v1/comunications?select=* | " + object + " | return=representation | "
-      R"({"name":"Nuova","description":"Testo","attachmentUrl":null,"scheduledAt":null,)"
-      R"("status":"active","type":"email","success":null,"gymId":"g1"})",
-      "POST /rest/v1/comunicationUsers | " + json + " | return=minimal | "
-      R"([{"name":"Luca","surname":"Verdi","email":"luca@x.it","phone":null,"delivered":null,"comunicationId":4},)"
-      R"({"name":"Sara","surname":"Neri","email":null,"phone":"347","delivered":null,"comunicationId":4}])",
+     {"POST /rest/v1/comunications?select=* | " + object +
+          " | return=representation | "
+          R"({"name":"Nuova","description":"Testo","attachmentUrl":null,"scheduledAt":null,)"
+          R"("status":"active","type":"email","success":null,"gymId":"g1"})",
+      "POST /rest/v1/comunicationUsers | " + json +
+          " | return=minimal | "
+          R"([{"name":"Luca","surname":"Verdi","email":"luca@x.it","phone":null,"delivered":null,"comunicationId":4},)"
+          R"({"name":"Sara","surname":"Neri","email":null,"phone":"347","delivered":null,"comunicationId":4}])",
       "GET /rest/v1/comunications?select=*&id=eq.4 | " + object,
       "GET /rest/v1/comunicationUsers?select=*&comunicationId=eq.4 | " + json},
      "4 Nuova active [Luca null, Sara null]"},
@@ -193,9 +200,10 @@ const OperationCase operationCases[] = {
      [](HostedBackendClient &c) -> QCoro::Task<QString> {
          co_return campaignText(co_await ComunicationRepository(c).insert(noRecipients()));
      },
-     {"POST /rest/v1/comunications?select=* | " + object + " | return=representation | "
-      R"({"name":"Nuova","description":"Testo","attachmentUrl":null,"scheduledAt":null,)"
-      R"("status":"active","type":"email","success":null,"gymId":"g1"})",
+     {"POST /rest/v1/comunications?select=* | " + object +
+          " | return=representation | "
+          R"({"name":"Nuova","description":"Testo","attachmentUrl":null,"scheduledAt":null,)"
+          R"("status":"active","type":"email","success":null,"gymId":"g1"})",
       "GET /rest/v1/comunications?select=*&id=eq.4 | " + object,
       "GET /rest/v1/comunicationUsers?select=*&comunicationId=eq.4 | " + json},
      "4 Nuova active []"},
@@ -203,13 +211,15 @@ const OperationCase operationCases[] = {
      [](HostedBackendClient &c) -> QCoro::Task<QString> {
          co_return campaignText(co_await ComunicationRepository(c).update(deliveredCampaign()));
      },
-     {"PATCH /rest/v1/comunications?id=eq.1 | " + json + " | return=minimal | "
-      R"({"name":"Nuova","description":"Testo","attachmentUrl":null,"scheduledAt":null,)"
-      R"("status":"completed","type":"email","success":1,"gymId":"g1"})",
+     {"PATCH /rest/v1/comunications?id=eq.1 | " + json +
+          " | return=minimal | "
+          R"({"name":"Nuova","description":"Testo","attachmentUrl":null,"scheduledAt":null,)"
+          R"("status":"completed","type":"email","success":1,"gymId":"g1"})",
       "DELETE /rest/v1/comunicationUsers?select=*&comunicationId=eq.1 | " + json +
           " | return=representation",
-      "POST /rest/v1/comunicationUsers | " + json + " | return=minimal | "
-      R"([{"name":"Luca","surname":"Verdi","email":"luca@x.it","phone":null,"delivered":true,"comunicationId":1}])",
+      "POST /rest/v1/comunicationUsers | " + json +
+          " | return=minimal | "
+          R"([{"name":"Luca","surname":"Verdi","email":"luca@x.it","phone":null,"delivered":true,"comunicationId":1}])",
       getCampaign1, getRecipients1},
      "1 Nuova completed [Luca true]"},
     {"Delete",
@@ -221,7 +231,8 @@ const OperationCase operationCases[] = {
      ""},
     {"TokenOfThisGym",
      [](HostedBackendClient &c) -> QCoro::Task<QString> {
-         co_return (co_await NotificationTokenRepository(c).getToken("mario@x.it")).value_or("none");
+         co_return (co_await NotificationTokenRepository(c).getToken("mario@x.it"))
+             .value_or("none");
      },
      {"GET /rest/v1/notificationTokens?select=token&email=eq.mario%40x.it&gymId=eq.g1 | " + json},
      "tok-mario"},
@@ -237,7 +248,8 @@ const OperationCase operationCases[] = {
      },
      {"GET /rest/v1/shifts?select=id&gymId=eq.g1&courseId=eq.7 | " + json,
       "GET /rest/v1/bookings?select=*,shifts(courseId),users(id,name,surname,email)&gymId=eq.g1"
-      "&shiftId=in.(5,6)&order=shiftDateTime.desc.nullslast | " + json},
+      "&shiftId=in.(5,6)&order=shiftDateTime.desc.nullslast | " +
+          json},
      "21 shift 6 course 7 user 101 2030-01-09T18:00:00.000 used; "
      "20 shift 5 course 7 user 100 2030-01-07T18:00:00.000 confirmed"},
     {"BookingsOfACourseWithoutShiftsStopAtOneRequest",
@@ -248,7 +260,8 @@ const OperationCase operationCases[] = {
      ""},
     {"Book",
      [](HostedBackendClient &c) -> QCoro::Task<QString> {
-         co_return enumName(co_await BookingRepository(c).book(DateTime::fromLocal(2030, 1, 7, 18), 5, 101));
+         co_return enumName(
+             co_await BookingRepository(c).book(DateTime::fromLocal(2030, 1, 7, 18), 5, 101));
      },
      {"POST /rest/v1/rpc/bookShift | " + json +
       R"( | {"pGymId":"g1","pShiftId":5,"pShiftDateTime":"2030-01-07T18:00:00.000","pUserId":101})"},
@@ -281,7 +294,8 @@ TEST_F(HostedRepositories, WritesReachTheTables) {
     runTask(BookingRepository(*client).markAsUsed(20));
     runTask(ComunicationRepository(*client).remove(2));
     EXPECT_EQ(backend.table("bookings")[0]["status"], "used");
-    for (const auto &row : backend.table("comunications")) EXPECT_NE(row["id"], 2);
+    for (const auto &row : backend.table("comunications"))
+        EXPECT_NE(row["id"], 2);
 }
 
 TEST_F(HostedRepositories, BookingResultsOfTheSeatCheck) {
@@ -344,7 +358,8 @@ TEST_F(HostedRepositories, FailedRecipientsWriteOnUpdatePutsTheOldOnesBack) {
         EXPECT_EQ(e.message(), "injected failure");
     }
     const Comunication after = runTask(ComunicationRepository(*client).get(1));
-    EXPECT_EQ(campaignText(after).toStdString(), "1 Promo palestra completed [Mario true, Anna false]");
+    EXPECT_EQ(campaignText(after).toStdString(),
+              "1 Promo palestra completed [Mario true, Anna false]");
     ASSERT_EQ(after.users.size(), 2u);
     EXPECT_EQ(after.users[1].toString(),
               (ComunicationUser{"Anna", "Bianchi", "anna@x.it", "333", false}.toString()));
@@ -374,8 +389,9 @@ TEST_F(HostedRepositoriesWithoutGym, EmptyGymIdEverywhere) {
     HostedChannel *channel = ComunicationRepository(*client).watchChanges([] {});
     ASSERT_TRUE(waitUntil([&] { return channel->state() == HostedChannel::State::joined; }));
     EXPECT_EQ(channel->name(), "comunications-changes-");
-    EXPECT_EQ(backend.realtimeFrames().front()["payload"]["config"]["postgres_changes"][0]["filter"],
-              "gymId=eq.");
+    EXPECT_EQ(
+        backend.realtimeFrames().front()["payload"]["config"]["postgres_changes"][0]["filter"],
+        "gymId=eq.");
 
     signIn(); // an account without metadata
     EXPECT_EQ(runTask(BookingRepository(*client).list(7)).size(), 0);

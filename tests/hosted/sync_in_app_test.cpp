@@ -1,11 +1,10 @@
-#include "tests/hosted/hosted_fixture.h"
+#include "tests/support/standins/hosted_fixture.h"
 
-#include "standin/lib/certificates.h"
-#include "standin/lib/local_backend.h"
+#include "tests/support/standins/local_backend_standin.h"
 #include "velmaro_core/hosted/hosted_error.h"
 #include "velmaro_core/local/api_service.h"
-#include "velmaro_core/services/gym_profile_provider.h"
 #include "velmaro_core/platform/installation_settings.h"
+#include "velmaro_core/services/gym_profile_provider.h"
 #include "velmaro_core/services/sync_in_app_service.h"
 
 #include <QSignalSpy>
@@ -77,7 +76,8 @@ TEST_F(InAppSync, LoginWritesTheGymIdAndReadsTheProfile) {
     // Sign-in, data update, refresh, profile: in this order.
     std::vector<std::string> steps;
     for (const auto &r : backend.requests())
-        steps.push_back(r.method.toStdString() + " " + r.path.toStdString() + "?" + r.query.toStdString());
+        steps.push_back(r.method.toStdString() + " " + r.path.toStdString() + "?" +
+                        r.query.toStdString());
     EXPECT_EQ(steps, (std::vector<std::string>{"POST /auth/v1/token?grant_type=password",
                                                "PUT /auth/v1/user?",
                                                "POST /auth/v1/token?grant_type=refresh_token",
@@ -144,21 +144,15 @@ class InAppSyncToLocalBackend : public InAppSync {
 protected:
     void SetUp() override {
         InAppSync::SetUp();
-        ASSERT_TRUE(certDir.isValid());
-        const auto cert = standin::makeSelfSignedCertificate(certDir.path(), "local");
-        InstallationSettings settings;
+        InstallationSettings settings = InstallationSettings::current();
         settings.hostedUrl = "https://abcd.supabase.co";
         settings.hostedAnonKey = "public-key";
-        settings.localCertificatePath = cert.certificate;
         InstallationSettings::setCurrent(settings);
-        ASSERT_NE(local.start(cert.certificate, cert.key), 0);
-        ApiService::instance().setHost("127.0.0.1");
-        ApiService::instance().setPort(local.port());
     }
     void TearDown() override { InstallationSettings::reset(); }
 
-    QTemporaryDir certDir;
-    standin::LocalBackend local;
+    testsupport::LocalBackendStandIn standIn{Json::object()};
+    standin::LocalBackend &local = standIn.backend;
 };
 
 TEST_F(InAppSyncToLocalBackend, InitThenSyncEveryTime) {
@@ -166,11 +160,14 @@ TEST_F(InAppSyncToLocalBackend, InitThenSyncEveryTime) {
     runTask(service().sync());
     runTask(service().sync());
     std::vector<std::string> targets;
-    for (const auto &r : local.requests()) targets.push_back(r.method.toStdString() + " " + r.target.toStdString());
+    for (const auto &r : local.requests())
+        targets.push_back(r.method.toStdString() + " " + r.target.toStdString());
     EXPECT_EQ(targets, (std::vector<std::string>{"POST /sync/init", "POST /sync", "POST /sync/init",
                                                  "POST /sync"}));
-    EXPECT_EQ(Json::parse(local.requests()[0].body.toStdString()),
-              Json::parse(R"({"supabaseUrl": "https://abcd.supabase.co", "supabaseAnonKey": "public-key"})"));
+    EXPECT_EQ(
+        Json::parse(local.requests()[0].body.toStdString()),
+        Json::parse(
+            R"({"supabaseUrl": "https://abcd.supabase.co", "supabaseAnonKey": "public-key"})"));
     EXPECT_EQ(local.requests()[1].body.toStdString(),
               R"({"gymId":"g1","email":"desk@palestra.it","password":"segreta-123"})");
 }

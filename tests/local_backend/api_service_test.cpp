@@ -1,4 +1,4 @@
-#include "tests/local_backend/local_services.h"
+#include "tests/support/standins/local_services.h"
 
 #include "tests/support/async.h"
 #include "velmaro_core/local/api_service.h"
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmaro;
-using localtest::CannedServer;
+using testsupport::CannedServer;
 
 namespace {
 
@@ -23,10 +23,7 @@ struct EnvelopeCase {
 
 void PrintTo(const EnvelopeCase &c, std::ostream *os) { *os << c.name; }
 
-class Envelope : public ::testing::TestWithParam<EnvelopeCase> {
-protected:
-    void SetUp() override { localtest::trustLocalCertificate(); }
-};
+class Envelope : public ::testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(Envelope, AnswerBecomesResultOrError) {
     const EnvelopeCase &c = GetParam();
@@ -34,19 +31,19 @@ TEST_P(Envelope, AnswerBecomesResultOrError) {
     canned.answer = [&](const standin::HttpRequest &) {
         return standin::HttpResponse{c.status, c.answer, c.contentType};
     };
-    ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
-    ApiService::instance().setPort(canned.port());
+    testsupport::useLocalServices(canned.port());
     if (c.result) {
         const Json result = testsupport::runTask(ApiService::instance().get(QStringLiteral("/x")));
-        EXPECT_EQ(result, localtest::parse(c.result));
+        EXPECT_EQ(result, testsupport::parse(c.result));
         return;
     }
     try {
         testsupport::runTask(ApiService::instance().get(QStringLiteral("/x")));
         FAIL() << "no error";
     } catch (const HttpException &e) {
-        const QString expected = QString::fromUtf8(c.errorText)
-                                     .replace(QStringLiteral("PORT"), QString::number(canned.port()));
+        const QString expected =
+            QString::fromUtf8(c.errorText)
+                .replace(QStringLiteral("PORT"), QString::number(canned.port()));
         EXPECT_EQ(e.text(), expected);
         EXPECT_EQ(e.kind(), HttpErrorKind::unknown);
         EXPECT_EQ(e.statusCode(), c.errorStatus);
@@ -58,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EnvelopeCase{"OkWithNullBody", 200, "application/json",
                      R"({"responseType": "ok", "body": null})", "null", nullptr, 0},
-        EnvelopeCase{"OkWithoutBody", 200, "application/json", R"({"responseType": "ok"})",
-                     "null", nullptr, 0},
+        EnvelopeCase{"OkWithoutBody", 200, "application/json", R"({"responseType": "ok"})", "null",
+                     nullptr, 0},
         EnvelopeCase{"OkWithList", 201, "application/json; charset=utf-8",
                      R"({"responseType": "ok", "body": [{"id": 1}, 2]})", R"([{"id": 1}, 2])",
                      nullptr, 0},
@@ -69,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"RefusalObjectBody", 200, "application/json",
                      R"({"responseType": "error", "body": {"code": 7, "why": "no"}})", nullptr,
                      "HttpException [unknown]: {code: 7, why: no}", 200},
-        EnvelopeCase{"RefusalWithoutBody", 200, "application/json",
-                     R"({"responseType": "error"})", nullptr, "HttpException [unknown]: null", 200},
+        EnvelopeCase{"RefusalWithoutBody", 200, "application/json", R"({"responseType": "error"})",
+                     nullptr, "HttpException [unknown]: null", 200},
         EnvelopeCase{"BareArray", 200, "application/json", R"([1, "a", null])", nullptr,
                      "HttpException [unknown]: [1, a, null]", 200},
         EnvelopeCase{"JsonTextAsPlainText", 200, "text/plain",
@@ -88,12 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                      500}));
 
 TEST(ApiService, ErrorStatusWithoutEnvelopeTakesTheClientsMessage) {
-    localtest::trustLocalCertificate();
     CannedServer canned;
     canned.answer = [](const standin::HttpRequest &) {
         return standin::HttpResponse::text("gateway broke", 502);
     };
-    ApiService::instance().setPort(canned.port());
+    testsupport::useLocalServices(canned.port());
     try {
         testsupport::runTask(ApiService::instance().post(QStringLiteral("/sync"), Json::object()));
         FAIL() << "no error";
@@ -106,9 +102,7 @@ TEST(ApiService, ErrorStatusWithoutEnvelopeTakesTheClientsMessage) {
 }
 
 TEST(ApiService, ConnectionRefusedTakesTheClientsMessage) {
-    localtest::trustLocalCertificate();
-    ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
-    ApiService::instance().setPort(localtest::closedPort());
+    testsupport::useLocalServices(testsupport::closedPort());
     try {
         testsupport::runTask(ApiService::instance().get(QStringLiteral("/users?q=null")));
         FAIL() << "no error";
@@ -124,7 +118,7 @@ TEST(ApiService, FailureWithoutAnyMessageIsUnknownError) {
     EXPECT_EQ(ApiService::failureStep(outcome).text(),
               QStringLiteral("HttpException [unknown]: Errore sconosciuto"));
     // An answer without a usable body does not stop the client's message.
-    outcome.answer = HttpAnswer{503, localtest::parse(R"({"responseType": "error"})")};
+    outcome.answer = HttpAnswer{503, testsupport::parse(R"({"responseType": "error"})")};
     outcome.errorString = QStringLiteral("Service Unavailable");
     const HttpException e = ApiService::failureStep(outcome);
     EXPECT_EQ(e.message(), QStringLiteral("Service Unavailable"));
@@ -132,7 +126,7 @@ TEST(ApiService, FailureWithoutAnyMessageIsUnknownError) {
 }
 
 TEST(ApiService, HostOrPortChangeAppliesToTheNextRequest) {
-    localtest::trustLocalCertificate();
+    testsupport::trustLocalCertificate();
     CannedServer first, second;
     for (CannedServer *s : {&first, &second})
         s->answer = [s](const standin::HttpRequest &) {
@@ -181,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
     ApiService, HostCheck,
     ::testing::Values(HostCase{"127.0.0.1", "https://127.0.0.1:3000/users?q=null"},
                       HostCase{"localhost", "https://localhost:3000/users?q=null"},
-                      HostCase{"backend.palestra.lan", "https://backend.palestra.lan:3000/users?q=null"},
+                      HostCase{"backend.palestra.lan",
+                               "https://backend.palestra.lan:3000/users?q=null"},
                       HostCase{"::1", "https://[::1]:3000/users?q=null"},
                       HostCase{"[fe80::1]", "https://[fe80::1]:3000/users?q=null"},
                       HostCase{"", nullptr}, HostCase{" ", nullptr},
@@ -192,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostCase{"-bad-.lan", nullptr}, HostCase{"[::1]:3000", nullptr}));
 
 TEST(ApiService, BadHostFailsBeforeAnythingIsSent) {
-    localtest::trustLocalCertificate();
+    testsupport::trustLocalCertificate();
     CannedServer canned;
     canned.answer = [](const standin::HttpRequest &) {
         return standin::HttpResponse::json(standin::okEnvelope(nullptr));
@@ -222,7 +217,8 @@ TEST(ApiService, QueryValuesArePercentEncodedAndAbsentIsNull) {
         {QStringLiteral("Niccolò"), "Niccol%C3%B2"},
         {QString(), ""},
     };
-    for (const auto &c : cases) EXPECT_EQ(ApiService::queryValue(c.value).toStdString(), c.sent);
+    for (const auto &c : cases)
+        EXPECT_EQ(ApiService::queryValue(c.value).toStdString(), c.sent);
     EXPECT_EQ(ApiService::queryValue(std::optional<int>()), QStringLiteral("null"));
     EXPECT_EQ(ApiService::queryValue(std::optional<int>(7)), QStringLiteral("7"));
     EXPECT_EQ(ApiService::queryValue(std::optional(DateTime::fromLocal(2024, 5, 1, 9, 30))),

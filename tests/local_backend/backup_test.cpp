@@ -1,9 +1,9 @@
-#include "tests/local_backend/local_services.h"
+#include "tests/support/standins/local_services.h"
 
 #include "standin/lib/backup_service.h"
 #include "tests/support/async.h"
-#include "velmaro_core/repositories/backup_repository.h"
 #include "velmaro_core/local/backup_api_service.h"
+#include "velmaro_core/repositories/backup_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@ namespace {
 class Backup : public ::testing::Test {
 protected:
     void SetUp() override {
-        localtest::trustLocalCertificate();
-        service.seed(localtest::parse(R"({"backupSchedule": [
+        testsupport::trustLocalCertificate();
+        service.seed(testsupport::parse(R"({"backupSchedule": [
             {"id": "a1", "dayOfWeek": 1, "start": "23:00"},
             {"id": "b2", "dayOfWeek": 4, "start": "07:30"}]})"));
-        ASSERT_NE(service.start(localtest::trustedCertificate().certificate,
-                                localtest::trustedCertificate().key),
+        ASSERT_NE(service.start(testsupport::trustedCertificate().certificate,
+                                testsupport::trustedCertificate().key),
                   0);
         BackupApiService::instance().setAddressForTesting(QStringLiteral("127.0.0.1"),
                                                           service.port());
@@ -76,9 +76,10 @@ TEST_F(Backup, EveryOperationWithItsRequest) {
         EXPECT_EQ(seen[i].target, expected[i].target);
         EXPECT_EQ(seen[i].body.toStdString(), expected[i].body);
     }
-    EXPECT_EQ(service.schedule().dump(),
-              R"([{"id":"a1","dayOfWeek":2,"start":"22:00"},)"
-              R"({"id":")" + fresh.id.toStdString() + R"(","dayOfWeek":6,"start":"02:05"}])");
+    EXPECT_EQ(service.schedule().dump(), R"([{"id":"a1","dayOfWeek":2,"start":"22:00"},)"
+                                         R"({"id":")" +
+                                             fresh.id.toStdString() +
+                                             R"(","dayOfWeek":6,"start":"02:05"}])");
 }
 
 TEST_F(Backup, RefusalIsTheDecodedAnswer) {
@@ -94,7 +95,7 @@ TEST_F(Backup, UpdateWithoutIdFailsWithoutARequest) {
 }
 
 TEST_F(Backup, AnInvalidStartFailsTheWholeList) {
-    service.seed(localtest::parse(R"({"backupSchedule": [
+    service.seed(testsupport::parse(R"({"backupSchedule": [
         {"id": "a1", "dayOfWeek": 1, "start": "23:00"},
         {"id": "x", "dayOfWeek": 1, "start": "25:00"}]})"));
     EXPECT_EQ(failureOf([] { testsupport::runTask(BackupRepository::list()); }),
@@ -115,8 +116,8 @@ class BackupAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(BackupAnswers, EnvelopeIsCheckedByTheRepository) {
     const AnswerCase &c = GetParam();
-    localtest::trustLocalCertificate();
-    localtest::CannedServer canned;
+    testsupport::trustLocalCertificate();
+    testsupport::CannedServer canned;
     canned.answer = [&](const standin::HttpRequest &) {
         return standin::HttpResponse{c.status, c.answer, c.contentType};
     };
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"responseType":"error","body":"disco pieno"})",
                    "HttpException [badResponse]: Error transferring "
                    "https://127.0.0.1:PORT/backup - server replied: Internal Server Error"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(BackupShift, SameIdIsTheSameShift) {
     const BackupShift a{.id = QStringLiteral("s"), .dayOfWeek = 1, .start = TimeOfDay(9, 0)};

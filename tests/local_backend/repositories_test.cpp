@@ -1,6 +1,8 @@
-#include "tests/local_backend/backend_fixture.h"
+#include "tests/support/standins/local_backend_standin.h"
 
 #include "tests/support/async.h"
+#include "velmaro_core/local/api_service.h"
+#include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/repositories/course_repository.h"
 #include "velmaro_core/repositories/entry_repository.h"
 #include "velmaro_core/repositories/file_repository.h"
@@ -11,8 +13,6 @@
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/repositories/sync_repository.h"
 #include "velmaro_core/repositories/user_repository.h"
-#include "velmaro_core/local/api_service.h"
-#include "velmaro_core/platform/installation_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,8 @@ namespace {
 
 template <typename T> QString ids(const QList<T> &list) {
     QStringList out;
-    for (const T &item : list) out << (item.id ? QString::number(*item.id) : QStringLiteral("-"));
+    for (const T &item : list)
+        out << (item.id ? QString::number(*item.id) : QStringLiteral("-"));
     return out.join(u',');
 }
 
@@ -35,7 +36,7 @@ template <typename T> QString orNone(const std::optional<T> &record, QString (*s
 // One repository operation: what it must send and what it must give back.
 struct Operation {
     const char *name;
-    std::function<QString(localtest::BackendTest &)> run; // the result, summarised
+    std::function<QString(testsupport::BackendTest &)> run; // the result, summarised
     const char *method;
     const char *target; // "FILES" stands for the encoded files folder
     // The body sent, as compact JSON; empty for none. Built from the fixture
@@ -50,7 +51,7 @@ std::function<std::string()> none() {
     return [] { return std::string(); };
 }
 std::function<std::string()> text(const char *json) {
-    return [json] { return localtest::parse(json).dump(); };
+    return [json] { return testsupport::parse(json).dump(); };
 }
 
 User newMember() {
@@ -62,15 +63,18 @@ User newMember() {
 }
 
 User changedMario() {
-    User u = User::fromJson(localtest::smallSeed()["users"][0]);
+    User u = User::fromJson(testsupport::smallSeed()["users"][0]);
     u.phone = QStringLiteral("340 0000000");
     return u;
 }
 
 Subscription newSubscription() {
-    return Subscription{.userId = 3, .courseId = 2, .planId = 2,
+    return Subscription{.userId = 3,
+                        .courseId = 2,
+                        .planId = 2,
                         .creation = DateTime::fromLocal(2024, 5, 15, 10, 0),
-                        .expiration = DateTime::fromLocal(2024, 8, 13), .badgeCode = QStringLiteral("0003")};
+                        .expiration = DateTime::fromLocal(2024, 8, 13),
+                        .badgeCode = QStringLiteral("0003")};
 }
 
 Sale newSale() {
@@ -87,7 +91,7 @@ Sale newSale() {
 }
 
 Sale notedSale() {
-    Sale s = Sale::fromJson(localtest::smallSeed()["sales"][0]);
+    Sale s = Sale::fromJson(testsupport::smallSeed()["sales"][0]);
     s.note = QStringLiteral("Ricevuta consegnata");
     return s;
 }
@@ -100,7 +104,7 @@ Course newCourse() {
 }
 
 Course trainedYoga() {
-    Course c = Course::fromJson(localtest::smallSeed()["courses"][1]);
+    Course c = Course::fromJson(testsupport::smallSeed()["courses"][1]);
     c.trainer = QStringLiteral("Sara Conti");
     return c;
 }
@@ -115,7 +119,7 @@ Shift newShift() {
 }
 
 Shift movedShift() {
-    Shift s = Shift::fromJson(localtest::smallSeed()["courses"][0]["shifts"][0]);
+    Shift s = Shift::fromJson(testsupport::smallSeed()["courses"][0]["shifts"][0]);
     s.dayOfWeek = 3;
     return s;
 }
@@ -141,14 +145,17 @@ const Operation operations[] = {
     {"UsersListSearchWithBlank",
      [](auto &) { return ids(runTask(UserRepository::list({.q = QStringLiteral("De Luca")}))); },
      "GET", "/users?q=De%20Luca", none(), "2"},
-    {"UserGet", [](auto &) { return *runTask(UserRepository::get(2))->surname; }, "GET",
-     "/users/2", none(), "De Luca"},
+    {"UserGet", [](auto &) { return *runTask(UserRepository::get(2))->surname; }, "GET", "/users/2",
+     none(), "De Luca"},
     {"UserGetMissing",
-     [](auto &) { return runTask(UserRepository::get(99)) ? QStringLiteral("found") : QStringLiteral("none"); },
+     [](auto &) {
+         return runTask(UserRepository::get(99)) ? QStringLiteral("found") : QStringLiteral("none");
+     },
      "GET", "/users/99", none(), "none"},
     {"UserGetByEmail",
      [](auto &) {
-         return *runTask(UserRepository::getUserByEmail(QStringLiteral("mario.rossi@example.it")))->name;
+         return *runTask(UserRepository::getUserByEmail(QStringLiteral("mario.rossi@example.it")))
+                     ->name;
      },
      "GET", "/users/emails/mario.rossi@example.it", none(), "Mario"},
     {"UserGetByEmailWithSlash",
@@ -177,38 +184,39 @@ const Operation operations[] = {
      },
      "DELETE", "/users/3", none(), "2"},
     // Subscriptions
-    {"SubscriptionGet",
-     [](auto &) { return *runTask(SubscriptionRepository::get(1))->badgeCode; }, "GET",
-     "/subscriptions?badgeCode=null&id=null&userId=1", none(), "0001"},
+    {"SubscriptionGet", [](auto &) { return *runTask(SubscriptionRepository::get(1))->badgeCode; },
+     "GET", "/subscriptions?badgeCode=null&id=null&userId=1", none(), "0001"},
     {"SubscriptionGetNone404",
      [](auto &) {
-         return runTask(SubscriptionRepository::get(3)) ? QStringLiteral("found") : QStringLiteral("none");
+         return runTask(SubscriptionRepository::get(3)) ? QStringLiteral("found")
+                                                        : QStringLiteral("none");
      },
      "GET", "/subscriptions?badgeCode=null&id=null&userId=3", none(), "none"},
-    {"SubscriptionsAll", [](auto &) { return ids(runTask(SubscriptionRepository::list())); },
-     "GET", "/subscriptions/all", none(), "1,2"},
+    {"SubscriptionsAll", [](auto &) { return ids(runTask(SubscriptionRepository::list())); }, "GET",
+     "/subscriptions/all", none(), "1,2"},
     {"SubscriptionsInsert",
      [](auto &) { return ids(runTask(SubscriptionRepository::insert({newSubscription()}))); },
      "POST", "/subscriptions", [] { return Json::array({newSubscription().toJson()}).dump(); },
      "3"},
     {"SubscriptionUpdateGivesBackItsArgument",
      [](auto &t) {
-         Subscription s = Subscription::fromJson(localtest::smallSeed()["subscriptions"][0]);
+         Subscription s = Subscription::fromJson(testsupport::smallSeed()["subscriptions"][0]);
          s.accessesAvaiable = 5;
          const Subscription back = runTask(SubscriptionRepository::update(s));
-         return QStringLiteral("%1 %2").arg(*back.accessesAvaiable).arg(*t.backend.subscriptions.find(1)->accessesAvaiable);
+         return QStringLiteral("%1 %2")
+             .arg(*back.accessesAvaiable)
+             .arg(*t.backend.subscriptions.find(1)->accessesAvaiable);
      },
-     "PUT", "/subscriptions",
-     text(R"({"id":1,"userId":1,"courseId":1,"planId":1,"creation":null,
+     "PUT", "/subscriptions", text(R"({"id":1,"userId":1,"courseId":1,"planId":1,"creation":null,
              "expiration":"2024-06-30T00:00:00.000","badgeCode":"0001","accessesAvaiable":5})"),
      "5 5"},
     // Entries
-    {"EntriesOfMember",
-     [](auto &) { return ids(runTask(EntryRepository::list({.userId = 1}))); }, "GET",
-     "/entries?startDate=null&endDate=null&userId=1&limit=null", none(), "1,2"},
+    {"EntriesOfMember", [](auto &) { return ids(runTask(EntryRepository::list({.userId = 1}))); },
+     "GET", "/entries?startDate=null&endDate=null&userId=1&limit=null", none(), "1,2"},
     {"EntriesOfOneDay",
      [](auto &) {
-         return ids(runTask(EntryRepository::list({.startDate = DateTime::fromLocal(2024, 5, 14)})));
+         return ids(
+             runTask(EntryRepository::list({.startDate = DateTime::fromLocal(2024, 5, 14)})));
      },
      "GET", "/entries?startDate=2024-05-14T00%3A00%3A00.000&endDate=null&userId=null&limit=null",
      none(), "1"},
@@ -218,7 +226,8 @@ const Operation operations[] = {
                                                    .endDate = DateTime::fromLocal(2024, 5, 2)})));
      },
      "GET",
-     "/entries?startDate=2024-04-01T00%3A00%3A00.000&endDate=2024-05-02T00%3A00%3A00.000&userId=null&limit=null",
+     "/entries?startDate=2024-04-01T00%3A00%3A00.000&endDate=2024-05-02T00%3A00%3A00.000&userId="
+     "null&limit=null",
      none(), "2,3"},
     // Sales
     {"SalesPartlyPaid", [](auto &) { return ids(runTask(SaleRepository::list({.completed = 2}))); },
@@ -259,7 +268,10 @@ const Operation operations[] = {
     {"CourseDelete",
      [](auto &t) {
          runTask(CourseRepository::remove(1));
-         return QStringLiteral("%1 %2 %3").arg(t.backend.courses.rows.size()).arg(t.backend.shifts.rows.size()).arg(t.backend.plans.rows.size());
+         return QStringLiteral("%1 %2 %3")
+             .arg(t.backend.courses.rows.size())
+             .arg(t.backend.shifts.rows.size())
+             .arg(t.backend.plans.rows.size());
      },
      "DELETE", "/courses/1", none(), "1 0 1"},
     // Shifts
@@ -286,30 +298,39 @@ const Operation operations[] = {
     {"PlanGet", [](auto &) { return runTask(PlanRepository::get(1))->name; }, "GET", "/Plans/1",
      none(), "Mensile"},
     {"PlanGetMissing",
-     [](auto &) { return runTask(PlanRepository::get(9)) ? QStringLiteral("found") : QStringLiteral("none"); },
+     [](auto &) {
+         return runTask(PlanRepository::get(9)) ? QStringLiteral("found") : QStringLiteral("none");
+     },
      "GET", "/Plans/9", none(), "none"},
     {"PlansOfCourse", [](auto &) { return ids(runTask(PlanRepository::list(2))); }, "GET",
      "/Plans?courseId=2", none(), "2"},
     {"PlanInsertOneObject",
      [](auto &) {
-         const Plan p = runTask(PlanRepository::insert(Plan{.name = QStringLiteral("Annuale"),
-                                                            .description = QStringLiteral("Un anno"),
-                                                            .price = 450, .validityDays = 365,
-                                                            .courseId = 1}));
+         const Plan p =
+             runTask(PlanRepository::insert(Plan{.name = QStringLiteral("Annuale"),
+                                                 .description = QStringLiteral("Un anno"),
+                                                 .price = 450,
+                                                 .validityDays = 365,
+                                                 .courseId = 1}));
          return QStringLiteral("%1 %2").arg(*p.id).arg(p.name);
      },
      "POST", "/Plans",
-     text(R"({"courseId":1,"name":"Annuale","description":"Un anno","price":450.0,"validityDays":365})"),
+     text(
+         R"({"courseId":1,"name":"Annuale","description":"Un anno","price":450.0,"validityDays":365})"),
      "3 Annuale"},
     {"PlanUpdateWithTrailingSlash",
      [](auto &t) {
-         runTask(PlanRepository::update(Plan{.id = 1, .name = QStringLiteral("Mensile"),
+         runTask(PlanRepository::update(Plan{.id = 1,
+                                             .name = QStringLiteral("Mensile"),
                                              .description = QStringLiteral("Trenta giorni"),
-                                             .price = 55, .validityDays = 30, .courseId = 1}));
+                                             .price = 55,
+                                             .validityDays = 30,
+                                             .courseId = 1}));
          return t.backend.plans.find(1)->description;
      },
      "PUT", "/Plans/",
-     text(R"({"id":1,"courseId":1,"name":"Mensile","description":"Trenta giorni","price":55.0,"validityDays":30})"),
+     text(
+         R"({"id":1,"courseId":1,"name":"Mensile","description":"Trenta giorni","price":55.0,"validityDays":30})"),
      "Trenta giorni"},
     {"PlanDelete",
      [](auto &t) {
@@ -322,16 +343,18 @@ const Operation operations[] = {
      "/products", none(), "1"},
     {"ProductsInsertArrayOfOne",
      [](auto &) {
-         return ids(runTask(ProductRepository::insert(
-             {Product{.name = QStringLiteral("Shaker"), .price = 8}})));
+         return ids(runTask(
+             ProductRepository::insert({Product{.name = QStringLiteral("Shaker"), .price = 8}})));
      },
      "POST", "/products", text(R"([{"name":"Shaker","description":null,"price":8.0}])"), "2"},
     {"ProductUpdateWithTrailingSlash",
      [](auto &t) {
-         runTask(ProductRepository::update(Product{.id = 1, .name = QStringLiteral("Acqua frizzante"), .price = 1.2}));
+         runTask(ProductRepository::update(
+             Product{.id = 1, .name = QStringLiteral("Acqua frizzante"), .price = 1.2}));
          return t.backend.products.find(1)->name;
      },
-     "PUT", "/products/", text(R"({"id":1,"name":"Acqua frizzante","description":null,"price":1.2})"),
+     "PUT", "/products/",
+     text(R"({"id":1,"name":"Acqua frizzante","description":null,"price":1.2})"),
      "Acqua frizzante"},
     {"ProductDelete",
      [](auto &t) {
@@ -342,12 +365,12 @@ const Operation operations[] = {
     // Member files
     {"FileUploadPhoto",
      [](auto &t) {
-         const QString path = runTask(FileRepository::upload(QByteArray("\x89PNG", 4),
-                                                             DocumentType::image,
-                                                             QStringLiteral(".png"), 1));
+         const QString path = runTask(FileRepository::upload(
+             QByteArray("\x89PNG", 4), DocumentType::image, QStringLiteral(".png"), 1));
          QFile f(path);
          f.open(QIODevice::ReadOnly);
-         return QString(path).remove(t.filesFolder()) + u' ' + QString::fromLatin1(f.readAll().toHex());
+         return QString(path).remove(t.filesFolder()) + u' ' +
+                QString::fromLatin1(f.readAll().toHex());
      },
      "POST", "/files",
      text(R"({"bytes":[137,80,78,71],"extension":".png","fileName":"image","userId":1})"),
@@ -360,7 +383,9 @@ const Operation operations[] = {
          f.write(QByteArray("\x00\xff%", 3));
          f.close();
          return QString::fromLatin1(
-             runTask(FileRepository::get(t.filesFolder() + QStringLiteral("/2/medicalDocument.pdf"))).toHex());
+             runTask(
+                 FileRepository::get(t.filesFolder() + QStringLiteral("/2/medicalDocument.pdf")))
+                 .toHex());
      },
      "GET", "/files?path=FILES%2F2%2FmedicalDocument.pdf", none(), "00ff25"},
     {"FileDelete",
@@ -397,7 +422,7 @@ const Operation operations[] = {
      "gym-7"},
 };
 
-class Repositories : public localtest::BackendTest,
+class Repositories : public testsupport::BackendTest,
                      public ::testing::WithParamInterface<Operation> {};
 
 TEST_P(Repositories, SendsItsRequestAndReadsTheResult) {
@@ -407,13 +432,14 @@ TEST_P(Repositories, SendsItsRequestAndReadsTheResult) {
     const standin::SeenRequest &seen = backend.requests().first();
     EXPECT_EQ(seen.method.toStdString(), op.method);
     const QString folder = QString::fromLatin1(QUrl::toPercentEncoding(filesFolder()));
-    EXPECT_EQ(QString::fromLatin1(seen.target).toStdString(),
-              QString::fromLatin1(op.target).replace(QStringLiteral("FILES"), folder).toStdString());
+    EXPECT_EQ(
+        QString::fromLatin1(seen.target).toStdString(),
+        QString::fromLatin1(op.target).replace(QStringLiteral("FILES"), folder).toStdString());
     EXPECT_EQ(seen.body.toStdString(), op.body());
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalBackend, Repositories, ::testing::ValuesIn(operations),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // Answers the stand-in never gives: fed by a canned server.
 struct OddAnswer {
@@ -438,18 +464,17 @@ QString outcomeOf(const std::function<QString()> &run) {
 
 TEST_P(OddAnswers, AreReadOrPassedOn) {
     const OddAnswer &c = GetParam();
-    localtest::trustLocalCertificate();
-    localtest::CannedServer canned;
+    testsupport::CannedServer canned;
     canned.answer = [&](const standin::HttpRequest &) {
         return standin::HttpResponse{c.status, c.answer, "application/json"};
     };
-    ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
-    ApiService::instance().setPort(canned.port());
+    testsupport::useLocalServices(canned.port());
     EXPECT_EQ(outcomeOf(c.run).toStdString(), c.outcome);
 }
 
 QString subscriptionOfSeven() {
-    return runTask(SubscriptionRepository::get(7)) ? QStringLiteral("found") : QStringLiteral("none");
+    return runTask(SubscriptionRepository::get(7)) ? QStringLiteral("found")
+                                                   : QStringLiteral("none");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -480,6 +505,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                             QStringLiteral(".pdf"), 1));
                   },
                   "FormatException: Missing required key \"filePath\""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "tests/local_backend/backend_fixture.h"
+#include "tests/support/standins/local_backend_standin.h"
 
 #include "tests/support/async.h"
-#include "velmaro_core/repositories/course_repository.h"
 #include "velmaro_core/local/api_service.h"
+#include "velmaro_core/repositories/course_repository.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QStringList>
@@ -38,7 +38,7 @@ struct Events {
     }
 };
 
-class CoursesStream : public localtest::BackendTest {};
+class CoursesStream : public testsupport::BackendTest {};
 
 TEST_F(CoursesStream, SendsTheListOnConnectAndAfterEveryChange) {
     auto stream = CourseRepository::stream();
@@ -107,7 +107,7 @@ TEST_F(CoursesStream, CancellingClosesTheConnection) {
 }
 
 TEST_F(CoursesStream, ConnectionRefusedIsAnErrorAndEndsTheStream) {
-    ApiService::instance().setPort(localtest::closedPort());
+    ApiService::instance().setPort(testsupport::closedPort());
     auto stream = CourseRepository::stream();
     Events events;
     events.listen(*stream);

@@ -1,12 +1,12 @@
-#include "tests/local_backend/local_services.h"
+#include "tests/support/standins/local_services.h"
 
 #include "tests/support/async.h"
-#include "velmaro_core/platform/local_tls.h"
-#include "velmaro_core/repositories/backup_repository.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/local/backup_api_service.h"
-#include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/local/local_stream.h"
+#include "velmaro_core/platform/installation_settings.h"
+#include "velmaro_core/platform/local_tls.h"
+#include "velmaro_core/repositories/backup_repository.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,12 +65,12 @@ TEST_P(Trust, OnlyTheConfiguredCertificateIsAccepted) {
     const TrustCase &c = GetParam();
     InstallationSettings settings;
     if (c.config == Config::certificateFile)
-        settings.localCertificatePath = localtest::trustedCertificate().certificate;
+        settings.localCertificatePath = testsupport::trustedCertificate().certificate;
     if (c.config == Config::fingerprint)
-        settings.localCertificateSha256 = fingerprintOf(localtest::trustedCertificate());
+        settings.localCertificateSha256 = fingerprintOf(testsupport::trustedCertificate());
     InstallationSettings::setCurrent(settings);
-    Service service(c.foreignServer ? localtest::foreignCertificate()
-                                    : localtest::trustedCertificate());
+    Service service(c.foreignServer ? testsupport::foreignCertificate()
+                                    : testsupport::trustedCertificate());
 
     bool accepted = false;
     QString failure;
@@ -88,8 +88,8 @@ TEST_P(Trust, OnlyTheConfiguredCertificateIsAccepted) {
             accepted = testsupport::runTask(BackupRepository::backup());
             break;
         case Transport::webSocket: {
-            LocalStream stream(QUrl(QStringLiteral("wss://127.0.0.1:%1/stream/courses")
-                                        .arg(service.server.port())));
+            LocalStream stream(QUrl(
+                QStringLiteral("wss://127.0.0.1:%1/stream/courses").arg(service.server.port())));
             bool done = false;
             stream.listen([&](const QString &text) { accepted = text == u"[]"; },
                           [&](std::exception_ptr e) { failure = errorText(e); },
@@ -126,22 +126,24 @@ INSTANTIATE_TEST_SUITE_P(
                   false}));
 
 TEST(LocalServicesTrust, FingerprintTextsAndRelativeCertificatePath) {
-    const QByteArray raw = QByteArray::fromHex(
-        "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    const QByteArray raw =
+        QByteArray::fromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
     EXPECT_EQ(LocalServicesTrust::parseFingerprint(QString::fromLatin1(raw.toHex())), raw);
-    EXPECT_EQ(LocalServicesTrust::parseFingerprint(QString::fromLatin1(raw.toHex(':').toUpper())), raw);
+    EXPECT_EQ(LocalServicesTrust::parseFingerprint(QString::fromLatin1(raw.toHex(':').toUpper())),
+              raw);
     EXPECT_TRUE(LocalServicesTrust::parseFingerprint(QStringLiteral("00:11")).isEmpty());
-    EXPECT_TRUE(LocalServicesTrust::parseFingerprint(QStringLiteral("zz") + QString(62, u'0')).isEmpty());
+    EXPECT_TRUE(
+        LocalServicesTrust::parseFingerprint(QStringLiteral("zz") + QString(62, u'0')).isEmpty());
 
     // A relative certificate path is read below the program folder.
-    const QFileInfo cert(localtest::trustedCertificate().certificate);
+    const QFileInfo cert(testsupport::trustedCertificate().certificate);
     qputenv("VELMARO_HOME", cert.absolutePath().toUtf8());
     InstallationSettings settings;
     settings.localCertificatePath = cert.fileName();
     const LocalServicesTrust trust = LocalServicesTrust::fromSettings(settings);
     qunsetenv("VELMARO_HOME");
-    EXPECT_EQ(trust.fingerprint(),
-              LocalServicesTrust::parseFingerprint(fingerprintOf(localtest::trustedCertificate())));
+    EXPECT_EQ(trust.fingerprint(), LocalServicesTrust::parseFingerprint(
+                                       fingerprintOf(testsupport::trustedCertificate())));
 }
 
 } // namespace

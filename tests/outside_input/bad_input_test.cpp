@@ -164,6 +164,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"tax_code_unknown_state", "fiscal_code", is("RSSMRA80A01Z999"),
                  "Stato estero sconosciuto"},
         BadInput{"card_too_short", "card", is("X"), "testo troppo corto"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "# hosted\n[hosted]\n  ; url=https://wrong\nurl=https://x.example\n[preferences]\n"
                 "passphrase=p\n",
                 QStringLiteral("p")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(InstallationSettings, SaysWhatKeepsTheProgramsFromStarting) {
     QTemporaryDir dir;

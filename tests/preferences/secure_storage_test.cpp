@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KnownText{"several_blocks_of_utf8",
                                 QStringLiteral("Benvenuti in palestra, città aperta ✓ 💪 "
                                                "C:\\Program Files\\Velmaro\\backups")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // --- The file's rules, one row per case ------------------------------------
 
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{localIP, Want::any, QStringLiteral("10.0.0.9")}},
                     std::nullopt,
                     {QStringLiteral("Error saving to file: ")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // --- A file someone broke is rebuilt, not emptied --------------------------
 
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
         RebuildCase{"delete", [](SecureStorage &s) { s.deleteKey(localIP); },
                     R"({"brightness":{"value":"dark","type":"string","encrypted":false},
                         "mailServerPassword":{"value":"enc:pw","type":"string","encrypted":true}})"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(SecureStorage, NeverWritesThePassPhraseOrTheClearText) {
     PreferencesFolder folder;
@@ -470,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(Files, FileBrokenAtStart,
                          ::testing::Values(BrokenAtStart{"truncated", "{\"localIP\":{\"val"},
                                            BrokenAtStart{"json_array", "[1,2]"},
                                            BrokenAtStart{"not_json", "\x01\x02garbage"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST(SecureStorage, DeleteOnAFileItCannotReadLeavesIt) {
     PreferencesFolder folder;

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    nullptr, "Z133", "DLCNCL99E09Z133R"},
                       GenerateCase{"CountryBeforeCity", u"Mario", u"Rossi", 1980, 1, 1, Gender::m,
                                    "H501", "Z133", "RSSMRA80A01Z133J"}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &row) { return std::string(row.param.label); });
 
 TEST(FiscalCode, PersonWithoutBirthPlaceFails) {
     Person p;
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                     is<CardTextError>},
         FailureCase{"CardWithBadCode", card("%RSSMRA80A01Z999UROSSI  MARIO____?"),
                     is<PlaceNotFoundError>}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &row) { return std::string(row.param.label); });
 
 TEST(FiscalCode, DecodesACardReaderLine) {
     const Person p = FiscalCode::decodeFromCard(
@@ -242,7 +242,7 @@ TEST_P(ForeignStateOfTheTable, Decodes) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, ForeignStateOfTheTable,
                          ::testing::Values("Z142", "Z147", "Z364", "Z400", "Z710", "Z712", "Z118"),
-                         [](const auto &info) { return std::string(info.param); });
+                         [](const auto &row) { return std::string(row.param); });
 
 TEST(CountryUtils, EveryCodeOfTheAgencysTableDecodesAndTodaysStatesArePicked) {
     QFile file(QStringLiteral(VELMARO_SOURCE_DIR "/data/foreign_states/foreign_states.json"));

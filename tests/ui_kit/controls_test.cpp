@@ -1,9 +1,12 @@
-#include "tests/ui_kit/kit_test_support.h"
-#include "ui_kit/calendar.h"
-#include "ui_kit/select.h"
-#include "ui_kit/text_field.h"
-#include "ui_kit/toast.h"
-#include "ui_kit/toggles.h"
+#include "tests/support/widgets/widget_test.h"
+#include "ui_kit/controls/calendar.h"
+#include "ui_kit/controls/checkbox.h"
+#include "ui_kit/controls/select.h"
+#include "ui_kit/controls/switch.h"
+#include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/fields/date_range_picker.h"
+#include "ui_kit/fields/form.h"
+#include "ui_kit/fields/text_field.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +32,8 @@ protected:
     }
     QLineEdit *searchField() {
         for (auto *e : window.findChildren<QLineEdit *>())
-            if (e->isVisible() && e->placeholderText() == QStringLiteral("Cerca comune...")) return e;
+            if (e->isVisible() && e->placeholderText() == QStringLiteral("Cerca comune..."))
+                return e;
         return nullptr;
     }
     testsupport::TestWindow window;
@@ -38,7 +42,9 @@ protected:
 
 TEST_F(ControlsTest, SelectReportsUserChoicesApartFromProgramChanges) {
     auto *s = add(new Select(QStringLiteral("Stato vendita")));
-    s->setOptions({{QStringLiteral("Tutte"), 0}, {QStringLiteral("Saldate"), 1}, {QStringLiteral("In sospeso"), 2}});
+    s->setOptions({{QStringLiteral("Tutte"), 0},
+                   {QStringLiteral("Saldate"), 1},
+                   {QStringLiteral("In sospeso"), 2}});
     QSignalSpy changed(s, &Select::currentIndexChanged), activated(s, &Select::activated);
     s->setCurrentValue(1);
     EXPECT_EQ(s->currentText(), QStringLiteral("Saldate"));
@@ -61,7 +67,8 @@ TEST_F(ControlsTest, SelectReportsUserChoicesApartFromProgramChanges) {
 TEST_F(ControlsTest, SearchableSelectFiltersAndEnterTakesTheFirstMatch) {
     auto *s = add(new Select(QStringLiteral("Seleziona comune")));
     s->setSearchable(true, QStringLiteral("Cerca comune..."));
-    for (const char *c : {"Milano", "Roma", "Rovigo", "Torino"}) s->addOption(QString::fromLatin1(c));
+    for (const char *c : {"Milano", "Roma", "Rovigo", "Torino"})
+        s->addOption(QString::fromLatin1(c));
     s->openList();
     auto *search = searchField();
     ASSERT_NE(search, nullptr);
@@ -116,7 +123,8 @@ TEST_F(ControlsTest, CalendarGridStartsOnMondayAndMapsClicks) {
     QSignalSpy chosen(&cal, &Calendar::dateChosen);
     QWidget *grid = cal.childAt(cal.dayRect(QDate(2024, 10, 15)).center());
     ASSERT_NE(grid, nullptr);
-    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->mapFrom(&cal, cal.dayRect(QDate(2024, 10, 15)).center()));
+    QTest::mouseClick(grid, Qt::LeftButton, {},
+                      grid->mapFrom(&cal, cal.dayRect(QDate(2024, 10, 15)).center()));
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toDate(), QDate(2024, 10, 15));
 }
@@ -162,7 +170,8 @@ TEST_F(ControlsTest, FormValidatesEveryFieldAndFocusesTheFirstBad) {
 TEST_F(ControlsTest, SwitchAndCheckboxToggleByClickAndKey) {
     auto *sw = add(new Switch(QStringLiteral("Mostra statistiche")));
     auto *cb = add(new Checkbox(QStringLiteral("Abbonamento scaduto")));
-    QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(sw->width() - 4, sw->height() / 2)); // on the label
+    QTest::mouseClick(sw, Qt::LeftButton, {},
+                      QPoint(sw->width() - 4, sw->height() / 2)); // on the label
     EXPECT_TRUE(sw->isChecked());
     cb->setFocus();
     QTest::keyClick(cb, Qt::Key_Space);

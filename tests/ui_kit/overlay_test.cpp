@@ -1,10 +1,12 @@
 #include "tests/support/async.h"
-#include "tests/ui_kit/kit_test_support.h"
-#include "ui_kit/button.h"
-#include "ui_kit/popover.h"
-#include "ui_kit/sheet.h"
-#include "ui_kit/text_field.h"
-#include "ui_kit/toast.h"
+#include "tests/support/widgets/widget_test.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/fields/text_field.h"
+#include "ui_kit/overlays/dialog.h"
+#include "ui_kit/overlays/popover.h"
+#include "ui_kit/overlays/sheet.h"
+#include "ui_kit/theme/animations.h"
 
 #include <gtest/gtest.h>
 
@@ -55,14 +57,22 @@ TEST_P(OverlayClosing, ResolvesWithItsResult) {
     QPointer<Overlay> alive(sheet);
     ASSERT_TRUE(sheet->isOpen());
     switch (c.how) {
-    case Close::result: sheet->done(QStringLiteral("salvato")); break;
-    case Close::escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
-    case Close::scrim: QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(20, 300)); break;
+    case Close::result:
+        sheet->done(QStringLiteral("salvato"));
+        break;
+    case Close::escape:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case Close::scrim:
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(20, 300));
+        break;
     case Close::crossButton:
         for (auto *b : sheet->findChildren<Button *>())
             if (b->iconName() == QStringLiteral("x")) b->click();
         break;
-    case Close::destroyed: delete sheet; break;
+    case Close::destroyed:
+        delete sheet;
+        break;
     }
     if (!c.dismissible) {
         testsupport::settle();
@@ -70,18 +80,20 @@ TEST_P(OverlayClosing, ResolvesWithItsResult) {
         alive->done(QStringLiteral("chiuso"));
     }
     EXPECT_EQ(testsupport::runTask(std::move(task)), c.expected);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return alive.isNull(); })) << "the overlay deletes itself";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return alive.isNull(); }))
+        << "the overlay deletes itself";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OverlayClosing,
-    ::testing::Values(CloseCase{"result", Close::result, true, QStringLiteral("salvato")},
-                      CloseCase{"escape", Close::escape, true, QVariant()},
-                      CloseCase{"scrim_click", Close::scrim, true, QVariant()},
-                      CloseCase{"cross_button", Close::crossButton, true, QVariant()},
-                      CloseCase{"destroyed_unclosed", Close::destroyed, true, QVariant()},
-                      CloseCase{"escape_not_dismissible", Close::escape, false, QStringLiteral("chiuso")},
-                      CloseCase{"scrim_not_dismissible", Close::scrim, false, QStringLiteral("chiuso")}),
+    ::testing::Values(
+        CloseCase{"result", Close::result, true, QStringLiteral("salvato")},
+        CloseCase{"escape", Close::escape, true, QVariant()},
+        CloseCase{"scrim_click", Close::scrim, true, QVariant()},
+        CloseCase{"cross_button", Close::crossButton, true, QVariant()},
+        CloseCase{"destroyed_unclosed", Close::destroyed, true, QVariant()},
+        CloseCase{"escape_not_dismissible", Close::escape, false, QStringLiteral("chiuso")},
+        CloseCase{"scrim_not_dismissible", Close::scrim, false, QStringLiteral("chiuso")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(OverlayTest, AClickInsideThePanelKeepsItOpen) {
@@ -129,7 +141,8 @@ TEST_F(OverlayTest, FocusGoesInAndStaysInAndComesBack) {
     // Focus moved below the dialog comes back into it.
     below->setFocus();
     testsupport::settle();
-    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == dialog);
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == dialog);
     dialog->dismiss();
     testsupport::settle();
     EXPECT_TRUE(below->hasFocus());
@@ -149,8 +162,9 @@ TEST_F(OverlayTest, TheNewestOverlayIsTopmostAndEscapeClosesOnlyIt) {
 }
 
 TEST_F(OverlayTest, ConfirmResolvesTrueOnlyForItsAction) {
-    auto yes = Dialog::confirm(&window, QStringLiteral("Conferma eliminazione"), QStringLiteral("Procedere?"),
-                               QStringLiteral("Elimina"), Button::Variant::destructive);
+    auto yes = Dialog::confirm(&window, QStringLiteral("Conferma eliminazione"),
+                               QStringLiteral("Procedere?"), QStringLiteral("Elimina"),
+                               Button::Variant::destructive);
     Button *action = nullptr;
     for (auto *b : window.findChildren<Button *>())
         if (b->text() == QStringLiteral("Elimina")) action = b;
@@ -159,8 +173,9 @@ TEST_F(OverlayTest, ConfirmResolvesTrueOnlyForItsAction) {
     action->click();
     EXPECT_TRUE(testsupport::runTask(std::move(yes)));
 
-    auto no = Dialog::confirm(&window, QStringLiteral("Conferma eliminazione"), QStringLiteral("Procedere?"),
-                              QStringLiteral("Elimina"), Button::Variant::destructive);
+    auto no = Dialog::confirm(&window, QStringLiteral("Conferma eliminazione"),
+                              QStringLiteral("Procedere?"), QStringLiteral("Elimina"),
+                              Button::Variant::destructive);
     Overlay::topmost(&window)->dismiss();
     EXPECT_FALSE(testsupport::runTask(std::move(no)));
 }
@@ -247,7 +262,8 @@ TEST(Animations, SheetsAndToastsFinishTheirAnimations) {
     auto *sheet = new Sheet(&window, Sheet::Side::bottom);
     QPointer<Overlay> alive(sheet);
     sheet->open();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return sheet->panel()->geometry().top() < window.height() / 2; }));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return sheet->panel()->geometry().top() < window.height() / 2; }));
     sheet->done(1);
     EXPECT_TRUE(testsupport::waitUntil([&] { return alive.isNull(); }));
     auto *toasts = new ToastHost(&window);

@@ -1,8 +1,8 @@
 #include "velmaro/frame/app_progress_indicator.h"
 
+#include "ui_kit/feedback/progress_bar.h"
+#include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_colors.h"
-#include "ui_kit/feedback.h"
-#include "ui_kit/theme.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_kit/badge.h"
+#include "ui_kit/controls/badge.h"
 
 namespace velmaro {
 

@@ -1,7 +1,7 @@
 #include "velmaro/frame/navigator_key.h"
 
-#include "ui_kit/overlay.h"
-#include "ui_kit/toast.h"
+#include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/overlays/overlay.h"
 
 namespace velmaro {
 

@@ -1,10 +1,10 @@
 #include "velmaro/frame/shad_date_text_form_field.h"
 
-#include "velmaro/frame/input_formatters.h"
-#include "ui_kit/button.h"
-#include "ui_kit/calendar.h"
-#include "ui_kit/layout.h"
-#include "ui_kit/popover.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/calendar.h"
+#include "ui_kit/layout/box_layouts.h"
+#include "ui_kit/overlays/popover.h"
+#include "velmaro/frame/date_mask.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -26,8 +26,8 @@ ShadDateTextFormField::ShadDateTextFormField(Params params, QWidget *parent)
     setInputFormatter(dateMask);
     setValidator([this](const QString &t) { return _validate(t); });
 
-    _calendarButton = uikit::Button::iconOnly(QStringLiteral("calendar"), uikit::Button::Variant::ghost,
-                                              uikit::Button::Size::iconSmall);
+    _calendarButton = uikit::Button::iconOnly(
+        QStringLiteral("calendar"), uikit::Button::Variant::ghost, uikit::Button::Size::iconSmall);
     _calendarButton->setToolTip(QStringLiteral("Calendario"));
     _calendarButton->setFocusPolicy(Qt::NoFocus);
     addTrailingWidget(_calendarButton);
@@ -44,8 +44,9 @@ ShadDateTextFormField::ShadDateTextFormField(Params params, QWidget *parent)
     _calendar->setCaptionDropdowns(true);
     _calendar->setToday(_p.clock->now().toLocal().date());
     if (_p.selectableDayPredicate)
-        _calendar->setSelectableDay(
-            [pred = _p.selectableDayPredicate](const QDate &d) { return pred(DateTime::fromDate(d)); });
+        _calendar->setSelectableDay([pred = _p.selectableDayPredicate](const QDate &d) {
+            return pred(DateTime::fromDate(d));
+        });
     _popover->body()->addWidget(_calendar);
     connect(_calendar, &uikit::Calendar::dateChosen, this, [this](const QDate &d) {
         _selectDate(DateTime::fromDate(d));
@@ -56,7 +57,8 @@ ShadDateTextFormField::ShadDateTextFormField(Params params, QWidget *parent)
     if (_p.quickButtons) {
         QList<QWidget *> buttons;
         for (int days : quickDayCounts) {
-            auto *b = new uikit::Button(QStringLiteral("+%1").arg(days), uikit::Button::Variant::secondary);
+            auto *b = new uikit::Button(QStringLiteral("+%1").arg(days),
+                                        uikit::Button::Variant::secondary);
             b->setSize(uikit::Button::Size::small);
             connect(b, &QPushButton::clicked, this, [this, days] { pressQuick(days); });
             _quick.append(b);
@@ -69,7 +71,8 @@ ShadDateTextFormField::ShadDateTextFormField(Params params, QWidget *parent)
 std::optional<DateTime> ShadDateTextFormField::_parse(const QString &text) {
     const auto m = datePattern().match(text.trimmed());
     if (!m.hasMatch()) return std::nullopt;
-    const int day = m.captured(1).toInt(), month = m.captured(2).toInt(), year = m.captured(3).toInt();
+    const int day = m.captured(1).toInt(), month = m.captured(2).toInt(),
+              year = m.captured(3).toInt();
     if (month < 1 || month > 12) return std::nullopt;
     const QDate first(year, month, 1);
     if (!first.isValid() || day < 1 || day > first.daysInMonth()) return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_kit/text_field.h"
+#include "ui_kit/fields/text_field.h"
 #include "velmaro_core/util/clock.h"
 #include "velmaro_core/util/date_time.h"
 

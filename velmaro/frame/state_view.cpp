@@ -1,7 +1,7 @@
 #include "velmaro/frame/state_view.h"
 
-#include "ui_kit/icons.h"
-#include "ui_kit/typography.h"
+#include "ui_kit/controls/icon.h"
+#include "ui_kit/controls/text.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_kit/theme.h"
+#include "ui_kit/theme/palette.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "velmaro/frame/ui_utils.h"
 
+#include "ui_kit/controls/button.h"
+#include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/overlays/dialog.h"
+#include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/navigator_key.h"
-#include "ui_kit/button.h"
-#include "ui_kit/sheet.h"
-#include "ui_kit/theme.h"
-#include "ui_kit/toast.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QPointer>
@@ -25,10 +25,6 @@ ToastHandle show(const uikit::ToastSpec &content) {
     return ToastHandle(host->show(content));
 }
 } // namespace
-
-void ToastHandle::hide() const {
-    if (auto *host = navigatorKey().toastHost()) host->hide(_id);
-}
 
 ToastHandle UiUtils::showDestructiveToast(std::exception_ptr error) {
     return showDestructiveToast(errorText(error));
@@ -71,29 +67,32 @@ void UiUtils::hideToast() {
     if (auto *host = navigatorKey().toastHost()) host->hide();
 }
 
-QCoro::Task<void> UiUtils::showConfirmDialog(std::function<QCoro::Task<void>()> action, const QString &text,
-                                             std::optional<bool> valid) {
+QCoro::Task<void> UiUtils::showConfirmDialog(std::function<QCoro::Task<void>()> action,
+                                             const QString &text, std::optional<bool> valid) {
     if (!navigatorKey().window()) {
         qWarning() << "confirm dialog without a window";
         co_return;
     }
-    auto *dialog = new uikit::Dialog(navigatorKey().window(), QStringLiteral("Conferma azione"), text);
+    auto *dialog =
+        new uikit::Dialog(navigatorKey().window(), QStringLiteral("Conferma azione"), text);
     dialog->setFooterGap(8);
     const bool primary = valid.value_or(false);
-    uikit::Button *confirm = dialog->addAction(
-        QStringLiteral("Conferma"), primary ? uikit::Button::Variant::primary : uikit::Button::Variant::destructive);
+    uikit::Button *confirm = dialog->addAction(QStringLiteral("Conferma"),
+                                               primary ? uikit::Button::Variant::primary
+                                                       : uikit::Button::Variant::destructive);
     QPointer<uikit::Button> button(confirm);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [action, button]() -> void {
         // The action runs once at a time: a second press while it runs does nothing.
         if (!button || button->isLoading()) return;
         button->setLoading(true);
-        [](std::function<QCoro::Task<void>()> action, QPointer<uikit::Button> button) -> QCoro::Task<void> {
+        [](std::function<QCoro::Task<void>()> run,
+           QPointer<uikit::Button> pressed) -> QCoro::Task<void> {
             try {
-                co_await action();
+                co_await run();
             } catch (...) {
                 UiUtils::showDestructiveToast(std::current_exception());
             }
-            if (button) button->setLoading(false);
+            if (pressed) pressed->setLoading(false);
         }(action, button);
     });
     co_await dialog->openAndWait();

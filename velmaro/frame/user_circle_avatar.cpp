@@ -1,8 +1,9 @@
 #include "velmaro/frame/user_circle_avatar.h"
 
-#include "ui_kit/cross_fade.h"
-#include "ui_kit/icons.h"
-#include "ui_kit/theme.h"
+#include "ui_kit/layout/cross_fade.h"
+#include "ui_kit/theme/bundled_icons.h"
+#include "ui_kit/theme/colors.h"
+#include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_colors.h"
 
 #include <QPainter>
@@ -53,7 +54,9 @@ protected:
         p.setClipPath(clip);
         // Cover the square, cropping the longer side.
         const QSize s = _img.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF((width() - s.width()) / 2.0, (height() - s.height()) / 2.0, s.width(), s.height()), _img);
+        p.drawImage(QRectF((width() - s.width()) / 2.0, (height() - s.height()) / 2.0, s.width(),
+                           s.height()),
+                    _img);
     }
 
 private:
@@ -65,7 +68,8 @@ class MarkerBadge : public QWidget {
 public:
     void setIcons(const QStringList &icons) {
         _icons = icons;
-        const int w = int(icons.size()) * kMarkerIcon + std::max(0, int(icons.size()) - 1) * kMarkerGap;
+        const int w =
+            int(icons.size()) * kMarkerIcon + std::max(0, int(icons.size()) - 1) * kMarkerGap;
         setFixedSize(w + 2 * kMarkerPad + 3, kMarkerIcon + 2 * kMarkerPad + 3);
         setVisible(!icons.isEmpty());
         update();
@@ -140,20 +144,24 @@ void UserCircleAvatar::setUser(const User &user) {
 void UserCircleAvatar::showContent() {
     // Loading, no path and no bytes all show the initials.
     const bool photo = _loader->state() == PhotoLoader::State::loaded;
-    const QString key = photo ? QStringLiteral("photo:") + QString::number(_loader->image().cacheKey())
-                              : QStringLiteral("initials:") + _initials;
+    const QString key =
+        photo ? QStringLiteral("photo:") + QString::number(_loader->image().cacheKey())
+              : QStringLiteral("initials:") + _initials;
     if (key == _shown) return;
     _shown = key;
-    if (photo) _fade->setWidget(new PhotoSquare(_loader->image()));
-    else _fade->setWidget(new InitialsView(_initials));
+    if (photo)
+        _fade->setWidget(new PhotoSquare(_loader->image()));
+    else
+        _fade->setWidget(new InitialsView(_initials));
     _marker->raise();
 }
 
 void UserCircleAvatar::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor bg = uikit::Theme::instance().isDark() ? uikit::themeColors().primary
-                                                        : uikit::withAlpha(AppColors::primary(), 0.12);
+    const QColor bg = uikit::Theme::instance().isDark()
+                          ? uikit::themeColors().primary
+                          : uikit::withAlpha(AppColors::primary(), 0.12);
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);

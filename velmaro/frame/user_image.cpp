@@ -1,9 +1,9 @@
 #include "velmaro/frame/user_image.h"
 
+#include "ui_kit/controls/icon.h"
+#include "ui_kit/layout/cross_fade.h"
+#include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_progress_indicator.h"
-#include "ui_kit/cross_fade.h"
-#include "ui_kit/icons.h"
-#include "ui_kit/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,7 +23,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSize s = _img.size().scaled(size(), Qt::KeepAspectRatio);
-        const QRectF r((width() - s.width()) / 2.0, (height() - s.height()) / 2.0, s.width(), s.height());
+        const QRectF r((width() - s.width()) / 2.0, (height() - s.height()) / 2.0, s.width(),
+                       s.height());
         QPainterPath clip;
         clip.addRoundedRect(r, uikit::radius(), uikit::radius());
         p.setClipPath(clip);
@@ -43,7 +44,8 @@ protected:
         const auto &pal = uikit::themeColors();
         p.setPen(QPen(pal.border, 1));
         p.setBrush(pal.surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), uikit::radius(), uikit::radius());
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), uikit::radius(),
+                          uikit::radius());
     }
 };
 
@@ -81,9 +83,13 @@ void UserImage::showState() {
         _fade->setWidget(w);
         break;
     }
-    case PhotoLoader::State::loaded: _fade->setWidget(new PhotoView(_loader->image())); break;
+    case PhotoLoader::State::loaded:
+        _fade->setWidget(new PhotoView(_loader->image()));
+        break;
     case PhotoLoader::State::none:
-    case PhotoLoader::State::failed: _fade->setWidget(placeholder()); break;
+    case PhotoLoader::State::failed:
+        _fade->setWidget(placeholder());
+        break;
     }
 }
 

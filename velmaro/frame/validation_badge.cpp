@@ -1,9 +1,9 @@
 #include "velmaro/frame/validation_badge.h"
 
-#include "ui_kit/cross_fade.h"
-#include "ui_kit/icons.h"
-#include "ui_kit/paint.h"
-#include "ui_kit/typography.h"
+#include "ui_kit/controls/icon.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/layout/cross_fade.h"
+#include "ui_kit/theme/paint.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -53,7 +53,9 @@ private:
 
 class Bar : public QWidget {
 public:
-    explicit Bar(QColor c) : _color(c) { setFixedSize(ValidationBadge::barWidth, ValidationBadge::barHeight); }
+    explicit Bar(QColor c) : _color(c) {
+        setFixedSize(ValidationBadge::barWidth, ValidationBadge::barHeight);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -87,24 +89,31 @@ void ValidationBadge::setResult(const ValidationResult &result) {
 
 QColor ValidationBadge::colorFor(ValidationResponse response) {
     switch (response) {
-    case ValidationResponse::valid: return QColor(0x4CAF50);
-    case ValidationResponse::warnings: return QColor(0xFFC107);
-    case ValidationResponse::notValid: return QColor(0xF44336);
+    case ValidationResponse::valid:
+        return QColor(0x4CAF50);
+    case ValidationResponse::warnings:
+        return QColor(0xFFC107);
+    case ValidationResponse::notValid:
+        return QColor(0xF44336);
     }
     return QColor(0xF44336);
 }
 
 QString ValidationBadge::iconFor(ValidationResponse response) {
     switch (response) {
-    case ValidationResponse::valid: return QStringLiteral("circle-check");
-    case ValidationResponse::warnings: return QStringLiteral("triangle-alert");
-    case ValidationResponse::notValid: return QStringLiteral("circle-x");
+    case ValidationResponse::valid:
+        return QStringLiteral("circle-check");
+    case ValidationResponse::warnings:
+        return QStringLiteral("triangle-alert");
+    case ValidationResponse::notValid:
+        return QStringLiteral("circle-x");
     }
     return QStringLiteral("circle-x");
 }
 
 QString ValidationBadge::textFor(const ValidationResult &result) {
-    return result.warnings.empty() ? QStringLiteral("Buon allenamento!") : result.warningsPrettyString();
+    return result.warnings.empty() ? QStringLiteral("Buon allenamento!")
+                                   : result.warningsPrettyString();
 }
 
 QWidget *ValidationBadge::build() const {

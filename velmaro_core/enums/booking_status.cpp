@@ -1,6 +1,6 @@
 #include "velmaro_core/enums/booking_status.h"
 
-#include "velmaro_core/enums/strict_enum_text.h"
+#include "velmaro_core/util/enum_from_name_or_fail.h"
 
 namespace velmaro {
 

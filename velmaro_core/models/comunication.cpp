@@ -1,6 +1,6 @@
 #include "velmaro_core/models/comunication.h"
 
-#include "velmaro_core/models/record_fields.h"
+#include "velmaro_core/util/json_records.h"
 
 namespace velmaro {
 

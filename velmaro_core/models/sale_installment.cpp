@@ -1,7 +1,7 @@
 #include "velmaro_core/models/sale_installment.h"
 
-#include "velmaro_core/models/record_fields.h"
 #include "velmaro_core/models/record_hash.h"
+#include "velmaro_core/util/json_records.h"
 
 #include <cmath>
 

@@ -53,6 +53,7 @@ InstallationSettings InstallationSettings::parse(const QByteArray &bytes) {
     s.preferencesPassphrase = get("preferences/passphrase");
     s.localCertificatePath = get("local/certificate");
     s.localCertificateSha256 = get("local/certificateSha256");
+    s.mailCertificateAuthorities = get("mail/certificateAuthorities");
     s.updatePublisher = get("updates/publisher");
     s.quorraApiKey = get("quorra/apiKey");
     s.fendraUrl = get("fendra/url");

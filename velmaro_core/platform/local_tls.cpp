@@ -1,7 +1,7 @@
 #include "velmaro_core/platform/local_tls.h"
 
-#include "velmaro_core/platform/program_folder.h"
 #include "velmaro_core/platform/installation_settings.h"
+#include "velmaro_core/platform/program_folder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -90,37 +90,36 @@ QSslConfiguration LocalServicesTrust::clientConfiguration() const {
     return conf;
 }
 
-void LocalServicesTrust::guard(QNetworkReply *reply) const {
-    const QByteArray expected = _sha256;
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
-                     [reply, expected](const QList<QSslError> &errors) {
-                         if (LocalServicesTrust(expected).accepts(
-                                 reply->sslConfiguration().peerCertificate()))
-                             reply->ignoreSslErrors(errors);
+namespace {
+// One check for replies and sockets alike: the errors of a chain that no
+// authority signs are ignored only for the trusted peer, and a connection
+// that got through with another peer is aborted once it is established.
+template <typename Connection, typename Established>
+void pinPeer(Connection *connection, Established established, const QByteArray &expected) {
+    const auto trusted = [connection, expected] {
+        return LocalServicesTrust(expected).accepts(
+            connection->sslConfiguration().peerCertificate());
+    };
+    QObject::connect(connection, &Connection::sslErrors, connection,
+                     [connection, trusted](const QList<QSslError> &errors) {
+                         if (trusted()) connection->ignoreSslErrors(errors);
                      });
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, expected] {
-        if (!LocalServicesTrust(expected).accepts(reply->sslConfiguration().peerCertificate())) {
-            reply->setProperty("velmaroUntrustedPeer", true);
-            reply->abort();
+    QObject::connect(connection, established, connection, [connection, trusted] {
+        if (!trusted()) {
+            connection->setProperty("velmaroUntrustedPeer", true);
+            connection->abort();
         }
     });
 }
+} // namespace
+
+void LocalServicesTrust::guard(QNetworkReply *reply) const {
+    pinPeer(reply, &QNetworkReply::encrypted, _sha256);
+}
 
 void LocalServicesTrust::guard(QWebSocket *socket) const {
-    const QByteArray expected = _sha256;
     socket->setSslConfiguration(clientConfiguration());
-    QObject::connect(socket, &QWebSocket::sslErrors, socket,
-                     [socket, expected](const QList<QSslError> &errors) {
-                         if (LocalServicesTrust(expected).accepts(
-                                 socket->sslConfiguration().peerCertificate()))
-                             socket->ignoreSslErrors(errors);
-                     });
-    QObject::connect(socket, &QWebSocket::connected, socket, [socket, expected] {
-        if (!LocalServicesTrust(expected).accepts(socket->sslConfiguration().peerCertificate())) {
-            socket->setProperty("velmaroUntrustedPeer", true);
-            socket->abort();
-        }
-    });
+    pinPeer(socket, &QWebSocket::connected, _sha256);
 }
 
 } // namespace velmaro

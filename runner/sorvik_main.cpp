@@ -1,0 +1,7 @@
+#include "runner/program_values.h"
+
+extern "C" QWidget *sorvik_app_main(const QStringList &arguments);
+
+int main(int argc, char **argv) {
+    return runner::run(argc, argv, runner::sorvikValues(), &sorvik_app_main);
+}

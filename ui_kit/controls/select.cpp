@@ -1,0 +1,347 @@
+#include "ui_kit/controls/select.h"
+
+#include "ui_kit/layout/scroll_area.h"
+#include "ui_kit/overlays/popover.h"
+#include "ui_kit/theme/bundled_icons.h"
+#include "ui_kit/theme/colors.h"
+#include "ui_kit/theme/paint.h"
+#include "ui_kit/theme/theme.h"
+#include "ui_kit/theme/typography.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace uikit {
+
+namespace {
+constexpr int kRowH = 32;
+constexpr int kMaxVisible = 8;
+
+// The painted list of options inside the popover; only the rows on screen
+// are drawn, so long lists (municipalities) stay quick.
+class OptionList : public QWidget {
+public:
+    OptionList(const QList<Select::Option> &options, int selected, std::function<void(int)> choose)
+        : _options(options), _selected(selected), _choose(std::move(choose)) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        filter({});
+        _hot = std::max(0, int(_visible.indexOf(selected)));
+    }
+
+    void filter(const QString &q) {
+        _visible.clear();
+        const QString needle = q.trimmed();
+        for (int i = 0; i < _options.size(); ++i)
+            if (needle.isEmpty() || _options[i].label.contains(needle, Qt::CaseInsensitive))
+                _visible.append(i);
+        _hot = _visible.isEmpty() ? -1 : 0;
+        setFixedHeight(std::max(1, int(_visible.size())) * kRowH);
+        update();
+    }
+    int rowCount() const { return int(_visible.size()); }
+    int hot() const { return _hot; }
+    void moveHot(int delta) {
+        if (_visible.isEmpty()) return;
+        _hot = std::clamp(_hot + delta, 0, int(_visible.size()) - 1);
+        ensureVisible(_hot);
+        update();
+    }
+    void chooseHot() {
+        if (_hot >= 0 && _hot < _visible.size()) _choose(_visible[_hot]);
+    }
+    void ensureVisible(int row) {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureVisible(0, row * kRowH + kRowH / 2, 0, kRowH);
+                break;
+            }
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(uikit::font(TextStyle::body));
+        int w = 160;
+        for (const auto &o : _options)
+            w = std::max(w, fm.horizontalAdvance(o.label) + 48);
+        return {std::min(w, 420), height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Palette &pal = themeColors();
+        p.setFont(uikit::font(TextStyle::body));
+        if (_visible.isEmpty()) {
+            p.setPen(pal.mutedForeground);
+            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Nessun risultato"));
+            return;
+        }
+        const int first = std::max(0, e->rect().top() / kRowH);
+        const int last = std::min(int(_visible.size()) - 1, e->rect().bottom() / kRowH);
+        for (int r = first; r <= last; ++r) {
+            const QRect row(0, r * kRowH, width(), kRowH);
+            const int idx = _visible[r];
+            if (r == _hot) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(pal.accent);
+                p.drawRoundedRect(QRectF(row).adjusted(0, 1, 0, -1), 6, 6);
+            }
+            p.setPen(pal.popoverForeground);
+            p.drawText(row.adjusted(10, 0, -30, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetrics(p.font()).elidedText(_options[idx].label, Qt::ElideRight,
+                                                         row.width() - 40));
+            if (idx == _selected)
+                p.drawPixmap(row.right() - 24, row.top() + (kRowH - 16) / 2,
+                             iconPixmap(QStringLiteral("check"), pal.popoverForeground, 16,
+                                        devicePixelRatioF()));
+        }
+    }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        const int r = int(e->position().y()) / kRowH;
+        if (r != _hot && r >= 0 && r < _visible.size()) {
+            _hot = r;
+            update();
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        const int r = int(e->position().y()) / kRowH;
+        if (r >= 0 && r < _visible.size()) _choose(_visible[r]);
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        switch (e->key()) {
+        case Qt::Key_Down:
+            moveHot(1);
+            break;
+        case Qt::Key_Up:
+            moveHot(-1);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            chooseHot();
+            break;
+        default:
+            QWidget::keyPressEvent(e);
+        }
+    }
+
+private:
+    QList<Select::Option> _options;
+    QList<int> _visible;
+    int _selected;
+    int _hot = 0;
+    std::function<void(int)> _choose;
+};
+// Up and down in the search field move through the list.
+class ArrowKeys : public QObject {
+public:
+    ArrowKeys(OptionList *list, QObject *parent) : QObject(parent), _list(list) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            _list->moveHot(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    OptionList *_list;
+};
+} // namespace
+
+Select::Select(const QString &placeholder, QWidget *parent)
+    : QWidget(parent), _placeholder(placeholder) {
+    setFixedHeight(36);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFont(uikit::font(TextStyle::body));
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        setFont(uikit::font(TextStyle::body));
+        update();
+    });
+}
+
+void Select::setOptions(const QList<Option> &options) {
+    _options = options;
+    if (_index >= _options.size()) setCurrentIndex(-1);
+    updateGeometry();
+    update();
+}
+
+void Select::addOption(const QString &label, const QVariant &value) {
+    _options.append({label, value});
+    updateGeometry();
+}
+
+void Select::clearOptions() { setOptions({}); }
+
+void Select::setCurrentIndex(int index) {
+    if (index < -1 || index >= _options.size()) index = -1;
+    if (index == _index) return;
+    _index = index;
+    update();
+    emit currentIndexChanged(index);
+}
+
+QVariant Select::currentValue() const { return _index >= 0 ? _options[_index].value : QVariant(); }
+QString Select::currentText() const { return _index >= 0 ? _options[_index].label : QString(); }
+
+void Select::setCurrentValue(const QVariant &value) {
+    for (int i = 0; i < _options.size(); ++i)
+        if (_options[i].value == value) return setCurrentIndex(i);
+    setCurrentIndex(-1);
+}
+
+void Select::setPlaceholder(const QString &text) {
+    _placeholder = text;
+    update();
+}
+
+void Select::setSearchable(bool on, const QString &placeholder) {
+    _searchable = on;
+    _searchPlaceholder = placeholder;
+}
+
+void Select::setClearable(bool on) {
+    _clearable = on;
+    update();
+}
+
+QSize Select::sizeHint() const {
+    const QFontMetrics fm(font());
+    int w = fm.horizontalAdvance(_placeholder);
+    for (const auto &o : _options)
+        w = std::max(w, fm.horizontalAdvance(o.label));
+    return {std::min(w, 320) + 12 + 8 + 16 + 12 + (_clearable ? 22 : 0), 36};
+}
+
+QRect Select::clearRect() const { return {width() - 30 - 22, (height() - 20) / 2, 20, 20}; }
+
+void Select::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.5);
+    const Palette &pal = themeColors();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool open = isListOpen();
+    p.setPen(QPen(open || hasFocus() ? pal.ring : pal.input, 1));
+    p.setBrush(underMouse() && !open ? mix(pal.accent, pal.background, 0.5) : pal.background);
+    p.drawRoundedRect(box, radius(), radius());
+    if (_keyboardFocus && hasFocus()) paintFocusRing(p, QRectF(rect()), radius());
+
+    const bool empty = _index < 0;
+    const int right = width() - 30 - (_clearable && !empty ? 24 : 0);
+    p.setPen(empty ? pal.mutedForeground : pal.foreground);
+    p.drawText(
+        QRect(12, 0, right - 12, height()), Qt::AlignLeft | Qt::AlignVCenter,
+        fontMetrics().elidedText(empty ? _placeholder : currentText(), Qt::ElideRight, right - 12));
+    p.drawPixmap(width() - 28, (height() - 16) / 2,
+                 iconPixmap(QStringLiteral("chevron-down"), withAlpha(pal.foreground, 0.55), 16,
+                            devicePixelRatioF()));
+    if (_clearable && !empty) {
+        const QRect cr = clearRect();
+        p.drawPixmap(cr.left() + 3, cr.top() + 3,
+                     iconPixmap(QStringLiteral("x"), pal.mutedForeground, 14, devicePixelRatioF()));
+    }
+}
+
+void Select::mousePressEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) return;
+    if (_clearable && _index >= 0 &&
+        clearRect().adjusted(-4, -4, 4, 4).contains(e->position().toPoint())) {
+        setCurrentIndex(-1);
+        emit activated(-1);
+        return;
+    }
+    isListOpen() ? closeList() : openList();
+}
+
+void Select::keyPressEvent(QKeyEvent *e) {
+    switch (e->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        openList();
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+    }
+}
+
+void Select::focusInEvent(QFocusEvent *e) {
+    _keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void Select::focusOutEvent(QFocusEvent *) { update(); }
+
+bool Select::isListOpen() const { return _popover && _popover->isOpen(); }
+
+void Select::buildList() {
+    if (_popover) _popover->deleteLater();
+    _popover = new Popover(this);
+    _popover->setMatchAnchorWidth(true);
+    _popover->setPadding(4);
+    _popover->setGap(4);
+    auto *list = new OptionList(_options, _index, [this](int i) { choose(i); });
+    const int listWidth = list->sizeHint().width();
+    auto *area = scrollArea(list);
+    auto fitArea = [area, list] {
+        area->setFixedHeight(std::min(std::max(1, list->rowCount()), kMaxVisible) * kRowH);
+    };
+    fitArea();
+    area->setMinimumWidth(listWidth);
+    if (_searchable) {
+        auto *search = new QLineEdit;
+        search->setPlaceholderText(_searchPlaceholder);
+        search->addAction(icon(QStringLiteral("search"), themeColors().mutedForeground),
+                          QLineEdit::LeadingPosition);
+        connect(search, &QLineEdit::textChanged, list, [list, fitArea, this](const QString &q) {
+            list->filter(q);
+            fitArea();
+            _popover->reposition();
+        });
+        connect(search, &QLineEdit::returnPressed, list, [list] { list->chooseHot(); });
+        search->installEventFilter(new ArrowKeys(list, search));
+        _popover->body()->addWidget(search);
+    }
+    _popover->body()->addWidget(area);
+    connect(_popover, &Popover::closed, this, qOverload<>(&QWidget::update));
+    _popover->setObjectName(QStringLiteral("selectList"));
+}
+
+void Select::openList() {
+    if (!isEnabled() || isListOpen()) return;
+    buildList();
+    _popover->open();
+    auto *area = _popover->findChild<QScrollArea *>();
+    auto *list = static_cast<OptionList *>(area->widget());
+    if (_index >= 0) list->ensureVisible(int(list->hot()));
+    if (auto *search = _popover->findChild<QLineEdit *>())
+        search->setFocus(Qt::PopupFocusReason);
+    else
+        list->setFocus(Qt::PopupFocusReason);
+    update();
+}
+
+void Select::closeList() {
+    if (_popover) _popover->close();
+    setFocus(Qt::PopupFocusReason);
+}
+
+void Select::choose(int index) {
+    closeList();
+    setCurrentIndex(index);
+    emit activated(index);
+}
+
+} // namespace uikit

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui_kit/theme/palette.h"
+#include "ui_kit/theme/typography.h"
+
+#include <QLabel>
+
+#include <optional>
+
+namespace uikit {
+
+// A label in a text style and a palette role that follows theme changes.
+// Muted secondary text: Text(s, TextStyle::small, Role::mutedForeground).
+class Text : public QLabel {
+    Q_OBJECT
+public:
+    explicit Text(const QString &text = {}, TextStyle style = TextStyle::body,
+                  Role role = Role::foreground, QWidget *parent = nullptr);
+
+    void setTextStyle(TextStyle style);
+    void setRole(Role role);
+    // A fixed colour instead of a role (e.g. white text on a coloured badge).
+    void setColor(const QColor &color);
+    void setWeight(QFont::Weight weight);
+    // Lets the user select and copy the text.
+    void setSelectable(bool on);
+
+protected:
+    void changeEvent(QEvent *e) override;
+
+private:
+    void applyColor();
+
+    TextStyle _style;
+    Role _role;
+    std::optional<QColor> _color;
+    std::optional<QFont::Weight> _weight;
+};
+
+} // namespace uikit

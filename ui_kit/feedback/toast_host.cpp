@@ -1,0 +1,216 @@
+#include "ui_kit/feedback/toast_host.h"
+
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/theme/animations.h"
+#include "ui_kit/theme/colors.h"
+#include "ui_kit/theme/paint.h"
+#include "ui_kit/theme/theme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace uikit {
+
+namespace {
+
+constexpr int kBlur = 14;
+constexpr int kShadow = shadowMargin(kBlur);
+constexpr int kEdge = 20; // from the window's edges
+
+class QtDismissTimer : public DismissTimer {
+public:
+    QtDismissTimer() {
+        _timer.setSingleShot(true);
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            if (_fire) _fire();
+        });
+    }
+    void start(std::chrono::milliseconds after, std::function<void()> fire) override {
+        _fire = std::move(fire);
+        _timer.start(after);
+    }
+    void stop() override {
+        _timer.stop();
+        _fire = nullptr;
+    }
+
+private:
+    QTimer _timer;
+    std::function<void()> _fire;
+};
+
+// One toast: a rounded box with a title, a description and a close cross.
+class ToastBox : public QWidget {
+public:
+    ToastBox(const ToastSpec &content, QWidget *parent) : QWidget(parent), _spec(content) {
+        const Palette &p = themeColors();
+        const bool destructive = content.variant == ToastSpec::Variant::destructive;
+        _bg = content.background ? *content.background : destructive ? p.destructive : p.popover;
+        _border = content.background || destructive ? withAlpha(_bg, 0) : p.border;
+        const QColor fg = destructive          ? p.destructiveForeground
+                          : content.background ? QColor(Qt::white)
+                                               : p.popoverForeground;
+
+        auto *outer = new QHBoxLayout(this);
+        outer->setContentsMargins(kShadow + 16, kShadow + 14, kShadow + 8, kShadow + 14);
+        outer->setSpacing(8);
+        auto *col = new QVBoxLayout;
+        col->setSpacing(0);
+        auto *title = new Text(content.title, TextStyle::body);
+        title->setWeight(QFont::Medium);
+        title->setColor(content.titleColor ? *content.titleColor : fg);
+        title->setWordWrap(true);
+        title->setObjectName(QStringLiteral("toastTitle"));
+        col->addWidget(title);
+        if (content.descriptionWidget) {
+            col->addSpacing(content.descriptionGap);
+            col->addWidget(content.descriptionWidget);
+        } else if (!content.description.isEmpty()) {
+            auto *d = new Text(content.description, TextStyle::small);
+            d->setColor(destructive || content.background ? withAlpha(fg, 0.92)
+                                                          : p.mutedForeground);
+            d->setWordWrap(true);
+            d->setObjectName(QStringLiteral("toastDescription"));
+            if (content.selectable) d->setSelectable(true);
+            col->addSpacing(content.descriptionGap);
+            col->addWidget(d);
+        }
+        outer->addLayout(col, 1);
+        auto *close =
+            Button::iconOnly(QStringLiteral("x"), Button::Variant::ghost, Button::Size::iconSmall);
+        close->setIconColor(withAlpha(fg, 0.7));
+        close->setToolTip(QStringLiteral("Chiudi"));
+        close->setFocusPolicy(Qt::NoFocus);
+        close->setObjectName(QStringLiteral("toastClose"));
+        outer->addWidget(close, 0, Qt::AlignTop);
+        _close = close;
+        const int contentW = content.descriptionWidget
+                                 ? std::max(360, content.descriptionWidget->sizeHint().width() + 60)
+                                 : 380;
+        setFixedWidth(contentW + 2 * kShadow);
+    }
+    Button *closeButton() const { return _close; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box =
+            QRectF(rect()).adjusted(kShadow + 0.5, kShadow + 0.5, -kShadow - 0.5, -kShadow - 0.5);
+        paintShadow(p, box, radius(), kBlur, themeColors().shadow, {0, 4});
+        p.setPen(_border.alpha() ? QPen(_border, 1) : Qt::NoPen);
+        p.setBrush(_bg);
+        p.drawRoundedRect(box, radius(), radius());
+    }
+
+private:
+    ToastSpec _spec;
+    QColor _bg, _border;
+    Button *_close;
+};
+
+} // namespace
+
+ToastHost::ToastHost(QWidget *window) : QWidget(window ? window->window() : nullptr) {
+    _window = parentWidget();
+    setObjectName(QStringLiteral("uikitToastHost"));
+    _timer = std::make_unique<QtDismissTimer>();
+    _slide = new QVariantAnimation(this);
+    _slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        _slideOffset = v.toReal();
+        place();
+    });
+    if (_window) _window->installEventFilter(this);
+    QWidget::hide();
+}
+
+ToastHost::~ToastHost() {
+    if (_timer) _timer->stop();
+}
+
+ToastHost *ToastHost::of(QWidget *widget) {
+    if (!widget) return nullptr;
+    return widget->window()->findChild<ToastHost *>(QStringLiteral("uikitToastHost"),
+                                                    Qt::FindDirectChildrenOnly);
+}
+
+quint64 ToastHost::show(const ToastSpec &content) {
+    const bool replacing = _current != nullptr;
+    if (_current) {
+        const quint64 old = _currentId;
+        // Later: this may run inside a click of the old toast's own button.
+        _current->hide();
+        _current->deleteLater();
+        _current = nullptr;
+        emit toastHidden(old);
+    }
+    auto *box = new ToastBox(content, this);
+    _current = box;
+    _currentId = _nextId++;
+    const quint64 id = _currentId;
+    connect(box->closeButton(), &QPushButton::clicked, this, [this, id] { hide(id); });
+    box->show();
+    _timer->stop();
+    _timer->start(content.duration, [this, id] { hide(id); });
+
+    QWidget::show();
+    raise();
+    _slide->stop();
+    const int ms = replacing ? 0 : animationMs(220);
+    if (ms > 0) {
+        _slide->setDuration(ms);
+        _slide->setStartValue(24.0);
+        _slide->setEndValue(0.0);
+        _slideOffset = 24;
+        _slide->start();
+    } else {
+        _slideOffset = 0;
+    }
+    place();
+    emit toastShown(id);
+    return id;
+}
+
+void ToastHost::hide() {
+    if (!_current) return;
+    const quint64 id = _currentId;
+    _timer->stop();
+    _current->hide();
+    _current->deleteLater();
+    _current = nullptr;
+    QWidget::hide();
+    emit toastHidden(id);
+}
+
+void ToastHost::hide(quint64 id) {
+    if (_current && _currentId == id) hide();
+}
+
+void ToastHost::setDismissTimer(std::unique_ptr<DismissTimer> timer) {
+    if (_timer) _timer->stop();
+    _timer = std::move(timer);
+}
+
+void ToastHost::place() {
+    if (!_current || !_window) return;
+    _current->adjustSize();
+    const QSize s = _current->sizeHint().expandedTo(QSize(_current->width(), 0));
+    const QSize size(_current->width(), s.height());
+    resize(size);
+    _current->setGeometry(QRect(QPoint(0, 0), size));
+    const int x = _window->width() - size.width() - kEdge + kShadow;
+    const int y = _window->height() - size.height() - kEdge + kShadow + int(_slideOffset);
+    move(x, y);
+}
+
+bool ToastHost::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _window && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace uikit

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ui_kit/feedback/dismiss_timer.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace uikit {
+
+struct ToastSpec {
+    enum class Variant { primary, destructive };
+
+    Variant variant = Variant::primary;
+    QString title;
+    // Shown under the title; selectable when `selectable` is set.
+    QString description;
+    bool selectable = false;
+    // Shown under the title instead of a text (the host takes ownership).
+    QWidget *descriptionWidget = nullptr;
+    int descriptionGap = 4;
+    std::optional<QColor> background;
+    std::optional<QColor> titleColor;
+    std::chrono::milliseconds duration = std::chrono::seconds(5);
+};
+
+// The toast area of one window, at its bottom right. It shows one toast at a
+// time: a new toast replaces the one on screen and restarts the timer.
+class ToastHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToastHost(QWidget *window);
+    ~ToastHost() override;
+
+    // The host installed on a widget's window, or nullptr.
+    static ToastHost *of(QWidget *widget);
+
+    // Shows a toast in place of the current one; returns its id.
+    quint64 show(const ToastSpec &content);
+    // Removes the toast on screen at once.
+    void hide();
+    // Removes that toast only if it is still the one on screen.
+    void hide(quint64 id);
+
+    bool isShowing() const { return _current != nullptr; }
+    quint64 currentId() const { return _currentId; }
+    // The toast widget on screen (for tests and screenshots).
+    QWidget *currentToast() const { return _current; }
+
+    void setDismissTimer(std::unique_ptr<DismissTimer> timer);
+
+signals:
+    void toastShown(quint64 id);
+    void toastHidden(quint64 id);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> _window;
+    QWidget *_current = nullptr;
+    quint64 _currentId = 0;
+    quint64 _nextId = 1;
+    std::unique_ptr<DismissTimer> _timer;
+    QVariantAnimation *_slide;
+    qreal _slideOffset = 0;
+};
+
+} // namespace uikit

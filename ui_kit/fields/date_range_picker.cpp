@@ -1,0 +1,102 @@
+#include "ui_kit/fields/date_range_picker.h"
+
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/calendar.h"
+#include "ui_kit/layout/box_layouts.h"
+#include "ui_kit/overlays/popover.h"
+#include "ui_kit/theme/bundled_icons.h"
+#include "ui_kit/theme/colors.h"
+#include "ui_kit/theme/theme.h"
+#include "ui_kit/theme/typography.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace uikit {
+
+DateRangePicker::DateRangePicker(const QString &placeholder, QWidget *parent)
+    : QWidget(parent), _placeholder(placeholder) {
+    setFixedHeight(36);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFont(uikit::font(TextStyle::body));
+    _popover = new Popover(this);
+    _calendar = new Calendar(Calendar::Mode::range);
+    _popover->body()->addWidget(_calendar);
+    auto *clear = new Button(QStringLiteral("Cancella date"), Button::Variant::ghost);
+    clear->setSize(Button::Size::small);
+    _popover->body()->addLayout(row({Item::fill(), clear}));
+    connect(clear, &QPushButton::clicked, this, [this] {
+        setRange(std::nullopt, std::nullopt);
+        _popover->close();
+        emit rangeChanged(std::nullopt, std::nullopt);
+    });
+    connect(_calendar, &Calendar::rangeChanged, this,
+            [this](std::optional<QDate> a, std::optional<QDate> b) {
+                _first = a;
+                _last = b;
+                update();
+                emit rangeChanged(a, b);
+            });
+    connect(_calendar, &Calendar::rangeCompleted, _popover, &Popover::close);
+    connect(_popover, &Popover::closed, this, qOverload<>(&QWidget::update));
+    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void DateRangePicker::setRange(std::optional<QDate> first, std::optional<QDate> last) {
+    _first = first;
+    _last = last;
+    _calendar->setRange(first, last);
+    update();
+}
+
+QString DateRangePicker::displayText() const {
+    if (!_first) return {};
+    if (!_last || *_last == *_first) return formatDate(*_first);
+    return formatDate(*_first) + QStringLiteral(" - ") + formatDate(*_last);
+}
+
+bool DateRangePicker::isCalendarOpen() const { return _popover->isOpen(); }
+
+void DateRangePicker::openCalendar() {
+    _calendar->setRange(_first, _last);
+    _popover->open();
+    update();
+}
+
+void DateRangePicker::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Palette &pal = themeColors();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(_popover->isOpen() || hasFocus() ? pal.ring : pal.input, 1));
+    p.setBrush(underMouse() ? mix(pal.accent, pal.background, 0.5) : pal.background);
+    p.drawRoundedRect(box, radius(), radius());
+    p.drawPixmap(
+        12, (height() - 16) / 2,
+        iconPixmap(QStringLiteral("calendar"), pal.mutedForeground, 16, devicePixelRatioF()));
+    const QString t = displayText();
+    p.setPen(t.isEmpty() ? pal.mutedForeground : pal.foreground);
+    p.drawText(
+        QRect(36, 0, width() - 44, height()), Qt::AlignLeft | Qt::AlignVCenter,
+        fontMetrics().elidedText(t.isEmpty() ? _placeholder : t, Qt::ElideRight, width() - 44));
+}
+
+void DateRangePicker::mousePressEvent(QMouseEvent *) {
+    if (_popover->isOpen())
+        _popover->close();
+    else
+        openCalendar();
+}
+
+void DateRangePicker::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        openCalendar();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+} // namespace uikit

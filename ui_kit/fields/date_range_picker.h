@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+#include <optional>
+
+namespace uikit {
+
+class Calendar;
+class Popover;
+
+// A field-like button that shows a date range ("dd/MM/yyyy - dd/MM/yyyy") or
+// a placeholder, and opens a range calendar.
+class DateRangePicker : public QWidget {
+    Q_OBJECT
+public:
+    explicit DateRangePicker(const QString &placeholder = QStringLiteral("Seleziona date"),
+                             QWidget *parent = nullptr);
+
+    void setRange(std::optional<QDate> first, std::optional<QDate> last);
+    std::optional<QDate> first() const { return _first; }
+    std::optional<QDate> last() const { return _last; }
+    QString displayText() const;
+    void openCalendar();
+    Calendar *calendar() const { return _calendar; }
+    bool isCalendarOpen() const;
+
+    QSize sizeHint() const override { return {250, 36}; }
+
+signals:
+    // Each pick of the user, the empty range included.
+    void rangeChanged(std::optional<QDate> first, std::optional<QDate> last);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+
+private:
+    QString _placeholder;
+    std::optional<QDate> _first, _last;
+    Popover *_popover;
+    Calendar *_calendar;
+};
+
+} // namespace uikit

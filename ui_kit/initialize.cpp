@@ -1,0 +1,68 @@
+#include "ui_kit/initialize.h"
+
+#include "ui_kit/theme/style_sheet.h"
+#include "ui_kit/theme/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QStyleFactory>
+
+namespace uikit {
+
+namespace {
+QString g_family;
+
+// Every menu of the program (ours and the stock context menus of text
+// fields) gets a see-through background, so its rounded corners show.
+class MenuPolisher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Polish) {
+            if (auto *menu = qobject_cast<QMenu *>(o);
+                menu && !menu->testAttribute(Qt::WA_TranslucentBackground)) {
+                menu->setAttribute(Qt::WA_TranslucentBackground);
+                menu->setWindowFlag(Qt::FramelessWindowHint);
+                menu->setWindowFlag(Qt::NoDropShadowWindowHint);
+            }
+        }
+        return false;
+    }
+};
+} // namespace
+
+QString bundledFontFamily() {
+    if (!g_family.isEmpty()) return g_family;
+    const QDir dir(QStringLiteral(":/uikit/fonts"));
+    for (const QString &file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+        if (id < 0) {
+            qWarning() << "uikit: cannot load font" << file;
+            continue;
+        }
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (g_family.isEmpty() && !families.isEmpty()) g_family = families.first();
+    }
+    if (g_family.isEmpty()) g_family = QStringLiteral("Ubuntu");
+    return g_family;
+}
+
+void initialize(const ThemeData &theme) {
+    ThemeData t = theme;
+    t.fontFamily = bundledFontFamily();
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        static MenuPolisher *polisher = nullptr;
+        if (!polisher) {
+            polisher = new MenuPolisher(app);
+            app->installEventFilter(polisher);
+        }
+    }
+    Theme::instance().setStyler(&applyStyle);
+    Theme::instance().setData(t);
+}
+
+} // namespace uikit

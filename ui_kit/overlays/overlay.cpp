@@ -1,0 +1,199 @@
+#include "ui_kit/overlays/overlay.h"
+
+#include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/theme/animations.h"
+#include "ui_kit/theme/paint.h"
+#include "ui_kit/theme/theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace uikit {
+
+Overlay::Overlay(QWidget *context) : QWidget(context ? context->window() : nullptr) {
+    _window = parentWidget();
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+    _panel = new Panel(this);
+    _anim = new QVariantAnimation(this);
+    _anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_anim, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { setProgress(v.toReal()); });
+    connect(_anim, &QVariantAnimation::finished, this, [this] {
+        if (_panel->graphicsEffect()) _panel->setGraphicsEffect(nullptr);
+        if (_closing) finishClosing();
+    });
+    if (_window) _window->installEventFilter(this);
+    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+Overlay::~Overlay() {
+    qApp->removeEventFilter(this);
+    _completion.complete(QVariant());
+}
+
+void Overlay::open() {
+    if (_open || _closing || !_window) return;
+    // The context may have been built before it was put into its window.
+    if (QWidget *win = _window->window(); win != _window) {
+        _window->removeEventFilter(this);
+        setParent(win);
+        _window = win;
+        _window->installEventFilter(this);
+    }
+    _open = true;
+    _previousFocus = QApplication::focusWidget();
+    setGeometry(_window->rect());
+    show();
+    raise();
+    if (auto *toasts = ToastHost::of(_window); toasts && toasts->isShowing()) toasts->raise();
+    qApp->installEventFilter(this);
+    setProgress(0);
+    animateTo(1);
+    // Focus goes to the panel's first input; never straight onto a button, so
+    // that Enter cannot confirm a deletion by accident.
+    QWidget *first = nullptr;
+    for (QWidget *w = _panel->nextInFocusChain(); w && w != _panel; w = w->nextInFocusChain()) {
+        if (_panel->isAncestorOf(w) && w->isVisibleTo(_panel) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractButton *>(w)) {
+            first = w;
+            break;
+        }
+    }
+    if (first)
+        first->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus(Qt::PopupFocusReason);
+    emit opened();
+}
+
+void Overlay::done(const QVariant &result) {
+    if (_closing || _completion.isDone()) return;
+    _closing = true;
+    _open = false;
+    qApp->removeEventFilter(this);
+    _completion.complete(result);
+    emit finished(result);
+    if (!isVisible()) {
+        finishClosing();
+        return;
+    }
+    animateTo(0);
+}
+
+void Overlay::finishClosing() {
+    hide();
+    if (_previousFocus && _previousFocus->isVisible())
+        _previousFocus->setFocus(Qt::PopupFocusReason);
+    deleteLater();
+}
+
+QCoro::Task<QVariant> Overlay::waitFinished() { co_return co_await _completion.wait(); }
+
+QCoro::Task<QVariant> Overlay::openAndWait() {
+    auto waiter = _completion.wait();
+    open();
+    co_return co_await waiter;
+}
+
+Overlay *Overlay::topmost(QWidget *window) {
+    if (!window) return nullptr;
+    const QObjectList &kids = window->children();
+    for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
+        auto *o = qobject_cast<Overlay *>(*it);
+        if (o && o->isOpen()) return o;
+    }
+    return nullptr;
+}
+
+void Overlay::setProgress(qreal p) {
+    _progress = p;
+    layoutPanel();
+    if (auto *fx = qobject_cast<QGraphicsOpacityEffect *>(_panel->graphicsEffect()))
+        fx->setOpacity(p);
+    update();
+}
+
+void Overlay::animateTo(qreal target) {
+    _anim->stop();
+    const int ms = animationMs(target > _progress ? openMs() : openMs() * 3 / 4);
+    if (ms == 0) {
+        setProgress(target);
+        if (_closing) finishClosing();
+        return;
+    }
+    if (fadesPanel()) {
+        auto *fx = new QGraphicsOpacityEffect(_panel);
+        fx->setOpacity(_progress);
+        _panel->setGraphicsEffect(fx);
+    }
+    _anim->setDuration(ms);
+    _anim->setEasingCurve(target > _progress ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    _anim->setStartValue(_progress);
+    _anim->setEndValue(target);
+    _anim->start();
+}
+
+void Overlay::layoutPanel() { _panel->setGeometry(panelGeometry(_progress)); }
+
+void Overlay::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Palette &pal = themeColors();
+    QColor scrim = pal.scrim;
+    scrim.setAlphaF(float(scrim.alphaF() * _progress));
+    p.fillRect(rect(), scrim);
+    QColor shadow = pal.shadow;
+    shadow.setAlphaF(float(std::min(1.0, shadow.alphaF() * 1.6) * _progress));
+    paintShadow(p, QRectF(_panel->geometry()), radius(), 18, shadow, {0, 6});
+}
+
+void Overlay::mousePressEvent(QMouseEvent *e) {
+    e->accept();
+    if (!_panel->geometry().contains(e->position().toPoint()) && _dismissible) dismiss();
+}
+
+void Overlay::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        if (_dismissible) dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool Overlay::ownsFocusTarget(QWidget *w) const {
+    if (isAncestorOf(w)) return true;
+    // Widgets stacked above this overlay (popovers, toasts, later overlays).
+    QWidget *top = w;
+    while (top && top->parentWidget() != _window)
+        top = top->parentWidget();
+    if (!top) return true; // another window (menus, native dialogs)
+    const QObjectList &kids = _window->children();
+    return kids.indexOf(top) > kids.indexOf(const_cast<Overlay *>(this));
+}
+
+bool Overlay::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _window && event->type() == QEvent::Resize) {
+        setGeometry(_window->rect());
+        layoutPanel();
+    } else if (_open && event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w != this && w->window() == _window && !ownsFocusTarget(w)) {
+            // Keyboard focus stays inside the open layer.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (_open) setFocus(Qt::OtherFocusReason);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace uikit

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+namespace uikit {
+
+// The rounded panel of a dialog or sheet (corners set per side).
+class Panel : public QWidget {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget *parent = nullptr);
+    void setCorners(qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    qreal _tl = 8, _tr = 8, _br = 8, _bl = 8;
+};
+
+} // namespace uikit

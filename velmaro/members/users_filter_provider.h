@@ -1,0 +1,61 @@
+#pragma once
+
+#include "velmaro_core/models/users_filter.h"
+#include "velmaro_core/preferences/preference.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+namespace velmaro {
+
+class SecureStorage;
+
+// The members filter in force and the saved filters, kept in the preference
+// `usersFilters` as a JSON array written unencrypted. Filters are held by
+// pointer: selecting a saved filter makes it the filter in force itself, so
+// the filter sheet's edits change that saved filter in memory until the next
+// save or delete writes the whole list.
+class UsersFilterProvider : public QObject {
+    Q_OBJECT
+public:
+    // Over the program's preferences file.
+    explicit UsersFilterProvider(QObject *parent = nullptr);
+    // Reads `usersFilters` from the store once, now. A stored text that is not
+    // a JSON array starts an empty list (left in the file until the next
+    // write); elements that are not filters are skipped.
+    explicit UsersFilterProvider(SecureStorage &storage, QObject *parent = nullptr);
+
+    const QList<std::shared_ptr<UsersFilter>> &savedFilters() const { return _savedFilters; }
+    // Never null.
+    const std::shared_ptr<UsersFilter> &selectedFilter() const { return _selectedFilter; }
+
+    // A new empty filter in force; the saved ones stay.
+    void clear();
+    // This very object becomes the filter in force (null clears).
+    void selectFilter(std::shared_ptr<UsersFilter> filter);
+    // A new object holding this filter becomes the filter in force.
+    void selectFilter(const UsersFilter &filter);
+    // Appends the filter in force unless a saved one equals it (name aside),
+    // then writes the whole list. The caller names the filter first.
+    void saveSelectedFilter();
+    // Removes the first saved filter equal to this one, clears the filter in
+    // force whichever it was, and writes the whole list.
+    void deleteSavedFilter(const UsersFilter &filter);
+
+signals:
+    void changed();
+
+private:
+    void store();
+
+    Preference _preference;
+    QList<std::shared_ptr<UsersFilter>> _savedFilters;
+    std::shared_ptr<UsersFilter> _selectedFilter;
+};
+
+// The program-wide holder, created at first use.
+UsersFilterProvider &usersFilterProvider();
+
+} // namespace velmaro

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "velmaro_core/models/user.h"
+#include "velmaro_core/models/users_filter.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmaro {
+
+class UsersFilterProvider;
+
+// The program's one members list: loaded at start, reloaded by the members
+// screen with its search text and filter, written through by the member sheet,
+// read by the entries log, the dashboard, the sale wizard and the bookings.
+// Members are held by pointer, so a sheet opened from a row edits the very
+// object the list shows.
+class UsersListProvider : public QObject {
+    Q_OBJECT
+public:
+    // What the holder asks of the local backend.
+    class Repository {
+    public:
+        virtual ~Repository() = default;
+        virtual QCoro::Task<QList<User>> list(std::optional<UsersFilter> filter,
+                                              std::optional<QString> q) = 0;
+        virtual QCoro::Task<QList<User>> insert(QList<User> users) = 0;
+        virtual QCoro::Task<User> update(User user) = 0;
+        virtual QCoro::Task<void> remove(int id) = 0;
+    };
+    // Shows a failure that its caller may not be waiting for.
+    using ErrorReporter = std::function<void(std::exception_ptr)>;
+
+    // The local backend's repository; failures of `remove` go to the error toast.
+    explicit UsersListProvider(QObject *parent = nullptr);
+    UsersListProvider(std::unique_ptr<Repository> repository, ErrorReporter reportError,
+                      QObject *parent = nullptr);
+    ~UsersListProvider() override;
+
+    // In the order of the last answer, changed in place by insert, update, remove.
+    const QList<std::shared_ptr<User>> &users() const { return _users; }
+    // From the start of the latest `list` until its answer has been taken.
+    bool isLoading() const { return _isLoading; }
+
+    // Replaces the list with the backend's answer. When loads overlap, only the
+    // latest one counts: an earlier answer arriving later is dropped, failure
+    // included. A failure keeps the list and is thrown as "Exception: ...".
+    QCoro::Task<void> list(std::optional<UsersFilter> filter = std::nullopt,
+                           std::optional<QString> q = std::nullopt);
+    // Stores a new member and appends it; returns the object now in the list.
+    QCoro::Task<std::shared_ptr<User>> insert(User user);
+    // Stores the member and puts the answer in place of the first member with
+    // its id (appended when there is none); returns the object now in the list.
+    QCoro::Task<std::shared_ptr<User>> update(User user);
+    // Takes the member out of the list at once, then deletes it on the backend.
+    // When that fails the member comes back where it was, the error toast
+    // shows, and the failure is thrown.
+    QCoro::Task<void> remove(User user);
+
+    // What the members screen does when it is left: 250 ms later the filter
+    // is cleared and the full list reloaded (a failure there shows nothing).
+    static constexpr int resetDelayMs = 250;
+    void resetAfterLeaving(UsersFilterProvider &filters);
+
+signals:
+    void changed();
+
+private:
+    std::unique_ptr<Repository> _repository;
+    ErrorReporter _reportError;
+    QList<std::shared_ptr<User>> _users;
+    bool _isLoading = false;
+    quint64 _latestList = 0;
+    // Counts the answers of `list` taken, so a failed removal knows whether
+    // the list it took the member from is still the one shown.
+    quint64 _listsTaken = 0;
+};
+
+// The program-wide holder, created at first use.
+UsersListProvider &usersListProvider();
+
+} // namespace velmaro

@@ -1,0 +1,329 @@
+#include "velmaro/sales/new_sale_provider.h"
+
+#include "velmaro_core/repositories/plan_repository.h"
+#include "velmaro_core/repositories/sale_repository.h"
+#include "velmaro_core/repositories/subscription_repository.h"
+#include "velmaro_core/repositories/user_repository.h"
+#include "velmaro_core/util/clock.h"
+#include "velmaro_core/util/errors.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace velmaro {
+
+namespace {
+
+class LocalRepositories : public NewSaleProvider::Repositories {
+public:
+    QCoro::Task<std::optional<User>> getUser(int id) override { return UserRepository::get(id); }
+    QCoro::Task<std::optional<Subscription>> getSubscription(int userId) override {
+        return SubscriptionRepository::get(userId);
+    }
+    QCoro::Task<QList<Subscription>> insertSubscriptions(QList<Subscription> list) override {
+        return SubscriptionRepository::insert(std::move(list));
+    }
+    QCoro::Task<Subscription> updateSubscription(Subscription subscription) override {
+        return SubscriptionRepository::update(std::move(subscription));
+    }
+    QCoro::Task<std::optional<Plan>> getPlan(int id) override { return PlanRepository::get(id); }
+    QCoro::Task<Sale> insertSale(Sale sale) override {
+        return SaleRepository::insert(std::move(sale));
+    }
+};
+
+[[noreturn]] void fail(const char *message) { throw Exception(QString::fromUtf8(message)); }
+
+constexpr qint64 secondsPerDay = 24 * 60 * 60;
+
+// The sold plan as a line of the posted sale.
+Product planLine(const Plan &plan) {
+    return Product{
+        .id = 0,
+        .name = plan.name.isEmpty() ? QStringLiteral("Abbonamento") : plan.name,
+        .description = QStringLiteral("Pacchetto da %1 giorni").arg(plan.validityDays),
+        .price = plan.price,
+    };
+}
+
+} // namespace
+
+NewSaleProvider::NewSaleProvider(QObject *parent)
+    : NewSaleProvider(std::make_unique<LocalRepositories>(), Clock::system(), parent) {}
+
+NewSaleProvider::NewSaleProvider(std::unique_ptr<Repositories> repositories, const Clock &clock,
+                                 QObject *parent)
+    : QObject(parent), _repositories(std::move(repositories)), _clock(clock) {}
+
+NewSaleProvider::~NewSaleProvider() = default;
+
+void NewSaleProvider::reset() {
+    ++_draft;
+    _sale.reset();
+    _subscription.reset();
+    _user.reset();
+    _badgeCode.reset();
+    _plan.reset();
+    _customPlanExpiration.reset();
+    _written.reset();
+}
+
+QCoro::Task<void> NewSaleProvider::create(User member) {
+    if (!member.id) fail("Il cliente non è ancora stato salvato");
+    const int userId = *member.id;
+    reset();
+    const quint64 draft = _draft;
+    _sale = Sale{
+        .date = _clock.now(),
+        .userId = userId,
+        .total = 0.0,
+        .paymentMethod = PaymentMethod::card,
+    };
+    emit changed();
+
+    QPointer<NewSaleProvider> self(this);
+    std::optional<Subscription> subscription;
+    try {
+        subscription = co_await _repositories->getSubscription(userId);
+    } catch (...) {
+        // No subscription is what the draft starts with anyway.
+    }
+    if (!self || draft != _draft) co_return;
+    _subscription = std::move(subscription);
+
+    std::optional<User> user;
+    std::exception_ptr failure;
+    try {
+        user = co_await _repositories->getUser(userId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || draft != _draft) co_return;
+    if (failure) std::rethrow_exception(failure);
+    _user = std::move(user);
+    emit changed();
+}
+
+void NewSaleProvider::clear() {
+    reset();
+    emit changed();
+}
+
+QCoro::Task<void> NewSaleProvider::checkout() {
+    if (!_sale) co_return;
+    // The confirmation button stays enabled while a checkout runs.
+    if (_checkingOut) fail("Salvataggio della vendita già in corso");
+    _checkingOut = true;
+    QPointer<NewSaleProvider> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await runCheckout(_draft);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) _checkingOut = false;
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> NewSaleProvider::runCheckout(quint64 draft) {
+    QPointer<NewSaleProvider> self(this);
+    // The wizard may start another draft or drop this one while we wait: the
+    // rest of the checkout must not land on it.
+    const auto stillOurs = [&] {
+        if (!self || draft != _draft || !_sale) fail("La bozza è cambiata durante il salvataggio");
+    };
+    const int userId = _sale->userId;
+
+    if (_sale->planId) {
+        const bool alreadyWritten = _written && _written->planId == _sale->planId &&
+                                    _written->customExpiration == _customPlanExpiration;
+        if (!alreadyWritten) {
+            std::optional<Subscription> subscription;
+            if (_written) {
+                // A retry with another plan or date starts again from the
+                // expiry as it was before the first write.
+                subscription = _written->before;
+            } else {
+                try {
+                    subscription = co_await _repositories->getSubscription(userId);
+                } catch (...) {
+                    // A failed read counts as no subscription.
+                }
+                stillOurs();
+                if (!subscription) {
+                    Subscription fresh;
+                    fresh.userId = userId;
+                    fresh.expiration = _clock.now();
+                    fresh.badgeCode = _badgeCode;
+                    QList<Subscription> one; // not a braced list: GCC 12 in a coroutine
+                    one.push_back(fresh);
+                    const QList<Subscription> created =
+                        co_await _repositories->insertSubscriptions(std::move(one));
+                    stillOurs();
+                    if (created.isEmpty()) fail("Il server non ha creato l'abbonamento");
+                    subscription = created.first();
+                }
+                _written = WrittenSubscription{*subscription, std::nullopt, std::nullopt};
+            }
+            const Subscription before = *subscription;
+
+            const std::optional<Plan> plan = co_await getAssociatedPlan();
+            stillOurs();
+            if (plan) {
+                subscription->courseId = plan->courseId;
+                subscription->planId = plan->id;
+                // Elapsed time from the old expiry, even one long past.
+                subscription->expiration =
+                    _customPlanExpiration
+                        ? *_customPlanExpiration
+                        : before.expiration.addSecs(qint64(plan->validityDays) * secondsPerDay);
+                co_await _repositories->updateSubscription(*subscription);
+                stillOurs();
+            }
+            _subscription = subscription;
+            _written = WrittenSubscription{before, _sale->planId, _customPlanExpiration};
+        }
+    }
+
+    // The plan line goes on the posted copy only, so the cart's total and
+    // lines stay as the desk sees them if the post fails.
+    Sale posted = *_sale;
+    if (_plan) posted.products.push_back(planLine(*_plan));
+    co_await _repositories->insertSale(std::move(posted));
+    stillOurs();
+    clear();
+}
+
+QCoro::Task<std::optional<Plan>> NewSaleProvider::getAssociatedPlan() {
+    if (!_sale || !_sale->planId) co_return std::nullopt;
+    // A copy: QCoro 0.8's co_return moves from a non-const lvalue.
+    if (_plan) co_return std::optional<Plan>(_plan);
+    const int planId = *_sale->planId;
+    const quint64 draft = _draft;
+    QPointer<NewSaleProvider> self(this);
+    std::optional<Plan> plan = co_await _repositories->getPlan(planId);
+    // Kept only while the cart still asks for that plan.
+    if (self && draft == _draft && _sale && _sale->planId == planId && !_plan) _plan = plan;
+    co_return plan;
+}
+
+QList<SaleInstallment> &NewSaleProvider::getInstallments() {
+    if (_sale) return _sale->installments;
+    _scratchInstallments.clear();
+    return _scratchInstallments;
+}
+
+QList<Product> &NewSaleProvider::getProductsList() {
+    if (_sale) return _sale->products;
+    _scratchProducts.clear();
+    return _scratchProducts;
+}
+
+Sale &NewSaleProvider::requireDraft() {
+    if (!_sale) fail("Nessuna vendita in corso");
+    return *_sale;
+}
+
+void NewSaleProvider::setCoursePlan(const Plan &plan) {
+    Sale &sale = requireDraft();
+    if (_plan) sale.total -= _plan->price;
+    sale.total += plan.price;
+    sale.planId = plan.id;
+    _plan = plan;
+    emit changed();
+}
+
+void NewSaleProvider::removeCoursePlan() {
+    Sale &sale = requireDraft();
+    if (!_plan) return;
+    sale.total -= _plan->price;
+    sale.planId.reset();
+    _plan.reset();
+    emit changed();
+}
+
+void NewSaleProvider::addProduct(const Product &product) {
+    Sale &sale = requireDraft();
+    sale.products.push_back(product);
+    sale.total += product.price;
+    emit changed();
+}
+
+void NewSaleProvider::removeProduct(const Product &product) {
+    Sale &sale = requireDraft();
+    const qsizetype index = sale.products.indexOf(product);
+    // A product that is not in the cart leaves the total alone.
+    if (index < 0) return;
+    sale.products.removeAt(index);
+    sale.total -= product.price;
+    emit changed();
+}
+
+void NewSaleProvider::updateProduct(const Product &product, double price) {
+    if (!_sale) return;
+    // A new list, so watchers comparing sales see another one.
+    QList<Product> products;
+    products.reserve(_sale->products.size());
+    double total = 0;
+    for (Product line : std::as_const(_sale->products)) {
+        if (line.id == product.id) line.price = price;
+        total += line.price;
+        products.push_back(std::move(line));
+    }
+    if (_plan) total += _plan->price;
+    Sale replaced = *_sale;
+    replaced.products = std::move(products);
+    replaced.total = total;
+    _sale = std::move(replaced);
+    emit changed();
+}
+
+void NewSaleProvider::clearCart() {
+    if (_sale) {
+        _sale->products = {};
+        _sale->planId.reset();
+        _sale->total = 0.0;
+    }
+    _plan.reset();
+    emit changed();
+}
+
+void NewSaleProvider::setCustomPlanExpiration(const DateTime &expiration) {
+    _customPlanExpiration = expiration;
+    emit changed();
+}
+
+void NewSaleProvider::setNote(const QString &note) {
+    if (_sale) _sale->note = note;
+}
+
+void NewSaleProvider::setPaymentMethod(PaymentMethod method) {
+    if (_sale) _sale->paymentMethod = method;
+    emit changed();
+}
+
+void NewSaleProvider::setCompleted(bool completed) {
+    if (_sale) _sale->completed = completed ? 1 : 0;
+    emit changed();
+}
+
+void NewSaleProvider::setInstallmentsEnabled(bool enabled) {
+    if (!_sale) return;
+    _sale->installmentsEnabled = enabled ? 1 : 0;
+    if (enabled) _sale->completed = SaleInstallment::computeStatus(_sale->installments);
+    emit changed();
+}
+
+void NewSaleProvider::syncInstallmentsStatus() {
+    if (!_sale) return;
+    _sale->completed = SaleInstallment::computeStatus(_sale->installments);
+    emit changed();
+}
+
+NewSaleProvider &newSaleProvider() {
+    static auto *provider = new NewSaleProvider();
+    return *provider;
+}
+
+} // namespace velmaro

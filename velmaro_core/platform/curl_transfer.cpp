@@ -1,0 +1,389 @@
+#include "velmaro_core/platform/curl_transfer.h"
+
+#include <QIODevice>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <coroutine>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace velmaro {
+
+namespace {
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+class CurlMulti;
+
+} // namespace
+
+struct CurlTransfer::Private {
+    CURL *easy = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::vector<curl_slist *> lists;
+
+    QByteArray upload;
+    qsizetype uploadPos = 0;
+    QByteArray received;
+    Sink sink;
+    QString sinkError;
+    Progress progress;
+    qint64 lastReceived = -1;
+    qint64 lastTotal = -1;
+    std::function<void(const QByteArray &)> line;
+
+    enum class State { idle, running, done };
+    State state = State::idle;
+    bool cancelRequested = false;
+    std::optional<CURLcode> result;
+    std::coroutine_handle<> waiter;
+    // Queued resumptions and cancellations die with the transfer.
+    QObject context;
+
+    void finish(CURLcode code);
+    void cancelNow();
+    QString errorText(CURLcode code) const;
+
+    static size_t onWrite(char *data, size_t size, size_t count, void *self);
+    static size_t onRead(char *buffer, size_t size, size_t count, void *self);
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+    static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t);
+};
+
+namespace {
+
+// The thread's one curl_multi and the notifiers and timer that drive it.
+class CurlMulti {
+public:
+    // Made at the thread's first transfer and kept for the thread's whole run:
+    // its connection and certificate caches serve every later transfer.
+    static CurlMulti &forThisThread() {
+        static thread_local CurlMulti *multi = new CurlMulti();
+        return *multi;
+    }
+
+    void add(CurlTransfer::Private *t) {
+        const CURLMcode code = curl_multi_add_handle(_multi, t->easy);
+        if (code != CURLM_OK) {
+            t->finish(CURLE_FAILED_INIT);
+            return;
+        }
+        // curl asked for a time-out of 0 through onTimer; the loop starts it.
+    }
+
+    void remove(CurlTransfer::Private *t) { curl_multi_remove_handle(_multi, t->easy); }
+
+    // Inside curl_multi_socket_action: curl forbids removing handles now.
+    bool busy() const { return _busy; }
+
+private:
+    CurlMulti() {
+        initCurlOnce();
+        _multi = curl_multi_init();
+        curl_multi_setopt(_multi, CURLMOPT_SOCKETFUNCTION, &CurlMulti::onSocket);
+        curl_multi_setopt(_multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(_multi, CURLMOPT_TIMERFUNCTION, &CurlMulti::onTimer);
+        curl_multi_setopt(_multi, CURLMOPT_TIMERDATA, this);
+        _timer.setSingleShot(true);
+        QObject::connect(&_timer, &QTimer::timeout, &_timer,
+                         [this] { action(CURL_SOCKET_TIMEOUT, 0); });
+    }
+
+    struct Watch {
+        QSocketNotifier *read = nullptr;
+        QSocketNotifier *write = nullptr;
+    };
+
+    static void drop(QSocketNotifier *&n) {
+        if (!n) return;
+        // We may be inside this notifier's own signal: never delete it there.
+        n->setEnabled(false);
+        n->deleteLater();
+        n = nullptr;
+    }
+
+    QSocketNotifier *notifier(curl_socket_t s, QSocketNotifier::Type type) {
+        auto *n = new QSocketNotifier(qintptr(s), type);
+        const int flag = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
+        QObject::connect(n, &QSocketNotifier::activated, n, [this, s, flag] { action(s, flag); });
+        return n;
+    }
+
+    static int onSocket(CURL *, curl_socket_t s, int what, void *userp, void *) {
+        auto *self = static_cast<CurlMulti *>(userp);
+        Watch &w = self->_watches[s];
+        if (what == CURL_POLL_REMOVE) {
+            drop(w.read);
+            drop(w.write);
+            self->_watches.erase(s);
+            return 0;
+        }
+        const bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        const bool out = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        if (in && !w.read) w.read = self->notifier(s, QSocketNotifier::Read);
+        if (!in) drop(w.read);
+        if (out && !w.write) w.write = self->notifier(s, QSocketNotifier::Write);
+        if (!out) drop(w.write);
+        return 0;
+    }
+
+    static int onTimer(CURLM *, long ms, void *userp) {
+        auto *self = static_cast<CurlMulti *>(userp);
+        if (ms < 0) {
+            self->_timer.stop();
+        } else {
+            // curl must not be re-entered from its own callback: even 0 goes
+            // through the loop.
+            self->_timer.start(int(std::min<long>(ms, 24L * 3600 * 1000)));
+        }
+        return 0;
+    }
+
+    void action(curl_socket_t s, int flags) {
+        int running = 0;
+        _busy = true;
+        curl_multi_socket_action(_multi, s, flags, &running);
+        _busy = false;
+        int left = 0;
+        while (CURLMsg *msg = curl_multi_info_read(_multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CurlTransfer::Private *t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            const CURLcode code = msg->data.result;
+            curl_multi_remove_handle(_multi, msg->easy_handle);
+            if (t) t->finish(code);
+        }
+    }
+
+    CURLM *_multi = nullptr;
+    QTimer _timer;
+    std::map<curl_socket_t, Watch> _watches;
+    bool _busy = false;
+};
+
+struct Resumed {
+    CurlTransfer::Private *d;
+    bool await_ready() const noexcept { return d->result.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) noexcept { d->waiter = h; }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
+// ---- Private
+
+void CurlTransfer::Private::finish(CURLcode code) {
+    state = State::done;
+    result = code;
+    if (!waiter) return;
+    auto h = std::exchange(waiter, {});
+    // Resume outside curl's call stack, so the awaiting code may start new
+    // transfers or end this one's owner.
+    QMetaObject::invokeMethod(
+        &context, [h] { h.resume(); }, Qt::QueuedConnection);
+}
+
+void CurlTransfer::Private::cancelNow() {
+    if (state != State::running) return;
+    CurlMulti::forThisThread().remove(this);
+    finish(CURLE_ABORTED_BY_CALLBACK);
+}
+
+QString CurlTransfer::Private::errorText(CURLcode code) const {
+    if (!sinkError.isEmpty()) return sinkError;
+    QString detail = QString::fromUtf8(errorBuffer).trimmed();
+    if (!detail.isEmpty()) return detail;
+    return QString::fromUtf8(curl_easy_strerror(code));
+}
+
+size_t CurlTransfer::Private::onWrite(char *data, size_t size, size_t count, void *self) {
+    auto *d = static_cast<Private *>(self);
+    const size_t bytes = size * count;
+    if (d->cancelRequested) return CURL_WRITEFUNC_ERROR;
+    if (!d->sink) {
+        d->received.append(data, qsizetype(bytes));
+        return bytes;
+    }
+    if (!d->sink(data, qsizetype(bytes))) return CURL_WRITEFUNC_ERROR;
+    return d->cancelRequested ? CURL_WRITEFUNC_ERROR : bytes;
+}
+
+size_t CurlTransfer::Private::onRead(char *buffer, size_t size, size_t count, void *self) {
+    auto *d = static_cast<Private *>(self);
+    if (d->cancelRequested) return CURL_READFUNC_ABORT;
+    const qsizetype n =
+        std::min<qsizetype>(qsizetype(size * count), d->upload.size() - d->uploadPos);
+    std::memcpy(buffer, d->upload.constData() + d->uploadPos, size_t(n));
+    d->uploadPos += n;
+    return size_t(n);
+}
+
+size_t CurlTransfer::Private::onHeader(char *data, size_t size, size_t count, void *self) {
+    auto *d = static_cast<Private *>(self);
+    const size_t bytes = size * count;
+    if (d->line) {
+        QByteArray text(data, qsizetype(bytes));
+        while (text.endsWith('\n') || text.endsWith('\r'))
+            text.chop(1);
+        d->line(text);
+    }
+    return d->cancelRequested ? CURL_WRITEFUNC_ERROR : bytes;
+}
+
+int CurlTransfer::Private::onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t,
+                                      curl_off_t) {
+    auto *d = static_cast<Private *>(self);
+    if (d->progress && (dlNow != d->lastReceived || dlTotal != d->lastTotal)) {
+        d->lastReceived = dlNow;
+        d->lastTotal = dlTotal;
+        d->progress(qint64(dlNow), qint64(dlTotal));
+    }
+    return d->cancelRequested ? 1 : 0;
+}
+
+// ---- CurlTransfer
+
+CurlTransfer::CurlTransfer() : d(std::make_unique<Private>()) {
+    initCurlOnce();
+    d->easy = curl_easy_init();
+    if (!d->easy) throw CurlError(CURLE_FAILED_INIT, QStringLiteral("libcurl non disponibile"));
+    curl_easy_setopt(d->easy, CURLOPT_PRIVATE, d.get());
+    curl_easy_setopt(d->easy, CURLOPT_ERRORBUFFER, d->errorBuffer);
+    curl_easy_setopt(d->easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(d->easy, CURLOPT_WRITEFUNCTION, &Private::onWrite);
+    curl_easy_setopt(d->easy, CURLOPT_WRITEDATA, d.get());
+    curl_easy_setopt(d->easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+    curl_easy_setopt(d->easy, CURLOPT_HEADERDATA, d.get());
+    curl_easy_setopt(d->easy, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+    curl_easy_setopt(d->easy, CURLOPT_XFERINFODATA, d.get());
+    curl_easy_setopt(d->easy, CURLOPT_NOPROGRESS, 0L);
+}
+
+CurlTransfer::~CurlTransfer() {
+    if (d->state == Private::State::running) CurlMulti::forThisThread().remove(d.get());
+    curl_easy_cleanup(d->easy);
+    for (curl_slist *list : d->lists)
+        curl_slist_free_all(list);
+}
+
+CURL *CurlTransfer::handle() const { return d->easy; }
+
+void CurlTransfer::set(CURLoption option, long value) {
+    const CURLcode code = curl_easy_setopt(d->easy, option, value);
+    if (code != CURLE_OK) throw CurlError(code, QString::fromUtf8(curl_easy_strerror(code)));
+}
+
+void CurlTransfer::set(CURLoption option, const char *value) {
+    const CURLcode code = curl_easy_setopt(d->easy, option, value);
+    if (code != CURLE_OK) throw CurlError(code, QString::fromUtf8(curl_easy_strerror(code)));
+}
+
+void CurlTransfer::set(CURLoption option, const QString &value) {
+    set(option, value.toUtf8().constData());
+}
+
+void CurlTransfer::setList(CURLoption option, const QStringList &items) {
+    curl_slist *list = nullptr;
+    for (const QString &item : items) {
+        curl_slist *grown = curl_slist_append(list, item.toUtf8().constData());
+        if (!grown) {
+            curl_slist_free_all(list);
+            throw CurlError(CURLE_OUT_OF_MEMORY,
+                            QString::fromUtf8(curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
+        }
+        list = grown;
+    }
+    d->lists.push_back(list);
+    const CURLcode code = curl_easy_setopt(d->easy, option, list);
+    if (code != CURLE_OK) throw CurlError(code, QString::fromUtf8(curl_easy_strerror(code)));
+}
+
+void CurlTransfer::verifyServer(const QString &authoritiesPem) {
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef Q_OS_WIN
+    // OpenSSL knows no Windows store of its own.
+    set(CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+#endif
+    if (!authoritiesPem.isEmpty()) set(CURLOPT_CAINFO, authoritiesPem);
+}
+
+void CurlTransfer::writeToBuffer() { d->sink = nullptr; }
+
+void CurlTransfer::writeTo(QIODevice *device) {
+    Private *p = d.get();
+    d->sink = [p, device](const char *data, qsizetype size) {
+        if (device->write(data, size) == size) return true;
+        p->sinkError = QStringLiteral("Scrittura non riuscita: ") + device->errorString();
+        return false;
+    };
+}
+
+void CurlTransfer::writeTo(Sink sink) { d->sink = std::move(sink); }
+
+void CurlTransfer::setUpload(QByteArray data) {
+    d->upload = std::move(data);
+    d->uploadPos = 0;
+    curl_easy_setopt(d->easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(d->easy, CURLOPT_READFUNCTION, &Private::onRead);
+    curl_easy_setopt(d->easy, CURLOPT_READDATA, d.get());
+    curl_easy_setopt(d->easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(d->upload.size()));
+}
+
+void CurlTransfer::onProgress(Progress progress) { d->progress = std::move(progress); }
+
+void CurlTransfer::onLine(std::function<void(const QByteArray &)> line) {
+    d->line = std::move(line);
+}
+
+QCoro::Task<void> CurlTransfer::run() {
+    Private *p = d.get();
+    if (p->state != Private::State::idle)
+        throw CurlError(CURLE_FAILED_INIT, QStringLiteral("Trasferimento già avviato"));
+    if (p->cancelRequested) {
+        p->state = Private::State::done;
+        throw CurlError(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("Trasferimento annullato"), true);
+    }
+    p->state = Private::State::running;
+    CurlMulti::forThisThread().add(p);
+    co_await Resumed{p};
+    const CURLcode code = *p->result;
+    if (p->cancelRequested)
+        throw CurlError(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("Trasferimento annullato"), true);
+    if (code != CURLE_OK) throw CurlError(code, p->errorText(code));
+}
+
+void CurlTransfer::cancel() {
+    if (d->state == Private::State::done) return;
+    d->cancelRequested = true;
+    if (d->state != Private::State::running) return;
+    if (CurlMulti::forThisThread().busy()) {
+        // From inside a curl callback: the callbacks of this transfer abort
+        // it, and the queued call takes it out should none come first.
+        Private *p = d.get();
+        QMetaObject::invokeMethod(
+            &d->context, [p] { p->cancelNow(); }, Qt::QueuedConnection);
+        return;
+    }
+    d->cancelNow();
+}
+
+bool CurlTransfer::isRunning() const { return d->state == Private::State::running; }
+
+const QByteArray &CurlTransfer::received() const { return d->received; }
+
+long CurlTransfer::responseCode() const {
+    long code = 0;
+    curl_easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+} // namespace velmaro
