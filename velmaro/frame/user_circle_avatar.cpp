@@ -14,7 +14,7 @@ namespace velmaro {
 
 namespace {
 constexpr qreal kRadius = 12;
-constexpr int kMarkerGap = 3, kMarkerPad = 3;
+constexpr int kMarkerGap = 3, kMarkerPad = 2;
 constexpr int kMarkerIcon = UserCircleAvatar::markerIconSize;
 
 class InitialsView : public QWidget {

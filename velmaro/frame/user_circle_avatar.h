@@ -35,7 +35,7 @@ public:
     static constexpr int side = 50;
     // How far the marker box reaches past the tile, right and down.
     static constexpr int markerOverhang = 6;
-    static constexpr int markerIconSize = 12;
+    static constexpr int markerIconSize = 14;
     QRect tileRect() const { return {0, 0, side, side}; }
 
 protected:
