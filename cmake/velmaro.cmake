@@ -11,11 +11,18 @@ endif()
 add_compile_options(${VELMARO_WARNINGS})
 
 # velmaro_library(NAME <target> [SHARED] DIR <folder> LIBS <deps...>)
-# Every .cpp/.h under DIR (recursively) is part of the library.
+# Every .cpp/.h under DIR (recursively) is part of the library, except that
+# files in a win32/ folder are built only for Windows and those in a posix/
+# folder only elsewhere.
 function(velmaro_library)
   cmake_parse_arguments(ARG "SHARED" "NAME;DIR" "LIBS;RESOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "/posix/")
+  else()
+    list(FILTER sources EXCLUDE REGEX "/win32/")
+  endif()
   if(ARG_SHARED)
     add_library(${ARG_NAME} SHARED ${sources} ${ARG_RESOURCES})
   else()

@@ -1,7 +1,9 @@
 // The stand-in hosted backend for the demo and for trying the programs by hand:
-//   standin_hosted_backend (--seed FILE | --demo) [--port N] [--anon-key KEY] [--token-lifetime
-//   SECONDS]
+//   standin_hosted_backend (--seed FILE | --demo) [--port N] [--anon-key KEY]
+//                          [--token-lifetime SECONDS] [--fail-notifications]
 // --demo seeds the data that goes with the local backend stand-in's demo data.
+// Every server function call is printed as one JSON line on stdout;
+// --fail-notifications answers "send-notification" with 500.
 #include "standin/lib/demo_data.h"
 #include "standin/lib/hosted_backend.h"
 #include "standin/lib/hosted_demo_data.h"
@@ -21,6 +23,7 @@ int main(int argc, char **argv) {
     parser.addOption({"anon-key", "The project's public key.", "key", "standin-anon-key"});
     parser.addOption(
         {"token-lifetime", "Lifetime of access tokens in seconds.", "seconds", "3600"});
+    parser.addOption({"fail-notifications", "Answer every \"send-notification\" call with 500."});
     parser.process(app);
 
     standin::HostedBackend backend(parser.value("anon-key"));
@@ -44,6 +47,13 @@ int main(int argc, char **argv) {
         options.today = today;
         backend.seed(standin::makeHostedDemoSeed(standin::makeDemoData(options), {}, today));
     }
+    if (parser.isSet("fail-notifications"))
+        backend.setFunctionAnswer("send-notification", 500, {{"error", "notifica rifiutata"}});
+    QObject::connect(&backend, &standin::HostedBackend::functionCalled, &backend, [&] {
+        const auto &call = backend.functionCalls().back();
+        const velmaro::Json line{{"function", call.name.toStdString()}, {"body", call.body}};
+        QTextStream(stdout) << QString::fromStdString(line.dump()) << Qt::endl;
+    });
     if (backend.listen(quint16(parser.value("port").toUInt())) == 0) {
         QTextStream(stderr) << "cannot listen on port " << parser.value("port") << "\n";
         return 1;

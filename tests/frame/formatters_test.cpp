@@ -1,7 +1,9 @@
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/fields/input_formatter.h"
-#include "velmaro/frame/input_formatters.h"
+#include "velmaro/frame/date_mask.h"
 #include "velmaro/frame/money_format.h"
+#include "velmaro/frame/money_input_formatter.h"
+#include "velmaro/frame/time_formatter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,9 @@
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_colors.h"
+#include "velmaro/frame/app_themes.h"
+#include "velmaro/frame/memory_brightness_store.h"
+#include "velmaro/frame/preference_brightness_store.h"
 #include "velmaro/frame/theme_provider.h"
 #include "velmaro_core/preferences/secure_storage.h"
 

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral(R"([1, {"name":"Con email","hasEmail":true},)"
                                  R"( {"name":"Età","yearsRange":"18"}, {"name":"Attivi"}])"),
                   {"Con email", "Attivi"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // Saving and deleting, each row a sequence of steps on a fresh store.
 struct EditCase {
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"Con email"},
                                {"Con email"},
                                true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(FilterSelection, TheSavedObjectItselfIsInForce) {
     FilterStore store;

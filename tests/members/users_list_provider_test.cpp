@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, OverlappingLists,
                                            OverlapCase{"newerFirstOlderFails", true, true},
                                            OverlapCase{"olderFirst", false, false},
                                            OverlapCase{"olderFirstOlderFails", false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(UsersListProviderTest, InsertAppendsTheStoredMember) {
     load({member(1, "Alberto")});

@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"getSubscription", "updateSubscription", "insertSale"},
                      now.addDays(30),
                      {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // A retry after the post failed writes the subscription once more only when
 // the cart's plan changed, and then from the expiry it had before the first
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 2,
                                 now.addDays(90),
                                 {"Acqua", "Trimestrale"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(NewSaleTest, ASecondCheckoutWhileOneRunsIsRefused) {
     backend->subscription = subscriptionExpiring(now);
@@ -513,7 +513,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, Cart,
                                                     {},
                                                     0.0,
                                                     std::nullopt}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(NewSaleTest, UpdateProductMakesTheDraftAnotherSale) {
     startDraft();

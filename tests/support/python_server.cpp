@@ -46,6 +46,9 @@ void PythonServer::stop() {
 }
 
 void PythonServer::read() {
+    // Takes what the pipe holds now, without waiting for the event loop.
+    while (_process.state() == QProcess::Running && _process.waitForReadyRead(0)) {
+    }
     _pending += _process.readAll();
     qsizetype at;
     while ((at = _pending.indexOf('\n')) >= 0) {

@@ -8,7 +8,8 @@ namespace velmaro {
 class ErrorStateWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit ErrorStateWidget(const QString &message, bool compact = false, QWidget *parent = nullptr);
+    explicit ErrorStateWidget(const QString &message, bool compact = false,
+                              QWidget *parent = nullptr);
 };
 
 } // namespace velmaro

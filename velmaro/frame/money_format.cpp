@@ -33,7 +33,8 @@ QString shortestEuro(double amount) { return shortestNumber(amount) + QStringLit
 QString formatMoneyInput(qint64 cents) {
     const qint64 a = cents < 0 ? -cents : cents;
     QString whole = QString::number(a / 100);
-    for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
     return QStringLiteral("%1%2.%3")
         .arg(cents < 0 ? QStringLiteral("-") : QString(), whole)
         .arg(a % 100, 2, 10, QLatin1Char('0'));

@@ -4,7 +4,7 @@
 #include "ui_kit/controls/calendar.h"
 #include "ui_kit/layout/box_layouts.h"
 #include "ui_kit/overlays/popover.h"
-#include "velmaro/frame/input_formatters.h"
+#include "velmaro/frame/date_mask.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -1,31 +1,10 @@
 #include "velmaro/frame/theme_provider.h"
 
-#include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro/frame/app_colors.h"
-#include "velmaro_core/preferences/preference.h"
-
-#include <functional>
+#include "velmaro/frame/app_themes.h"
+#include "velmaro/frame/preference_brightness_store.h"
 
 namespace velmaro {
-
-struct PreferenceBrightnessStore::Impl {
-    Preference preference;
-};
-
-PreferenceBrightnessStore::PreferenceBrightnessStore()
-    : _impl(std::make_unique<Impl>(Impl{Preference(PreferencesKeys::brightness)})) {}
-
-PreferenceBrightnessStore::PreferenceBrightnessStore(SecureStorage &storage)
-    : _impl(std::make_unique<Impl>(Impl{Preference(PreferencesKeys::brightness, storage)})) {}
-
-PreferenceBrightnessStore::~PreferenceBrightnessStore() = default;
-
-std::optional<QString> PreferenceBrightnessStore::read() const {
-    return _impl->preference.as<QString>();
-}
-
-void PreferenceBrightnessStore::write(const QString &text) { _impl->preference.write(text, false); }
 
 ThemeProvider::ThemeProvider(std::unique_ptr<BrightnessStore> store, QObject *parent)
     : QObject(parent), _store(std::move(store)) {}
@@ -63,19 +42,6 @@ ThemeProvider &themeProvider() {
     static ThemeProvider provider(storeFactory()());
     return provider;
 }
-
-uikit::ThemeData lightTheme() {
-    uikit::ThemeData t = uikit::lightSlate();
-    uikit::Palette &p = t.palette;
-    p.primary = AppColors::primary();
-    p.primaryForeground = QColor(Qt::white);
-    p.primaryHover = uikit::withAlpha(AppColors::primary(), 0.9);
-    p.ring = uikit::withAlpha(AppColors::primary(), 0.55);
-    p.selection = uikit::withAlpha(AppColors::primary(), 0.18);
-    return t;
-}
-
-uikit::ThemeData darkTheme() { return uikit::darkSlate(); }
 
 void followThemeProvider(ThemeProvider &provider) {
     uikit::Theme::instance().setData(provider.theme());

@@ -24,10 +24,6 @@ ToastHandle UiUtils::showToast(const uikit::ToastSpec &content) {
     return ToastHandle(host->show(content));
 }
 
-void ToastHandle::hide() const {
-    if (auto *host = navigatorKey().toastHost()) host->hide(_id);
-}
-
 ToastHandle UiUtils::showDestructiveToast(std::exception_ptr error) {
     return showDestructiveToast(errorText(error));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmaro/frame/toast_handle.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -12,19 +14,6 @@ struct ToastSpec;
 }
 
 namespace velmaro {
-
-// A toast that its caller hides when its work ends. Hiding it leaves alone a
-// toast that has replaced it meanwhile.
-class ToastHandle {
-public:
-    ToastHandle() = default;
-    explicit ToastHandle(quint64 id) : _id(id) {}
-    quint64 id() const { return _id; }
-    void hide() const;
-
-private:
-    quint64 _id = 0;
-};
 
 // Telling the user something from anywhere in the program: toasts (one at a
 // time for the whole program) and the confirmation dialog.

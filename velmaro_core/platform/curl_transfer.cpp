@@ -306,6 +306,16 @@ void CurlTransfer::setList(CURLoption option, const QStringList &items) {
     if (code != CURLE_OK) throw CurlError(code, QString::fromUtf8(curl_easy_strerror(code)));
 }
 
+void CurlTransfer::verifyServer(const QString &authoritiesPem) {
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef Q_OS_WIN
+    // OpenSSL knows no Windows store of its own.
+    set(CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+#endif
+    if (!authoritiesPem.isEmpty()) set(CURLOPT_CAINFO, authoritiesPem);
+}
+
 void CurlTransfer::writeToBuffer() { d->sink = nullptr; }
 
 void CurlTransfer::writeTo(QIODevice *device) {

@@ -67,6 +67,11 @@ public:
     // the transfer keeps the list for as long as it lives.
     void setList(CURLoption option, const QStringList &items);
 
+    // TLS: the server's certificate and name are verified against the
+    // system's authorities (on Windows its certificate store) and, when
+    // given, those of a PEM file. There is no way to turn this off.
+    void verifyServer(const QString &authoritiesPem = {});
+
     // Where the received bytes go. By default they are kept in received().
     void writeToBuffer();
     // Written as they arrive; a short write ends the transfer with the device's error.

@@ -23,6 +23,7 @@ InstallationSettings InstallationSettings::load(const QString &iniPath) {
     s.preferencesPassphrase = get("preferences/passphrase");
     s.localCertificatePath = get("local/certificate");
     s.localCertificateSha256 = get("local/certificateSha256");
+    s.mailCertificateAuthorities = get("mail/certificateAuthorities");
     s.updatePublisher = get("updates/publisher");
     s.quorraApiKey = get("quorra/apiKey");
     s.fendraUrl = get("fendra/url");

@@ -22,6 +22,9 @@ struct InstallationSettings {
     // below the program folder) and/or its SHA-256 fingerprint in hex.
     QString localCertificatePath;
     QString localCertificateSha256;
+    // Authorities trusted for the mail server's certificate besides the
+    // system's: a PEM file (relative paths are below the program folder).
+    QString mailCertificateAuthorities;
     // Publisher whose code signature an update installer must carry.
     QString updatePublisher;
     // Sending program.

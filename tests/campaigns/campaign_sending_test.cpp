@@ -1,0 +1,578 @@
+#include "tests/campaigns/smtp_fixture.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/standins/hosted_fixture.h"
+
+#include "velmaro_core/platform/installation_settings.h"
+#include "velmaro_core/repositories/comunication_repository.h"
+#include "velmaro_core/services/comunication_sender_service.h"
+#include "velmaro_core/services/firebase_notification_service.h"
+#include "velmaro_core/services/mail_service.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QByteArray &bytes, std::ostream *os) {
+    *os << '"' << bytes.toStdString() << '"';
+}
+
+using namespace velmaro;
+using campaigntest::ReceivedMail;
+using campaigntest::SmtpServer;
+using testsupport::runTask;
+
+namespace {
+
+const QString gym = QStringLiteral("gym-1");
+const QString sender = QStringLiteral("palestra@velmaro.test");
+
+ComunicationUser member(const char *name, std::optional<QString> email) {
+    return ComunicationUser{QString::fromUtf8(name), QStringLiteral("Rossi"), std::move(email),
+                            QStringLiteral("3331234567"), std::nullopt};
+}
+const ComunicationUser mario = member("Mario", QStringLiteral("mario@x.it"));
+const ComunicationUser anna = member("Anna", std::nullopt);
+const ComunicationUser luca = member("Luca", QStringLiteral("luca@x.it"));
+const ComunicationUser sara = member("Sara", QStringLiteral("sara@x.it"));
+const ComunicationUser refused = member("Ugo", QStringLiteral("ugo@x.it"));
+
+// A gym signed in to the hosted stand-in, its mail settings pointing at a
+// local SMTP server whose certificate the installation trusts.
+class CampaignSending : public testsupport::HostedFixture {
+public:
+    using HostedFixture::backend;
+
+protected:
+    void SetUp() override {
+        HostedFixture::SetUp();
+        backend.seed(Json::parse(R"({"tables": {"comunications": [], "comunicationUsers": [],
+                                                "notificationTokens": []},
+                                     "defaults": {"comunications": {"createdAt": "now"}}})"));
+        signIn();
+        runTask(client->auth().updateUser(Json{{"gymId", gym.toStdString()}}));
+        InstallationSettings settings;
+        settings.mailCertificateAuthorities = campaigntest::trustedCertificate().certificate;
+        InstallationSettings::setCurrent(settings);
+        storage = std::make_unique<SecureStorage>(folder.filePath(QStringLiteral("prefs.json")),
+                                                  QStringLiteral("frase-di-prova"));
+        mail = std::make_unique<MailService>(*storage);
+        notifications = std::make_unique<FirebaseNotificationService>(*client);
+    }
+    void TearDown() override { InstallationSettings::reset(); }
+
+    void startMailServer(
+        SmtpServer::Mode mode = SmtpServer::Mode::starttls,
+        const standin::CertificateFiles &certificate = campaigntest::trustedCertificate()) {
+        ASSERT_TRUE(smtp.start(mode, certificate, {refused.email.value()}))
+            << smtp.output().join('\n').toStdString();
+        configureMail(smtp.port(), mode == SmtpServer::Mode::smtps);
+    }
+    void configureMail(quint16 port, bool ssl) {
+        mail->host().write(QStringLiteral("127.0.0.1"));
+        mail->setPort(port);
+        mail->username().write(campaigntest::mailUser);
+        mail->setPassword(campaigntest::mailPassword);
+        mail->fromAddress().write(sender);
+        mail->useSsl().write(ssl);
+    }
+
+public:
+    void giveToken(const QString &email, const QString &gymId) {
+        backend.table(QStringLiteral("notificationTokens"))
+            .push_back({{"token", "tok-" + email.toStdString()},
+                        {"email", email.toStdString()},
+                        {"gymId", gymId.toStdString()}});
+    }
+
+protected:
+    ComunicationRepository repository() { return ComunicationRepository(*client); }
+    ComunicationSenderService service() {
+        return ComunicationSenderService(repository(), *client, *mail, *notifications);
+    }
+    Comunication stored(ComunicationChannel channel, std::vector<ComunicationUser> users,
+                        std::optional<QString> description = QStringLiteral("Aperti a Natale")) {
+        Comunication c;
+        c.name = QStringLiteral("Orari delle feste");
+        c.description = std::move(description);
+        c.attachmentUrl = QStringLiteral("https://x.it/volantino.pdf");
+        c.type = channel;
+        c.status = ComunicationStatus::active;
+        c.scheduledAt = DateTime::fromLocal(2024, 12, 20, 9, 0);
+        c.users = std::move(users);
+        return runTask(repository().insert(c));
+    }
+    // Sends; gives the error's text form, "" when the send completed.
+    QString send(const Comunication &campaign) {
+        try {
+            runTask(service().send(campaign), std::chrono::seconds(60));
+        } catch (const std::exception &e) {
+            return errorText(e);
+        }
+        return {};
+    }
+    QString sendMail(const QString &body, const QString &subject, const QString &to) {
+        try {
+            runTask(mail->sendMail(body, subject, to), std::chrono::seconds(30));
+        } catch (const std::exception &e) {
+            return errorText(e);
+        }
+        return {};
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<SecureStorage> storage;
+
+public:
+    std::unique_ptr<MailService> mail;
+
+protected:
+    std::unique_ptr<FirebaseNotificationService> notifications;
+    SmtpServer smtp;
+};
+
+struct SendCase {
+    const char *name;
+    ComunicationChannel channel;
+    std::vector<ComunicationUser> users;
+    std::optional<QString> description;
+    std::function<void(CampaignSending &)> arrange;
+    std::vector<bool> delivered;
+    int success;
+    const char *error; // "" when the send completes
+    QStringList mailedTo;
+    QStringList notified;
+};
+void PrintTo(const SendCase &c, std::ostream *os) { *os << c.name; }
+
+class CampaignOutcome : public CampaignSending, public ::testing::WithParamInterface<SendCase> {
+public:
+    static void passwordEmpty(CampaignSending &f) { f.mail->setPassword(QString()); }
+};
+
+TEST_P(CampaignOutcome, IsWrittenBackWithEachFlagAndTheCount) {
+    const SendCase &c = GetParam();
+    startMailServer();
+    if (c.arrange) c.arrange(*this);
+    const Comunication campaign = stored(c.channel, c.users, c.description);
+
+    EXPECT_EQ(send(campaign).toStdString(), c.error);
+
+    const Comunication after = runTask(repository().get(*campaign.id));
+    EXPECT_EQ(after.status, ComunicationStatus::completed);
+    EXPECT_EQ(after.success, c.success);
+    EXPECT_EQ(after.scheduledAt, std::nullopt);
+    EXPECT_EQ(after.name, campaign.name);
+    EXPECT_EQ(after.description, campaign.description);
+    EXPECT_EQ(after.attachmentUrl, campaign.attachmentUrl);
+    EXPECT_EQ(after.type, c.channel);
+    ASSERT_EQ(after.users.size(), c.delivered.size());
+    for (std::size_t i = 0; i < c.delivered.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after.users[i].delivered, c.delivered[i]);
+        EXPECT_EQ(after.users[i].name, c.users[i].name);
+        EXPECT_EQ(after.users[i].surname, c.users[i].surname);
+        EXPECT_EQ(after.users[i].email, c.users[i].email);
+        EXPECT_EQ(after.users[i].phone, c.users[i].phone);
+    }
+
+    const QString body = c.description.value_or(QString());
+    QStringList mailedTo;
+    for (const ReceivedMail &m : smtp.mails(int(c.mailedTo.size()))) {
+        mailedTo += m.to;
+        EXPECT_EQ(m.subject, campaign.name);
+        EXPECT_EQ(m.body.trimmed(), body);
+    }
+    EXPECT_EQ(mailedTo, c.mailedTo);
+
+    QStringList notified;
+    for (const auto &call : backend.functionCalls()) {
+        EXPECT_EQ(call.name, "send-notification");
+        EXPECT_EQ(call.body, (Json{{"email", call.body.value("email", "")},
+                                   {"gymId", gym.toStdString()},
+                                   {"title", campaign.name.toStdString()},
+                                   {"body", body.toStdString()}}));
+        notified << QString::fromStdString(call.body.value("email", ""));
+    }
+    EXPECT_EQ(notified, c.notified);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CampaignOutcome,
+    ::testing::Values(SendCase{"emailToThreeOneWithoutAddress",
+                               ComunicationChannel::email,
+                               {mario, anna, luca},
+                               QStringLiteral("Aperti a Natale"),
+                               {},
+                               {true, false, true},
+                               2,
+                               "",
+                               {"mario@x.it", "luca@x.it"},
+                               {}},
+                      SendCase{"smtpPasswordEmpty",
+                               ComunicationChannel::email,
+                               {mario, anna, luca},
+                               QStringLiteral("Aperti a Natale"),
+                               &CampaignOutcome::passwordEmpty,
+                               {false, false, false},
+                               0,
+                               "Exception: Server mail non configurato",
+                               {},
+                               {}},
+                      SendCase{"appWithoutTokens",
+                               ComunicationChannel::app,
+                               {mario, anna, luca},
+                               QStringLiteral("Aperti a Natale"),
+                               {},
+                               {false, false, false},
+                               0,
+                               "",
+                               {},
+                               {}},
+                      SendCase{"noRecipients",
+                               ComunicationChannel::email,
+                               {},
+                               QStringLiteral("Aperti"),
+                               {},
+                               {},
+                               0,
+                               "",
+                               {},
+                               {}},
+                      SendCase{"emailWithoutDescription",
+                               ComunicationChannel::email,
+                               {mario},
+                               std::nullopt,
+                               {},
+                               {true},
+                               1,
+                               "",
+                               {"mario@x.it"},
+                               {}},
+                      SendCase{"appWithoutDescription",
+                               ComunicationChannel::app,
+                               {mario},
+                               std::nullopt,
+                               [](CampaignSending &f) { f.giveToken("mario@x.it", gym); },
+                               {true},
+                               1,
+                               "",
+                               {},
+                               {"mario@x.it"}},
+                      SendCase{"appOnlyWhereThisGymHasAToken",
+                               ComunicationChannel::app,
+                               {mario, anna, luca, sara},
+                               QStringLiteral("Aperti a Natale"),
+                               [](CampaignSending &f) {
+                                   f.giveToken("mario@x.it", gym);
+                                   f.giveToken("luca@x.it", "another-gym");
+                               },
+                               {true, false, false, false},
+                               1,
+                               "",
+                               {},
+                               {"mario@x.it"}},
+                      SendCase{"notificationRefused",
+                               ComunicationChannel::app,
+                               {mario},
+                               QStringLiteral("Aperti a Natale"),
+                               [](CampaignSending &f) {
+                                   f.giveToken("mario@x.it", gym);
+                                   f.backend.setFunctionAnswer(
+                                       "send-notification", 500,
+                                       Json{{"error", "nessun dispositivo"}});
+                               },
+                               {false},
+                               0,
+                               "Exception: Invio notifica fallito: {error: nessun dispositivo}",
+                               {},
+                               {"mario@x.it"}},
+                      SendCase{"whatsappIsNotDeliveredHere",
+                               ComunicationChannel::whatsapp,
+                               {mario, luca},
+                               QStringLiteral("Aperti a Natale"),
+                               {},
+                               {false, false},
+                               0,
+                               "",
+                               {},
+                               {}},
+                      SendCase{"oneRefusedAmongOthers",
+                               ComunicationChannel::email,
+                               {mario, refused, luca},
+                               QStringLiteral("Aperti a Natale"),
+                               {},
+                               {true, false, true},
+                               2,
+                               "",
+                               {"mario@x.it", "luca@x.it"},
+                               {}},
+                      SendCase{"everyoneRefused",
+                               ComunicationChannel::email,
+                               {refused},
+                               QStringLiteral("Aperti a Natale"),
+                               {},
+                               {false},
+                               0,
+                               "Exception: Invio email fallito: 550 5.1.1 Casella inesistente",
+                               {},
+                               {}}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(CampaignSending, AFailedWriteBackFailsTheSendAfterTheDeliveries) {
+    startMailServer();
+    const Comunication campaign = stored(ComunicationChannel::email, {mario});
+    backend.failRequests("PATCH", "/rest/v1/comunications", 503);
+    const QString error = send(campaign);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains(QStringLiteral("Invio"))) << error.toStdString();
+    EXPECT_EQ(smtp.mails(1).size(), 1);
+    EXPECT_EQ(runTask(repository().get(*campaign.id)).status, ComunicationStatus::active);
+}
+
+TEST_F(CampaignSending, TheMessageAsTheServerReceivesIt) {
+    startMailServer();
+    const QString subject = QStringLiteral("Novità di dicembre");
+    const QString body = QStringLiteral("Ciao a tutti,\n.questa riga comincia con un punto\n"
+                                        "\n"
+                                        "Orari: 8–22, à bientôt!");
+    ASSERT_EQ(sendMail(body, subject, QStringLiteral("mario@x.it")), QString());
+
+    const QList<ReceivedMail> mails = smtp.mails(1);
+    ASSERT_EQ(mails.size(), 1);
+    const ReceivedMail &m = mails.first();
+    EXPECT_EQ(m.from, sender);
+    EXPECT_EQ(m.to, QStringList{QStringLiteral("mario@x.it")});
+    EXPECT_EQ(m.login, campaigntest::mailUser);
+    EXPECT_TRUE(m.tls);
+    EXPECT_EQ(smtp.loginsInTheClear(), 0);
+
+    EXPECT_EQ(m.header("From"), sender.toUtf8()); // the address alone
+    EXPECT_EQ(m.header("To"), "mario@x.it");
+    EXPECT_EQ(m.header("Subject"), "=?UTF-8?B?" + subject.toUtf8().toBase64() + "?=");
+    EXPECT_EQ(m.subject, subject);
+    EXPECT_EQ(m.header("MIME-Version"), "1.0");
+    EXPECT_EQ(m.header("Content-Type"), "text/plain; charset=UTF-8");
+    EXPECT_EQ(m.header("Content-Transfer-Encoding"), "8bit");
+    EXPECT_FALSE(m.header("Date").isEmpty());
+    EXPECT_TRUE(m.header("Message-ID").endsWith("@velmaro.test>"));
+    EXPECT_EQ(m.headerNames(),
+              (QList<QByteArray>{"Date", "From", "To", "Subject", "Message-ID", "MIME-Version",
+                                 "Content-Type", "Content-Transfer-Encoding"}));
+    EXPECT_EQ(m.bodyBytes(),
+              QStringLiteral("Ciao a tutti,\r\n.questa riga comincia con un punto\r\n"
+                             "\r\n"
+                             "Orari: 8–22, à bientôt!\r\n")
+                  .toUtf8());
+}
+
+struct TextCase {
+    const char *name;
+    QString subject;
+    QString body;
+    const char *transferEncoding;
+};
+void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
+
+class MessageText : public CampaignSending, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(MessageText, ArrivesAsWritten) {
+    const TextCase &c = GetParam();
+    startMailServer();
+    ASSERT_EQ(sendMail(c.body, c.subject, QStringLiteral("mario@x.it")), QString());
+    const QList<ReceivedMail> mails = smtp.mails(1);
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].subject, c.subject);
+    EXPECT_EQ(mails[0].body.trimmed(), c.body.trimmed());
+    EXPECT_EQ(mails[0].header("Content-Transfer-Encoding"), c.transferEncoding);
+    for (const QByteArray &line : mails[0].raw.split('\n'))
+        EXPECT_LE(line.size(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MessageText,
+    ::testing::Values(
+        TextCase{"plainAscii", QStringLiteral("Orari delle feste"), QStringLiteral("Aperti"),
+                 "8bit"},
+        TextCase{"longAccentedSubjectIsFolded",
+                 QStringLiteral("Perché è già ora di pensare all'estate: più corsi, più orari, "
+                                "più città! Novità ✨"),
+                 QStringLiteral("Vi aspettiamo"), "8bit"},
+        TextCase{"subjectThatLooksEncoded", QStringLiteral("=?UTF-8?B?eA==?= non è codificato"),
+                 QStringLiteral("x"), "8bit"},
+        TextCase{"emptyBody", QStringLiteral("Solo oggetto"), QString(), "8bit"},
+        TextCase{"lineLongerThanSmtpAllows", QStringLiteral("Regolamento"),
+                 QStringLiteral("Il regolamento è cambiato. ").repeated(60) +
+                     QStringLiteral("\n.ultima riga"),
+                 "quoted-printable"}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+struct InjectionCase {
+    const char *name;
+    QString subject;
+    QString to;
+    QString from;
+    const char *error;
+};
+void PrintTo(const InjectionCase &c, std::ostream *os) { *os << c.name; }
+
+class HeaderInjection : public CampaignSending,
+                        public ::testing::WithParamInterface<InjectionCase> {};
+
+TEST_P(HeaderInjection, IsRefusedBeforeAnythingIsSent) {
+    const InjectionCase &c = GetParam();
+    startMailServer();
+    if (!c.from.isEmpty()) mail->fromAddress().write(c.from);
+    EXPECT_EQ(sendMail(QStringLiteral("x"), c.subject, c.to).toStdString(), c.error);
+    EXPECT_TRUE(smtp.mails().isEmpty());
+    EXPECT_EQ(smtp.logins(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HeaderInjection,
+    ::testing::Values(
+        InjectionCase{"subject", QStringLiteral("Promo\r\nBcc: spia@x.it"),
+                      QStringLiteral("mario@x.it"), QString(),
+                      "Exception: Oggetto dell'email non valido: contiene un ritorno a capo"},
+        InjectionCase{"subjectWithBareLineFeed", QStringLiteral("Promo\nBcc: spia@x.it"),
+                      QStringLiteral("mario@x.it"), QString(),
+                      "Exception: Oggetto dell'email non valido: contiene un ritorno a capo"},
+        InjectionCase{"recipient", QStringLiteral("Promo"),
+                      QStringLiteral("mario@x.it\r\nBcc: spia@x.it"), QString(),
+                      "Exception: Indirizzo email non valido: mario@x.it Bcc: spia@x.it"},
+        InjectionCase{"sender", QStringLiteral("Promo"), QStringLiteral("mario@x.it"),
+                      QStringLiteral("palestra@x.it\rBcc: spia@x.it"),
+                      "Exception: Indirizzo email non valido: palestra@x.it Bcc: spia@x.it"}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+struct TransportCase {
+    const char *name;
+    SmtpServer::Mode server;
+    bool foreignCertificate;
+    bool ssl;
+    QString password;
+    const char *error; // "" when sent; a prefix of the error's text otherwise
+};
+void PrintTo(const TransportCase &c, std::ostream *os) { *os << c.name; }
+
+class MailTransport : public CampaignSending,
+                      public ::testing::WithParamInterface<TransportCase> {};
+
+TEST_P(MailTransport, NeedsTlsWithAValidCertificateAndTheRightLogin) {
+    const TransportCase &c = GetParam();
+    startMailServer(c.server, c.foreignCertificate ? campaigntest::foreignCertificate()
+                                                   : campaigntest::trustedCertificate());
+    mail->useSsl().write(c.ssl);
+    if (!c.password.isEmpty()) mail->setPassword(c.password);
+
+    const QString error =
+        sendMail(QStringLiteral("x"), QStringLiteral("Prova"), QStringLiteral("mario@x.it"));
+
+    if (*c.error == 0) {
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(smtp.mails(1).size(), 1);
+    } else {
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString();
+        EXPECT_TRUE(smtp.mails().isEmpty());
+    }
+    EXPECT_EQ(smtp.loginsInTheClear(), 0); // the password never travels in the clear
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, MailTransport,
+    ::testing::Values(
+        TransportCase{"starttls", SmtpServer::Mode::starttls, false, false, {}, ""},
+        TransportCase{"tlsFromTheStart", SmtpServer::Mode::smtps, false, true, {}, ""},
+        TransportCase{"foreignCertificateStarttls",
+                      SmtpServer::Mode::starttls,
+                      true,
+                      false,
+                      {},
+                      "Exception: SSL certificate problem: self-signed certificate"},
+        TransportCase{"foreignCertificateTls",
+                      SmtpServer::Mode::smtps,
+                      true,
+                      true,
+                      {},
+                      "Exception: SSL certificate problem: self-signed certificate"},
+        TransportCase{"noStarttls",
+                      SmtpServer::Mode::plain,
+                      false,
+                      false,
+                      {},
+                      "Exception: STARTTLS not supported."},
+        TransportCase{"wrongPassword", SmtpServer::Mode::starttls, false, false,
+                      QStringLiteral("sbagliata"),
+                      "Exception: Invio email fallito: 535 5.7.8 Authentication credentials "
+                      "invalid"}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(CampaignSending, NoServerListening) {
+    quint16 closed;
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        closed = s.serverPort();
+    }
+    configureMail(closed, false);
+    const QString error =
+        sendMail(QStringLiteral("x"), QStringLiteral("Prova"), QStringLiteral("mario@x.it"));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Exception: Failed to connect to 127.0.0.1 port ")))
+        << error.toStdString();
+}
+
+TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsService) {
+    startMailServer();
+    std::vector<ComunicationUser> users;
+    for (int i = 0; i < 50; ++i)
+        users.push_back(member("Socio", QStringLiteral("socio%1@x.it").arg(i)));
+    const Comunication campaign = stored(ComunicationChannel::email, users);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = elapsed.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+        ++ticks;
+    });
+    timer.start(5);
+    // As the editor does: nothing keeps the service once the send has started.
+    auto task = service().send(campaign);
+    runTask(std::move(task), std::chrono::seconds(90));
+    timer.stop();
+
+    EXPECT_EQ(smtp.mails(50).size(), 50);
+    EXPECT_EQ(runTask(repository().get(*campaign.id)).success, 50);
+    EXPECT_GT(ticks, 10);
+    EXPECT_LT(longestGap, 50) << "the event loop was blocked for " << longestGap << " ms";
+}
+
+TEST_F(CampaignSending, TwoCampaignsSentAtOnceEachWriteTheirOwn) {
+    startMailServer();
+    const Comunication first = stored(ComunicationChannel::email, {mario, luca});
+    const Comunication second = stored(ComunicationChannel::email, {sara, anna, refused});
+    auto a = service().send(first);
+    auto b = service().send(second);
+    auto both = [](QCoro::Task<void> x, QCoro::Task<void> y) -> QCoro::Task<void> {
+        co_await std::move(x);
+        co_await std::move(y);
+    };
+    runTask(both(std::move(a), std::move(b)), std::chrono::seconds(60));
+    const Comunication one = runTask(repository().get(*first.id));
+    const Comunication two = runTask(repository().get(*second.id));
+    EXPECT_EQ(one.success, 2);
+    EXPECT_EQ(two.success, 1);
+    ASSERT_EQ(two.users.size(), 3u);
+    EXPECT_EQ(two.users[0].delivered, true);
+    EXPECT_EQ(two.users[2].delivered, false);
+    EXPECT_EQ(smtp.mails(3).size(), 3);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "standin/lib/certificates.h"
+#include "tests/support/python_server.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace campaigntest {
+
+// Made once per test program with openssl: the mail server's certificate
+// (trusted through the installation settings) and one nobody trusts.
+const standin::CertificateFiles &trustedCertificate();
+const standin::CertificateFiles &foreignCertificate();
+
+inline const QString mailUser = QStringLiteral("palestra");
+inline const QString mailPassword = QStringLiteral("segreta-smtp");
+
+// A message as the server took it.
+struct ReceivedMail {
+    QString from;
+    QStringList to;
+    QString login;
+    bool tls = false;
+    QString subject; // decoded, as a mail reader shows it
+    QString body;    // decoded, with "\n" line breaks
+    QByteArray raw;
+
+    // The header's value as it stands in the message (folded lines joined).
+    QByteArray header(const QByteArray &name) const;
+    QList<QByteArray> headerNames() const;
+    QByteArray bodyBytes() const;
+};
+
+// The Debian aiosmtpd server of smtp_server.py on 127.0.0.1.
+class SmtpServer {
+public:
+    enum class Mode { starttls, smtps, plain };
+
+    bool start(Mode mode, const standin::CertificateFiles &certificate = trustedCertificate(),
+               const QStringList &refusedRecipients = {});
+    quint16 port() const { return _python.port(); }
+    const QList<QByteArray> &output() { return _python.lines(); }
+
+    // Every message so far; waits until there are at least `atLeast`.
+    QList<ReceivedMail> mails(int atLeast = 0);
+    // Login attempts so far, and how many of them came over TLS.
+    int logins();
+    int loginsInTheClear();
+
+private:
+    testsupport::PythonServer _python;
+};
+
+} // namespace campaigntest

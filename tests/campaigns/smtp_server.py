@@ -1,0 +1,100 @@
+"""A mail server for the tests on 127.0.0.1, on a port of its own choosing.
+
+Modes: "starttls" (STARTTLS required before anything else), "smtps" (TLS from
+the first byte) and "plain" (no TLS at all, login offered in the clear).
+Prints "listening on 127.0.0.1:PORT" once ready, then one JSON line per
+accepted message (sender, recipients, the login used, whether TLS was on, the
+raw bytes in base64, subject and body as a mail reader decodes them) and one
+per login attempt.
+"""
+import argparse
+import asyncio
+import base64
+import email
+import email.policy
+import json
+import ssl
+import sys
+import warnings
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--mode", choices=["starttls", "smtps", "plain"], default="starttls")
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    p.add_argument("--user", default="palestra")
+    p.add_argument("--password", default="segreta")
+    p.add_argument("--refuse", action="append", default=[], help="recipient to refuse")
+    p.add_argument("--quiet", action="store_true", help="print nothing but the port")
+    args = p.parse_args()
+    warnings.simplefilter("ignore", DeprecationWarning)
+
+    context = None
+    if args.mode != "plain":
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.cert, args.key)
+
+    def encrypted(session):
+        return session.ssl is not None or args.mode == "smtps"
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        ok = (isinstance(auth_data, LoginPassword)
+              and auth_data.login.decode() == args.user
+              and auth_data.password.decode() == args.password)
+        if not args.quiet:
+            print(json.dumps({"auth": mechanism, "ok": ok, "tls": encrypted(session)}), flush=True)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data.login.decode() if ok else None)
+
+    class Handler:
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if address in args.refuse:
+                return "550 5.1.1 Casella inesistente"
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
+        async def handle_DATA(self, server, session, envelope):
+            if args.quiet:
+                return "250 Message accepted"
+            raw = envelope.original_content or envelope.content
+            parsed = email.message_from_bytes(raw, policy=email.policy.default)
+            print(json.dumps({
+                "from": envelope.mail_from,
+                "to": envelope.rcpt_tos,
+                "login": session.auth_data,
+                "tls": encrypted(session),
+                "subject": str(parsed["subject"]),
+                "body": parsed.get_content(),
+                "data": base64.b64encode(raw).decode(),
+            }), flush=True)
+            return "250 Message accepted"
+
+    handler = Handler()
+
+    def factory():
+        return SMTP(
+            handler,
+            hostname="mail.test",
+            tls_context=context if args.mode == "starttls" else None,
+            require_starttls=args.mode == "starttls",
+            auth_required=True,
+            auth_require_tls=args.mode == "starttls",
+            authenticator=authenticator,
+        )
+
+    async def serve():
+        loop = asyncio.get_running_loop()
+        server = await loop.create_server(
+            factory, "127.0.0.1", 0, ssl=context if args.mode == "smtps" else None)
+        port = server.sockets[0].getsockname()[1]
+        print(f"listening on 127.0.0.1:{port}", flush=True)
+        async with server:
+            await server.serve_forever()
+
+    asyncio.run(serve())
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,186 @@
+#include "tests/support/standins/hosted_fixture.h"
+#include "tests/support/standins/signed_installers.h"
+#include "velmaro_core/platform/posix/osslsigncode_check.h"
+#include "velmaro_core/platform/process_runner.h"
+#include "velmaro_core/services/updates_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace velmaro;
+using testsupport::runTask;
+using testsupport::waitUntil;
+using Status = CodeSignature::Status;
+
+namespace {
+
+const QString publisher = QString::fromLatin1(testsupport::SignedInstallers::publisher);
+using testsupport::SignedInstallers;
+
+class SignatureCheck : public ::testing::Test {
+protected:
+    CodeSignature check(const QString &file, const QString &expected = publisher) {
+        OsslsigncodeCheck verifier(ProcessRunner::system(), files.authority().certificate);
+        return runTask(verifier.verify(files.path(file), expected));
+    }
+
+    const SignedInstallers &files = SignedInstallers::get();
+};
+
+struct SignatureCase {
+    const char *file;
+    Status status;
+    const char *signer;
+};
+
+class SignatureVerdicts : public SignatureCheck,
+                          public ::testing::WithParamInterface<SignatureCase> {};
+
+TEST_P(SignatureVerdicts, OnlyTheTrustedPublisherPasses) {
+    const SignatureCase c = GetParam();
+    const CodeSignature s = check(c.file);
+    EXPECT_EQ(s.status, c.status) << s.detail.toStdString();
+    EXPECT_EQ(s.signer.toStdString(), c.signer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SignatureVerdicts,
+    ::testing::Values(SignatureCase{"signed.exe", Status::trusted, "Velmaro Software Srl"},
+                      SignatureCase{"other.exe", Status::otherPublisher, "Altra Ditta Srl"},
+                      SignatureCase{"unsigned.exe", Status::invalid, ""},
+                      SignatureCase{"self.exe", Status::invalid, ""},
+                      SignatureCase{"altered.exe", Status::invalid, ""},
+                      SignatureCase{"missing.exe", Status::invalid, ""}),
+    [](const auto &row) {
+        return QString::fromLatin1(row.param.file).section('.', 0, 0).toStdString();
+    });
+
+TEST_F(SignatureCheck, ThePublisherMustMatchExactly) {
+    EXPECT_EQ(check("signed.exe", "velmaro software srl").status, Status::otherPublisher);
+    EXPECT_EQ(check("signed.exe", "Velmaro Software").status, Status::otherPublisher);
+    EXPECT_EQ(check("signed.exe", "").status, Status::unverifiable); // trusts nobody
+}
+
+TEST_F(SignatureCheck, WithoutTheToolNothingIsTrusted) {
+    OsslsigncodeCheck verifier(ProcessRunner::system(), files.authority().certificate,
+                               files.path("no-such-osslsigncode"));
+    EXPECT_EQ(runTask(verifier.verify(files.path("signed.exe"), publisher)).status,
+              Status::unverifiable);
+}
+
+TEST_F(SignatureCheck, TheSystemAuthoritiesDoNotVouchForATestAuthority) {
+    OsslsigncodeCheck verifier(ProcessRunner::system());
+    EXPECT_EQ(runTask(verifier.verify(files.path("signed.exe"), publisher)).status,
+              Status::invalid);
+}
+
+// Records the programs started instead of starting them; runs the rest.
+class RecordingRunner : public ProcessRunner {
+public:
+    struct Start {
+        QString program;
+        QStringList arguments;
+    };
+    void startDetached(const QString &program, const QStringList &arguments,
+                       const QString &) override {
+        starts.push_back({program, arguments});
+    }
+    std::vector<Start> starts;
+};
+
+struct LaunchCase {
+    const char *file;
+    bool starts;
+    const char *error;
+};
+
+class InstallerLaunch : public testsupport::HostedFixture,
+                        public ::testing::WithParamInterface<LaunchCase> {
+protected:
+    void SetUp() override {
+        HostedFixture::SetUp();
+        manager.init(*client, {QStringLiteral("versions"), {"/SILENT", "/NORESTART"}});
+    }
+
+    UpdatesManager::Platform platform() {
+        UpdatesManager::Platform p;
+        p.processes = &runner;
+        p.signatures = &verifier;
+        p.publisher = publisher;
+        p.exit = [this](int code) { exits.push_back(code); };
+        return p;
+    }
+
+    const SignedInstallers &files = SignedInstallers::get();
+    RecordingRunner runner;
+    OsslsigncodeCheck verifier{runner, files.authority().certificate};
+    std::vector<int> exits;
+    UpdatesManager manager{platform()};
+};
+
+TEST_P(InstallerLaunch, StartsOnlyAnInstallerOfThePublisher) {
+    const LaunchCase c = GetParam();
+    const QString file = files.path(c.file);
+    std::string error;
+    try {
+        runTask(manager.launchInstaller(file));
+    } catch (const Exception &e) {
+        error = e.text().toStdString();
+    }
+    EXPECT_EQ(error, c.error);
+    if (c.starts) {
+        ASSERT_EQ(runner.starts.size(), 1u);
+        EXPECT_EQ(runner.starts[0].program, file);
+        EXPECT_EQ(runner.starts[0].arguments, (QStringList{"/SILENT", "/NORESTART"}));
+        EXPECT_EQ(exits, std::vector<int>{0});
+    } else {
+        EXPECT_TRUE(runner.starts.empty());
+        EXPECT_TRUE(exits.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InstallerLaunch,
+    ::testing::Values(
+        LaunchCase{"signed.exe", true, ""},
+        LaunchCase{"unsigned.exe", false,
+                   "Exception: Il programma di installazione non ha una firma digitale valida: "
+                   "l'aggiornamento non è stato avviato."},
+        LaunchCase{"self.exe", false,
+                   "Exception: Il programma di installazione non ha una firma digitale valida: "
+                   "l'aggiornamento non è stato avviato."},
+        LaunchCase{"other.exe", false,
+                   "Exception: Il programma di installazione è firmato da «Altra Ditta Srl», non "
+                   "dall'autore del programma: l'aggiornamento non è stato avviato."}),
+    [](const auto &row) {
+        return QString::fromLatin1(row.param.file).section('.', 0, 0).toStdString();
+    });
+
+TEST(ProcessRunner, ArgumentsReachTheProgramAsTheyAre) {
+    const QStringList arguments{"a b", "; echo injected", "$(id)", "\"quoted\"", "/SILENT"};
+    const ProcessResult r =
+        runTask(ProcessRunner::system().run("printf", QStringList{"[%s]"} + arguments));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.output.toStdString(), "[a b][; echo injected][$(id)][\"quoted\"][/SILENT]");
+    EXPECT_EQ(runTask(ProcessRunner::system().run("false", {})).exitCode, 1);
+}
+
+TEST(ProcessRunner, AProgramThatCannotStartIsAnError) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("setup.exe");
+    EXPECT_THROW(ProcessRunner::system().startDetached(missing, {"/SILENT"}), Exception);
+    EXPECT_THROW(runTask(ProcessRunner::system().run(missing, {})), Exception);
+}
+
+TEST(ProcessRunner, ADetachedProgramRunsOnItsOwn) {
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("started; rm -rf x");
+    ProcessRunner::system().startDetached("touch", {marker}, dir.path());
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }));
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "velmaro_core/services/download_progress_stream.h"
+
+#include "velmaro_core/util/errors.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace velmaro {
+
+DownloadProgressStream::DownloadProgressStream(QNetworkAccessManager *network, QString url,
+                                               QString folder, QObject *parent)
+    : QObject(parent), _network(network), _url(std::move(url)), _folder(std::move(folder)) {}
+
+DownloadProgressStream::~DownloadProgressStream() { stopReply(true); }
+
+QString DownloadProgressStream::installerFileName(const QString &url) {
+    QString name = QUrl(url).path(QUrl::FullyDecoded);
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    // A decoded segment may still hold separators ("..%5Csetup.exe"); only
+    // what follows the last one is a name.
+    name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
+    // Windows reads ':' as a drive or a stream, and refuses the rest.
+    name.removeIf(
+        [](QChar c) { return c.unicode() < 0x20 || QStringLiteral("<>:\"|?*").contains(c); });
+    while (!name.isEmpty() && (name.front() == QLatin1Char('.') || name.front().isSpace()))
+        name.remove(0, 1);
+    while (!name.isEmpty() && (name.back() == QLatin1Char('.') || name.back().isSpace()))
+        name.chop(1);
+    if (name.isEmpty())
+        throw Exception(
+            QStringLiteral("Impossibile determinare il nome del file installer dall'URL: ") + url);
+    return name;
+}
+
+void DownloadProgressStream::start() {
+    if (_file || _finished) return;
+    try {
+        _path = QDir::toNativeSeparators(QDir(_folder).filePath(installerFileName(_url)));
+    } catch (const std::exception &e) {
+        fail(true, errorText(e));
+        return;
+    }
+    _file = std::make_unique<QSaveFile>(_path);
+    if (!_file->open(QIODevice::WriteOnly)) {
+        fail(true, _file->errorString());
+        return;
+    }
+    QNetworkRequest request{QUrl(_url)};
+    // The program-wide manager follows no redirects; installer hosts do use them.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    _reply = _network->get(request);
+    connect(_reply, &QNetworkReply::readyRead, this, &DownloadProgressStream::onReadyRead);
+    connect(_reply, &QNetworkReply::finished, this, &DownloadProgressStream::onFinished);
+}
+
+bool DownloadProgressStream::checkStatus() {
+    if (_statusChecked) return true;
+    const QVariant status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return false; // no answer yet, or no answer at all
+    _statusChecked = true;
+    if (status.toInt() != 200) {
+        fail(false, Exception(QStringLiteral("Download fallito, status code: ") +
+                              QString::number(status.toInt()))
+                        .text());
+        return false;
+    }
+    _expected =
+        std::max<qint64>(0, _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    return true;
+}
+
+void DownloadProgressStream::onReadyRead() {
+    if (_finished || !_reply || !checkStatus()) return;
+    const QByteArray chunk = _reply->readAll();
+    if (chunk.isEmpty()) return;
+    if (_file->write(chunk) != chunk.size()) {
+        fail(true, _file->errorString());
+        return;
+    }
+    _received += chunk.size();
+    DownloadProgress event;
+    // A compressed answer can exceed its announced length.
+    event.progress = _expected < 1 ? 0.0 : std::min(1.0, double(_received) / double(_expected));
+    emit progressed(event);
+}
+
+void DownloadProgressStream::onFinished() {
+    if (_finished || !_reply) return;
+    if (_reply->bytesAvailable() > 0) {
+        QPointer<DownloadProgressStream> self(this);
+        onReadyRead();
+        if (!self || _finished) return;
+    }
+    if (!checkStatus()) {
+        if (!_finished) fail(true, _reply->errorString());
+        return;
+    }
+    if (_reply->error() != QNetworkReply::NoError) {
+        fail(true, _reply->errorString());
+        return;
+    }
+    if (_received == 0) {
+        fail(true,
+             Exception(QStringLiteral("Il file scaricato non esiste o è vuoto: ") + _path).text());
+        return;
+    }
+    if (!_file->commit()) {
+        fail(true, _file->errorString());
+        return;
+    }
+    stopReply(false);
+    _finished = true;
+    DownloadProgress event;
+    event.progress = 1;
+    event.done = true;
+    event.filePath = _path;
+    QPointer<DownloadProgressStream> self(this);
+    emit progressed(event);
+    if (self) emit finished();
+}
+
+void DownloadProgressStream::fail(bool abort, const QString &text) {
+    if (_finished) return;
+    _finished = true;
+    stopReply(abort);
+    if (_file) _file->cancelWriting(); // nothing of the partial file stays
+    _file.reset();
+    DownloadProgress event;
+    event.error = text;
+    QPointer<DownloadProgressStream> self(this);
+    emit progressed(event);
+    if (self) emit finished();
+}
+
+void DownloadProgressStream::stopReply(bool abort) {
+    if (!_reply) return;
+    QNetworkReply *reply = _reply;
+    _reply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    if (reply->isFinished()) {
+        reply->deleteLater();
+    } else if (abort) {
+        reply->abort();
+        reply->deleteLater();
+    } else {
+        // An error answer is let run to its end (aborting a reply that is
+        // about to report its own error makes Qt report two).
+        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    }
+}
+
+} // namespace velmaro
