@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"letters_dropped", "", 0, "1a2b", "12/", 2},
                       MaskCase{"digit_typed_in_the_middle", "12/03/2024", 1, "9", "19/20/3202", 2},
                       MaskCase{"backspace_everything", "12/", 3, "<<", "", 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST(DateMask, PasteIsMaskedWithCaretAtTheEnd) {
     const EditValue out =

@@ -693,6 +693,6 @@ TEST_P(Gallery, ContextMenu) {
 INSTANTIATE_TEST_SUITE_P(Themes, Gallery,
                          ::testing::Values(GalleryTheme{"light", Brightness::light},
                                            GalleryTheme{"dark", Brightness::dark}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0xFFFFC107,
                   "Certificato medico in scadenza",
                   true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST(BadgeLook, LongWarningsStopAtThreeLines) {
     testsupport::useKit();
