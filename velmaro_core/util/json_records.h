@@ -59,8 +59,13 @@ private:
     size_t _next = 0; // where the key after the last one found stands
 };
 
+// The largest money amount read: beyond it the cents are no longer exact in a
+// double, and the amount could not be computed or written in whole cents.
+inline constexpr double maxAmount = 90'000'000'000'000.0;
+
 // A money amount: a JSON number, or a text holding a decimal number (the local
-// backend sends some prices as text). Anything else fails naming the key.
+// backend sends some prices as text), at most maxAmount either side of zero.
+// Anything else fails naming the key.
 double requiredDecimal(const Json &obj, std::string_view key);
 
 // A list of records read with T::fromJson; missing or null is an empty list.
