@@ -102,6 +102,9 @@ public:
 public slots:
     // Sends the current access token to every joined channel.
     void updateAccessToken();
+    // One frame from the service. Never throws: a frame that cannot be read
+    // is reported on the console and skipped.
+    void onMessage(const QString &text);
 
 signals:
     void connected();
@@ -116,7 +119,7 @@ private:
     void join(HostedChannel *channel);
     void onConnected();
     void onDisconnected();
-    void onMessage(const QString &text);
+    void dispatch(const QString &text);
     void heartbeat();
     void closeIfIdle();
 
