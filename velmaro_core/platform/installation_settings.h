@@ -39,6 +39,9 @@ struct InstallationSettings {
     QString ftpUser;
     QString ftpPassword;
     QString cloudProject;
+    int ftpPort = 21;
+    // REST address of the cloud document database that holds the project.
+    QString cloudUrl = QStringLiteral("https://firestore.googleapis.com");
 
     // Reads the file; missing keys stay empty. A missing file gives all empty.
     static InstallationSettings load(const QString &iniPath);
