@@ -69,6 +69,8 @@ HomePage::HomePage(AnnouncementStream &announcements, FtpUtils &ftp, QWidget *pa
     _card->setObjectName(QStringLiteral("card"));
     _card->setFrameShape(QFrame::StyledPanel);
     _card->setFrameShadow(QFrame::Raised);
+    _card->setBackgroundRole(QPalette::Base); // stands out of the window like a card
+    _card->setAutoFillBackground(true);
     auto *cardLayout = new QHBoxLayout(_card);
     cardLayout->setContentsMargins(16, 12, 16, 12);
     cardLayout->setSpacing(16);

@@ -71,10 +71,12 @@ velmaro::FtpAccount FtpServer::account(const QString &password) const {
 
 QCoro::Task<CodeSignature> FakeSignatureCheck::verify(QString path, QString expected) {
     checked << path;
+    const CodeSignature::Status verdict = next.isEmpty() ? status : next.takeFirst();
     co_await testsupport::passThrough(gate);
-    if (status == CodeSignature::Status::trusted || status == CodeSignature::Status::otherPublisher)
+    if (verdict == CodeSignature::Status::trusted ||
+        verdict == CodeSignature::Status::otherPublisher)
         co_return CodeSignature::signedBy(signer, expected);
-    co_return CodeSignature::failure(status, QStringLiteral("as the test wants"));
+    co_return CodeSignature::failure(verdict, QStringLiteral("as the test wants"));
 }
 
 // No "updater" in the temporary folder's own name: the api folder is the

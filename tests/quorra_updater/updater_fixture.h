@@ -49,6 +49,8 @@ private:
 class FakeSignatureCheck : public velmaro::CodeSignatureCheck {
 public:
     velmaro::CodeSignature::Status status = velmaro::CodeSignature::Status::trusted;
+    // Verdicts for the next checks, in order, before `status` serves again.
+    QList<velmaro::CodeSignature::Status> next;
     QString signer = publisher;
     std::shared_ptr<testsupport::Gate> gate;
     QStringList checked; // the paths, in order
