@@ -6,6 +6,7 @@
 // swaps from one round to the next); the counters give the median and the
 // spread of the ratio FtpUtils / curl, wall time. The signature check is a
 // stand-in that trusts at once: what is measured is the download.
+#include "bench/side_by_side.h"
 #include "quorra_updater/download_state.h"
 #include "quorra_updater/ftp_utils.h"
 #include "tests/support/async.h"
@@ -15,16 +16,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <vector>
 
 using namespace velmaro;
 
@@ -96,39 +93,11 @@ struct Setup {
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void BM_FiftyMegabytesFtpUtilsOverCurl(benchmark::State &state) {
     Setup setup;
-    std::vector<double> ours, theirs, ratios;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double a = 0, b = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            QElapsedTimer t;
-            t.start();
-            if ((turn == 0) == oursFirst) {
-                setup.downloadOurs();
-                a = double(t.nsecsElapsed()) / 1e6;
-            } else {
-                setup.downloadWithCurl();
-                b = double(t.nsecsElapsed()) / 1e6;
-            }
-        }
-        oursFirst = !oursFirst;
-        ours.push_back(a);
-        theirs.push_back(b);
-        ratios.push_back(a / b);
-    }
-    state.counters["ratio_median"] = median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["ftputils_ms_median"] = median(ours);
-    state.counters["curl_ms_median"] = median(theirs);
+    bench::sideBySide(
+        state, "ftputils", [&] { setup.downloadOurs(); }, "curl",
+        [&] { setup.downloadWithCurl(); });
 }
 BENCHMARK(BM_FiftyMegabytesFtpUtilsOverCurl)
     ->Iterations(15)
