@@ -7,11 +7,13 @@
 #include <QHttpServerResponder>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QtDebug>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
-#include <QtDebug>
+
+#include <optional>
 
 namespace standin {
 
@@ -40,7 +42,8 @@ protected:
         const Answer a = _owner->handle(r);
         auto responder = makeResponder(request, socket);
         responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(a.status));
-        for (const auto &[name, value] : a.headers) responder.writeHeader(name, value);
+        for (const auto &[name, value] : a.headers)
+            responder.writeHeader(name, value);
         responder.writeHeader("Content-Length", QByteArray::number(a.body.size()));
         responder.writeBody(a.body);
         return true;
@@ -50,14 +53,22 @@ protected:
 private:
     static QByteArray methodName(QHttpServerRequest::Method m) {
         switch (m) {
-        case QHttpServerRequest::Method::Get: return "GET";
-        case QHttpServerRequest::Method::Post: return "POST";
-        case QHttpServerRequest::Method::Put: return "PUT";
-        case QHttpServerRequest::Method::Patch: return "PATCH";
-        case QHttpServerRequest::Method::Delete: return "DELETE";
-        case QHttpServerRequest::Method::Head: return "HEAD";
-        case QHttpServerRequest::Method::Options: return "OPTIONS";
-        default: return "UNKNOWN";
+        case QHttpServerRequest::Method::Get:
+            return "GET";
+        case QHttpServerRequest::Method::Post:
+            return "POST";
+        case QHttpServerRequest::Method::Put:
+            return "PUT";
+        case QHttpServerRequest::Method::Patch:
+            return "PATCH";
+        case QHttpServerRequest::Method::Delete:
+            return "DELETE";
+        case QHttpServerRequest::Method::Head:
+            return "HEAD";
+        case QHttpServerRequest::Method::Options:
+            return "OPTIONS";
+        default:
+            return "UNKNOWN";
         }
     }
     HostedBackend *_owner;
@@ -71,8 +82,8 @@ QList<QPair<QString, QString>> decodeQuery(const QString &query) {
         const qsizetype eq = part.indexOf(QLatin1Char('='));
         const QString key = eq < 0 ? part : part.left(eq);
         const QString value = eq < 0 ? QString() : part.mid(eq + 1);
-        pairs.append({QUrl::fromPercentEncoding(key.toUtf8()),
-                      QUrl::fromPercentEncoding(value.toUtf8())});
+        pairs.append(
+            {QUrl::fromPercentEncoding(key.toUtf8()), QUrl::fromPercentEncoding(value.toUtf8())});
     }
     return pairs;
 }
@@ -100,6 +111,26 @@ QString text(const Json &j, const char *key) {
     return cellText(*it);
 }
 
+// A timestamptz parameter reads a time without offset in the database's
+// time zone, UTC, as the service's database does.
+std::optional<DateTime> readTimestamptz(const QString &value) {
+    const auto parsed = DateTime::tryParse(value);
+    if (!parsed || parsed->isUtc()) return parsed;
+    const QDateTime wall = parsed->toQDateTime();
+    const QDate d = wall.date();
+    const QTime t = wall.time();
+    return DateTime::fromUtc(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
+                             t.msec(), parsed->microsecond());
+}
+
+// A timestamptz as the service writes it back: 2030-01-07T17:00:00+00:00.
+QString timestamptzText(const DateTime &value) {
+    QString text = value.toUtc().toIso8601();
+    text.chop(1); // "Z"
+    if (text.endsWith(QLatin1String(".000"))) text.chop(4);
+    return text + QStringLiteral("+00:00");
+}
+
 } // namespace
 
 HostedBackend::HostedBackend(QString anonKey, const velmaro::Clock &clock, QObject *parent)
@@ -123,14 +154,13 @@ quint16 HostedBackend::listen(quint16 port) {
 
 QString HostedBackend::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
-QString HostedBackend::now() const { return _clock.now().toUtc().toIso8601(); }
+velmaro::DateTime HostedBackend::clockNow() const { return _clock.now().addSecs(_clockOffset); }
 
-qint64 HostedBackend::nowSecs() const { return _clock.now().msecsSinceEpoch() / 1000; }
+QString HostedBackend::now() const { return clockNow().toUtc().toIso8601(); }
 
 void HostedBackend::seed(const Json &seed) {
     for (const auto &a : seed.value("accounts", Json::array()))
-        addAccount(text(a, "email"), text(a, "password"),
-                   a.value("user_metadata", Json::object()));
+        addAccount(text(a, "email"), text(a, "password"), a.value("user_metadata", Json::object()));
     _tables.seed(seed.value("tables", Json::object()), seed.value("defaults", Json::object()));
 }
 
@@ -160,7 +190,8 @@ HostedBackend::Answer HostedBackend::handle(const HostedRecordedRequest &r) {
         const QByteArray key = r.header("apikey");
         if (key.isEmpty()) {
             a.status = 401;
-            a.body = R"({"message":"No API key found in request","hint":"No `apikey` request header or url param was found."})";
+            a.body =
+                R"({"message":"No API key found in request","hint":"No `apikey` request header or url param was found."})";
             return a;
         }
         if (key != _anonKey.toUtf8()) {
@@ -174,8 +205,7 @@ HostedBackend::Answer HostedBackend::handle(const HostedRecordedRequest &r) {
             a.body = R"({"code":"XX000","details":null,"hint":null,"message":"injected failure"})";
             return a;
         }
-        if (r.path.startsWith(QLatin1String("/auth/v1/")))
-            return handleAuth(r, r.path.mid(9));
+        if (r.path.startsWith(QLatin1String("/auth/v1/"))) return handleAuth(r, r.path.mid(9));
         const Caller caller = authenticate(r);
         if (r.path.startsWith(QLatin1String("/rest/v1/")))
             return handleRest(r, r.path.mid(9), caller);
@@ -197,7 +227,7 @@ int HostedBackend::accountOfToken(const QString &token, bool *expired) const {
     *expired = false;
     const auto it = _accessTokens.find(token);
     if (it == _accessTokens.end()) return -1;
-    if (it->second.expiresAt <= nowSecs()) {
+    if (it->second.expiresAtMs <= clockNow().msecsSinceEpoch()) {
         *expired = true;
         return -1;
     }
@@ -222,8 +252,8 @@ HostedBackend::Answer HostedBackend::handleRest(const HostedRecordedRequest &r, 
     Answer a;
     if (rest.startsWith(QLatin1String("rpc/"))) {
         if (r.method != "POST") throw tableFailure(405, "PGRST101", "Only POST is allowed");
-        return handleRpc(rest.mid(4), r.body.trimmed().isEmpty() ? Json::object()
-                                                                 : velmaro::json::parse(r.body),
+        return handleRpc(rest.mid(4),
+                         r.body.trimmed().isEmpty() ? Json::object() : velmaro::json::parse(r.body),
                          caller);
     }
     const QString table = rest;
@@ -244,7 +274,8 @@ HostedBackend::Answer HostedBackend::handleRest(const HostedRecordedRequest &r, 
         }
         a.status = 201;
     } else if (r.method == "PATCH") {
-        for (const auto &[old, updated] : _tables.update(table, request, velmaro::json::parse(r.body))) {
+        for (const auto &[old, updated] :
+             _tables.update(table, request, velmaro::json::parse(r.body))) {
             notifyChange(table, QStringLiteral("UPDATE"), updated, old);
             rows.push_back(updated);
         }
@@ -305,8 +336,8 @@ HostedBackend::Answer HostedBackend::handleRpc(const QString &name, const Json &
         for (const auto &u : _tables.rows(QStringLiteral("users")))
             userKnown = userKnown || u.value("id", Json()) == userId;
         if (!userKnown) return result("userNotFound");
-        const auto when = DateTime::tryParse(text(params, "pShiftDateTime"));
-        if (!when || when->isBefore(_clock.now())) return result("invalidDate");
+        const auto when = readTimestamptz(text(params, "pShiftDateTime"));
+        if (!when || when->isBefore(clockNow())) return result("invalidDate");
         int taken = 0;
         for (const auto &b : _tables.rows(QStringLiteral("bookings"))) {
             const auto at = DateTime::tryParse(text(b, "shiftDateTime"));
@@ -321,7 +352,7 @@ HostedBackend::Answer HostedBackend::handleRpc(const QString &name, const Json &
         row["gymId"] = gymId.toStdString();
         row["shiftId"] = shiftId;
         row["userId"] = userId;
-        row["shiftDateTime"] = params.value("pShiftDateTime", Json());
+        row["shiftDateTime"] = timestamptzText(*when).toStdString();
         row["bookedAt"] = now().toStdString();
         row["status"] = "confirmed";
         for (const Json &stored : _tables.insert(QStringLiteral("bookings"), row))
@@ -339,9 +370,9 @@ HostedBackend::Answer HostedBackend::handleRpc(const QString &name, const Json &
             notifyChange(QStringLiteral("bookings"), QStringLiteral("DELETE"), Json::object(), old);
         return result(removed.empty() ? "notFound" : "ok");
     }
-    throw tableFailure(404, "PGRST202",
-                       QStringLiteral("Could not find the function public.%1 in the schema cache")
-                           .arg(name));
+    throw tableFailure(
+        404, "PGRST202",
+        QStringLiteral("Could not find the function public.%1 in the schema cache").arg(name));
 }
 
 Json HostedBackend::userJson(int account) const {
@@ -359,8 +390,9 @@ Json HostedBackend::userJson(int account) const {
 
 Json HostedBackend::sessionFor(int account) {
     const QString access = randomToken(), refresh = randomToken();
-    const qint64 expiresAt = nowSecs() + _tokenLifetime;
-    _accessTokens[access] = {account, expiresAt};
+    const qint64 issuedMs = clockNow().msecsSinceEpoch();
+    const qint64 expiresAt = issuedMs / 1000 + _tokenLifetime;
+    _accessTokens[access] = {account, issuedMs + _tokenLifetime * 1000};
     _refreshTokens[refresh] = account;
     Json s = Json::object();
     s["access_token"] = access.toStdString();
@@ -395,6 +427,16 @@ HostedBackend::Answer HostedBackend::handleAuth(const HostedRecordedRequest &r,
             return fail(400, "invalid_credentials", "Invalid login credentials");
         }
         if (grant == QLatin1String("refresh_token")) {
+            ++_refreshes;
+            if (auto &[status, times] = _refreshFailures; times > 0) {
+                --times;
+                if (status == 429)
+                    return fail(429, "over_request_rate_limit", "Request rate limit reached");
+                if (status >= 500)
+                    return fail(status, "unexpected_failure", "Internal server error");
+                return fail(status, "refresh_token_not_found",
+                            "Invalid Refresh Token: Refresh Token Not Found");
+            }
             const auto it = _refreshTokens.find(text(body, "refresh_token"));
             if (it == _refreshTokens.end())
                 return fail(400, "refresh_token_not_found",
@@ -416,7 +458,8 @@ HostedBackend::Answer HostedBackend::handleAuth(const HostedRecordedRequest &r,
         if (r.method == "PUT") {
             const Json data = body.value("data", Json());
             if (data.is_object())
-                for (const auto &[k, v] : data.items()) _accounts[size_t(account)].metadata[k] = v;
+                for (const auto &[k, v] : data.items())
+                    _accounts[size_t(account)].metadata[k] = v;
         }
         a.body = dumpJson(userJson(account));
         return a;
@@ -551,19 +594,22 @@ void HostedBackend::onFrame(Connection *c, const QString &textFrame) {
 QStringList HostedBackend::joinedTopics() const {
     QStringList out;
     for (const auto &c : _sockets)
-        for (const auto &ch : c->channels) out << ch.topic;
+        for (const auto &ch : c->channels)
+            out << ch.topic;
     return out;
 }
 
 void HostedBackend::dropRealtimeConnections() {
-    for (auto &c : _sockets) c->socket->abort();
+    for (auto &c : _sockets)
+        c->socket->abort();
 }
 
 void HostedBackend::notifyChange(const QString &table, const QString &type, const Json &record,
                                  const Json &oldRecord) {
     const Json &subject = type == QLatin1String("DELETE") ? oldRecord : record;
     Json columns = Json::array();
-    for (const auto &[k, v] : subject.items()) columns.push_back({{"name", k}});
+    for (const auto &[k, v] : subject.items())
+        columns.push_back({{"name", k}});
     for (const auto &c : _sockets) {
         for (const auto &ch : c->channels) {
             Json ids = Json::array();

@@ -64,6 +64,15 @@ public:
     void revokeRefreshTokens() { _refreshTokens.clear(); }
     // Lifetime of new access tokens (default 3600 s).
     void setTokenLifetime(qint64 seconds) { _tokenLifetime = seconds; }
+    // Runs the service's clock this far ahead of (or, negative, behind) the
+    // clock it was given, as a server whose time differs from the desk PC's.
+    // Token expiry, "expires_at" and the rows' times follow it.
+    void setClockOffset(qint64 seconds) { _clockOffset = seconds; }
+    // Answers the next `times` refreshes with the status and the sign-in's
+    // error body for it (429 "over_request_rate_limit", 5xx "unexpected_failure",
+    // 400 "refresh_token_not_found", ...); the refresh token stays valid.
+    void failRefreshes(int status, int times = 1) { _refreshFailures = {status, times}; }
+    int refreshCount() const { return _refreshes; }
 
     Json &table(const QString &name) { return _tables.rows(name); }
 
@@ -112,7 +121,7 @@ private:
     };
     struct Token {
         int account;
-        qint64 expiresAt;
+        qint64 expiresAtMs;
     };
     struct Subscription {
         qint64 id;
@@ -147,8 +156,8 @@ private:
     Json sessionFor(int account);
     Json userJson(int account) const;
     int accountOfToken(const QString &token, bool *expired) const;
+    velmaro::DateTime clockNow() const;
     QString now() const;
-    qint64 nowSecs() const;
 
     void onWebSocket();
     void onFrame(Connection *connection, const QString &text);
@@ -164,6 +173,9 @@ private:
     std::map<QString, Token> _accessTokens;
     std::map<QString, int> _refreshTokens;
     qint64 _tokenLifetime = 3600;
+    qint64 _clockOffset = 0;
+    std::pair<int, int> _refreshFailures{0, 0};
+    int _refreshes = 0;
     std::vector<HostedRecordedRequest> _requests;
     std::map<std::pair<QByteArray, QString>, std::pair<int, int>> _failures;
     std::map<QString, std::pair<int, Json>> _functionAnswers;

@@ -1,5 +1,5 @@
-#include "standin/lib/code_signing.h"
 #include "tests/support/standins/hosted_fixture.h"
+#include "tests/support/standins/signed_installers.h"
 #include "velmaro_core/platform/posix/osslsigncode_check.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/services/updates_manager.h"
@@ -11,63 +11,23 @@
 #include <gtest/gtest.h>
 
 using namespace velmaro;
-using standin::CodeSigning;
-using standin::SigningIdentity;
 using testsupport::runTask;
 using testsupport::waitUntil;
 using Status = CodeSignature::Status;
 
 namespace {
 
-const QString publisher = QStringLiteral("Velmaro Software Srl");
+const QString publisher = QString::fromLatin1(testsupport::SignedInstallers::publisher);
+using testsupport::SignedInstallers;
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        throw Exception("cannot write " + path);
-}
-
-// Installers signed in every way that matters, made once for the whole run:
-// by the publisher, by another company, by a self-made certificate that
-// carries the publisher's name, not at all, and signed then altered.
-struct SignedFiles {
-    SignedFiles() {
-        const QString d = dir.path();
-        authority = CodeSigning::makeAuthority(d, "Autorita di prova");
-        const SigningIdentity ours = CodeSigning::makeSigner(d, "ours", publisher, authority);
-        const SigningIdentity theirs =
-            CodeSigning::makeSigner(d, "theirs", "Altra Ditta Srl", authority);
-        const SigningIdentity self = CodeSigning::makeSigner(d, "self", publisher);
-        writeFile(path("unsigned.exe"), CodeSigning::minimalExecutable("velmaro 2.8.0"));
-        CodeSigning::sign(path("unsigned.exe"), path("signed.exe"), ours);
-        CodeSigning::sign(path("unsigned.exe"), path("other.exe"), theirs);
-        CodeSigning::sign(path("unsigned.exe"), path("self.exe"), self);
-        QFile signedFile(path("signed.exe"));
-        if (!signedFile.open(QIODevice::ReadOnly)) throw Exception("no signed.exe");
-        QByteArray altered = signedFile.readAll();
-        altered[0x210] = 'X'; // inside the code section, which the signature covers
-        writeFile(path("altered.exe"), altered);
-    }
-
-    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
-
-    static const SignedFiles &get() {
-        static const SignedFiles files;
-        return files;
-    }
-
-    QTemporaryDir dir;
-    SigningIdentity authority;
-};
-
-class SignedInstallers : public ::testing::Test {
+class SignatureCheck : public ::testing::Test {
 protected:
     CodeSignature check(const QString &file, const QString &expected = publisher) {
-        OsslsigncodeCheck verifier(ProcessRunner::system(), files.authority.certificate);
+        OsslsigncodeCheck verifier(ProcessRunner::system(), files.authority().certificate);
         return runTask(verifier.verify(files.path(file), expected));
     }
 
-    const SignedFiles &files = SignedFiles::get();
+    const SignedInstallers &files = SignedInstallers::get();
 };
 
 struct SignatureCase {
@@ -76,7 +36,7 @@ struct SignatureCase {
     const char *signer;
 };
 
-class SignatureVerdicts : public SignedInstallers,
+class SignatureVerdicts : public SignatureCheck,
                           public ::testing::WithParamInterface<SignatureCase> {};
 
 TEST_P(SignatureVerdicts, OnlyTheTrustedPublisherPasses) {
@@ -98,20 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
         return QString::fromLatin1(row.param.file).section('.', 0, 0).toStdString();
     });
 
-TEST_F(SignedInstallers, ThePublisherMustMatchExactly) {
+TEST_F(SignatureCheck, ThePublisherMustMatchExactly) {
     EXPECT_EQ(check("signed.exe", "velmaro software srl").status, Status::otherPublisher);
     EXPECT_EQ(check("signed.exe", "Velmaro Software").status, Status::otherPublisher);
     EXPECT_EQ(check("signed.exe", "").status, Status::unverifiable); // trusts nobody
 }
 
-TEST_F(SignedInstallers, WithoutTheToolNothingIsTrusted) {
-    OsslsigncodeCheck verifier(ProcessRunner::system(), files.authority.certificate,
+TEST_F(SignatureCheck, WithoutTheToolNothingIsTrusted) {
+    OsslsigncodeCheck verifier(ProcessRunner::system(), files.authority().certificate,
                                files.path("no-such-osslsigncode"));
     EXPECT_EQ(runTask(verifier.verify(files.path("signed.exe"), publisher)).status,
               Status::unverifiable);
 }
 
-TEST_F(SignedInstallers, TheSystemAuthoritiesDoNotVouchForATestAuthority) {
+TEST_F(SignatureCheck, TheSystemAuthoritiesDoNotVouchForATestAuthority) {
     OsslsigncodeCheck verifier(ProcessRunner::system());
     EXPECT_EQ(runTask(verifier.verify(files.path("signed.exe"), publisher)).status,
               Status::invalid);
@@ -154,9 +114,9 @@ protected:
         return p;
     }
 
-    const SignedFiles &files = SignedFiles::get();
+    const SignedInstallers &files = SignedInstallers::get();
     RecordingRunner runner;
-    OsslsigncodeCheck verifier{runner, files.authority.certificate};
+    OsslsigncodeCheck verifier{runner, files.authority().certificate};
     std::vector<int> exits;
     UpdatesManager manager{platform()};
 };

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <limits>
 
 namespace velmaro {
 
@@ -16,29 +17,38 @@ namespace {
 QString storeFolder(const HostedBackendConfig &c) {
     return c.sessionFolder.isEmpty() ? HostedSessionStore::defaultFolder() : c.sessionFolder;
 }
-// The service refused the session itself (not a lost connection).
-bool refusedByService(const HostedError &e) { return e.status() >= 400 && e.status() < 500; }
+// QTimer takes an int of milliseconds.
+std::chrono::milliseconds timerSpan(qint64 msecs) {
+    return std::chrono::milliseconds(std::clamp<qint64>(msecs, 0, std::numeric_limits<int>::max()));
+}
 } // namespace
 
 HostedAuth::HostedAuth(HostedBackendClient *client)
-    : _client(client), _store(storeFolder(client->config()),
-                              HostedSessionStore::keyFor(client->config().url)) {
+    : _client(client),
+      _store(storeFolder(client->config()), HostedSessionStore::keyFor(client->config().url)) {
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, [this] { refreshFromTimer(); });
 }
 
-qint64 HostedAuth::nowSecs() const { return _client->clock().now().msecsSinceEpoch() / 1000; }
+qint64 HostedAuth::nowMs() const { return _client->clock().now().msecsSinceEpoch(); }
 
-qint64 HostedAuth::refreshMargin() const {
-    // A minute before the end, or half the lifetime of a shorter token.
-    const qint64 lifetime = _session ? _session->expiresIn : 0;
-    return std::clamp<qint64>(lifetime / 2, 0, 60);
+qint64 HostedAuth::refreshMarginMs() const {
+    // A minute before the end, or a tenth of the lifetime of a shorter token:
+    // one refresh per lifetime, well before the service's clock ends it.
+    const qint64 lifetimeMs = _session ? _session->expiresIn * 1000 : 0;
+    return std::clamp<qint64>(lifetimeMs / 10, 0, 60000);
 }
+
+bool HostedAuth::refreshDue() const {
+    return _session && _session->expiresAtMs - refreshMarginMs() <= nowMs();
+}
+
+bool HostedAuth::expired() const { return !_session || _session->expiresAtMs <= nowMs(); }
 
 void HostedAuth::restore() {
     const auto stored = _store.load();
     if (!stored) return;
-    HostedSession s = HostedSession::fromJson(*stored, nowSecs());
+    HostedSession s = HostedSession::fromStored(*stored);
     if (s.accessToken.isEmpty() || s.refreshToken.isEmpty()) {
         _store.clear();
         return;
@@ -53,6 +63,7 @@ void HostedAuth::setSession(std::optional<HostedSession> session) {
         _store.save(_session->toJson());
     } else {
         _store.clear();
+        _failures = 0;
         _timer.stop();
     }
     scheduleRefresh();
@@ -60,23 +71,18 @@ void HostedAuth::setSession(std::optional<HostedSession> session) {
 }
 
 void HostedAuth::scheduleRefresh() {
-    if (!_session) return;
-    const qint64 due = std::max<qint64>(0, _session->expiresAt - refreshMargin() - nowSecs());
-    _timer.start(std::chrono::milliseconds(due * 1000));
+    // During a pause the timer already holds the next try.
+    if (!_session || _failures > 0) return;
+    const qint64 dueMs = _session->expiresAtMs - refreshMarginMs() - nowMs();
+    // The floor keeps a session that is due at once from refreshing in a loop.
+    _timer.start(std::max(_client->config().refreshFloor, timerSpan(dueMs)));
 }
 
 QCoro::Task<void> HostedAuth::refreshFromTimer() {
-    QPointer<HostedAuth> self(this);
     try {
         co_await refreshSession();
-    } catch (const HostedError &e) {
-        if (!self) co_return;
-        if (!refusedByService(e)) {
-            qWarning() << "hosted: session refresh failed, trying again later:" << e.message();
-            _timer.start(_client->config().refreshRetryDelay);
-        }
-    } catch (const std::exception &e) {
-        if (self) qWarning() << "hosted: session refresh failed:" << e.what();
+    } catch (...) {
+        // Reported, and the next try planned, by refreshSession.
     }
 }
 
@@ -95,7 +101,8 @@ QCoro::Task<HostedSession> HostedAuth::tokenRequest(const QString &grantType, co
     } catch (const JsonError &) {
         throw HostedError(QStringLiteral("Invalid session answer"), answer.status);
     }
-    HostedSession s = HostedSession::fromJson(j, nowSecs());
+    // The lifetime counts from now, when the answer is here.
+    HostedSession s = HostedSession::fromJson(j, nowMs());
     if (s.accessToken.isEmpty())
         throw HostedError(QStringLiteral("Invalid session answer"), answer.status);
     co_return s;
@@ -108,7 +115,11 @@ QCoro::Task<HostedSession> HostedAuth::signInWithPassword(const QString &email,
     body["email"] = email.toStdString();
     body["password"] = password.toStdString();
     HostedSession s = co_await tokenRequest(QStringLiteral("password"), body);
-    if (self) setSession(s);
+    if (self) {
+        // A new session starts without the pause of an old one.
+        _failures = 0;
+        setSession(s);
+    }
     co_return s;
 }
 
@@ -123,8 +134,7 @@ QCoro::Task<HostedUser> HostedAuth::updateUser(const Json &data) {
     Json body = Json::object();
     body["data"] = data;
     r.body = QByteArray::fromStdString(body.dump());
-    const HostedResponse answer =
-        co_await _client->sendWithBearer(std::move(r), _session->accessToken);
+    const HostedResponse answer = co_await _client->send(std::move(r));
     const HostedUser user = HostedUser::fromJson(json::parse(answer.body));
     if (self && _session) {
         HostedSession s = *_session;
@@ -147,40 +157,81 @@ QCoro::Task<HostedSession> HostedAuth::refreshSession() {
     _refreshing = true;
     _refreshError = nullptr;
     _refreshResult.reset();
+    _timer.stop();
     Json body = Json::object();
     body["refresh_token"] = _session->refreshToken.toStdString();
+    std::optional<HostedSession> renewed;
+    std::exception_ptr failure;
     try {
-        HostedSession s = co_await tokenRequest(QStringLiteral("refresh_token"), body);
-        if (!self) co_return s;
-        _refreshResult = s;
-        _refreshing = false;
-        setSession(s);
-        emit refreshEnded();
-        co_return s;
-    } catch (const HostedError &e) {
-        if (!self) throw;
-        _refreshError = std::current_exception();
-        _refreshing = false;
-        if (refusedByService(e)) {
-            qWarning() << "hosted: the session was refused, signing out:" << e.message();
-            setSession(std::nullopt);
-        }
-        emit refreshEnded();
-        throw;
+        renewed = co_await tokenRequest(QStringLiteral("refresh_token"), body);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (!self) {
+        if (failure) std::rethrow_exception(failure);
+        co_return *renewed;
+    }
+    _refreshing = false;
+    if (renewed) {
+        _failures = 0;
+        _refreshResult = renewed;
+        setSession(renewed);
+        emit refreshEnded();
+        co_return *renewed;
+    }
+    _refreshError = failure;
+    bool refused = false;
+    QString reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HostedError &e) {
+        refused = e.isRefusedRefresh();
+        reason = e.message();
+    } catch (const std::exception &e) {
+        reason = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    if (refused) {
+        qWarning() << "hosted: the session was refused, signing out:" << reason;
+        setSession(std::nullopt);
+    } else if (_session) {
+        // Rate limited, timed out, a server error or no connection: the session
+        // stays, and the next try waits longer each time.
+        const auto pause = hosted::growingPause(_client->config().refreshRetryDelay, _failures++);
+        qWarning() << "hosted: session refresh failed, next try in" << pause.count()
+                   << "ms:" << reason;
+        _timer.start(pause);
+    }
+    emit refreshEnded();
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> HostedAuth::ensureFresh() {
     if (!_session) co_return;
-    if (_session->expiresAt - refreshMargin() > nowSecs() && !_refreshing) co_return;
+    if (!_refreshing && !refreshDue()) co_return;
+    if (!_refreshing && _failures > 0) {
+        // In the pause after a failed refresh: no new request to the sign-in.
+        if (!expired()) co_return;
+        std::rethrow_exception(_refreshError);
+    }
     QPointer<HostedAuth> self(this);
+    std::exception_ptr failure;
     try {
         co_await refreshSession();
-    } catch (const HostedError &e) {
-        // A refused session is gone: go on as nobody. A lost connection
-        // fails the request only when the old token has run out.
-        if (!refusedByService(e) && self && _session && _session->expiresAt <= nowSecs()) throw;
+    } catch (...) {
+        failure = std::current_exception();
     }
+    // Signed out: the request goes on as nobody. Otherwise the old token
+    // serves while it lasts.
+    if (!failure || !self || !_session || !expired()) co_return;
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> HostedAuth::renewRejected(QString token) {
+    if (!_session) co_return;
+    if (!_refreshing && _session->accessToken != token) co_return; // renewed meanwhile
+    if (!_refreshing && _failures > 0) std::rethrow_exception(_refreshError);
+    co_await refreshSession();
 }
 
 } // namespace velmaro

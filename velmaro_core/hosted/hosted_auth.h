@@ -15,7 +15,10 @@ namespace velmaro {
 class HostedBackendClient;
 
 // E-mail and password sign-in at "/auth/v1", the session kept in the
-// client's store, restored at start and refreshed before it expires.
+// client's store, restored at start and refreshed a margin before it expires
+// by this computer's clock. A refresh that fails without refusing the
+// session is tried again after a growing pause; only a refused refresh
+// token signs out.
 class HostedAuth : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +32,13 @@ public:
     QCoro::Task<HostedUser> updateUser(const Json &data);
     // Trades the refresh token for a new session. Concurrent calls share one request.
     QCoro::Task<HostedSession> refreshSession();
-    // Refreshes first when the access token is expired or about to be.
+    // Refreshes first when the access token is expired or about to be. In the
+    // pause after a failed refresh the old token serves while it lasts; after
+    // it, the request fails with that refresh's error.
     QCoro::Task<void> ensureFresh();
+    // The service refused `token` as expired: renews the session (unless that
+    // token was replaced meanwhile) so that the request can go once more.
+    QCoro::Task<void> renewRejected(QString token);
 
     // Reads the stored session (at start). An expired one is refreshed on the
     // first request or by the timer.
@@ -44,8 +52,10 @@ signals:
     void refreshEnded();
 
 private:
-    qint64 nowSecs() const;
-    qint64 refreshMargin() const;
+    qint64 nowMs() const;
+    qint64 refreshMarginMs() const;
+    bool refreshDue() const;
+    bool expired() const;
     void setSession(std::optional<HostedSession> session);
     void scheduleRefresh();
     QCoro::Task<void> refreshFromTimer();
@@ -54,7 +64,9 @@ private:
     HostedBackendClient *_client;
     HostedSessionStore _store;
     std::optional<HostedSession> _session;
+    // The next automatic refresh, or the end of the pause after a failed one.
     QTimer _timer;
+    int _failures = 0; // failed refreshes in a row; in a pause while not 0
     bool _refreshing = false;
     std::optional<HostedSession> _refreshResult;
     std::exception_ptr _refreshError;

@@ -10,7 +10,15 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
+#include <iterator>
+
 namespace velmaro {
+
+std::chrono::milliseconds hosted::growingPause(std::chrono::milliseconds first, int attempt) {
+    static constexpr int factors[] = {1, 2, 5, 10};
+    return first * factors[std::clamp(attempt, 0, int(std::size(factors)) - 1)];
+}
 
 namespace {
 std::unique_ptr<HostedBackendClient> &programClient() {
@@ -22,7 +30,8 @@ std::unique_ptr<HostedBackendClient> &programClient() {
 HostedBackendClient::HostedBackendClient(HostedBackendConfig config, QNetworkAccessManager *network,
                                          const Clock &clock, QObject *parent)
     : QObject(parent), _config(std::move(config)), _network(network), _clock(clock) {
-    while (_config.url.endsWith(QLatin1Char('/'))) _config.url.chop(1);
+    while (_config.url.endsWith(QLatin1Char('/')))
+        _config.url.chop(1);
     _auth = std::make_unique<HostedAuth>(this);
     _realtime = std::make_unique<HostedRealtime>(this);
     connect(_auth.get(), &HostedAuth::sessionChanged, this, &HostedBackendClient::sessionChanged);
@@ -56,6 +65,14 @@ QString HostedBackendClient::gymId() const {
     const auto it = s->user.userMetadata.find("gymId");
     if (it == s->user.userMetadata.end() || !it->is_string()) return {};
     return QString::fromStdString(it->get<std::string>());
+}
+
+QString HostedBackendClient::requireGymId() const {
+    QString id = gymId();
+    if (id.isEmpty())
+        throw Exception(QStringLiteral("Palestra non identificata: accedi al servizio remoto da "
+                                       "Impostazioni, Sincronizzazione (\"Riprova login\")"));
+    return id;
 }
 
 QString HostedBackendClient::bearerToken() const {
@@ -99,18 +116,39 @@ QCoro::Task<HostedResponse> HostedBackendClient::send(HostedRequest request,
     QPointer<HostedBackendClient> self(this);
     co_await _auth->ensureFresh();
     if (!self) throw HostedError(QStringLiteral("Hosted backend client closed"));
-    co_return co_await sendWithBearer(std::move(request), bearerToken(), failOnErrorStatus);
+    const QString bearer = bearerToken();
+    HostedResponse answer = co_await transmit(request, bearer);
+    if (!self) throw HostedError(QStringLiteral("Hosted backend client closed"));
+    if (answer.status >= 400 && bearer != _config.anonKey &&
+        HostedError::fromAnswer(answer.status, answer.body, answer.reason).isExpiredToken()) {
+        // The service finds the token expired before our clock does (a stored
+        // session, a clock set back): renew once, send once more.
+        co_await _auth->renewRejected(bearer);
+        if (!self) throw HostedError(QStringLiteral("Hosted backend client closed"));
+        answer = co_await transmit(request, bearerToken());
+    }
+    if (failOnErrorStatus && answer.status >= 400)
+        throw HostedError::fromAnswer(answer.status, answer.body, answer.reason);
+    co_return answer;
 }
 
-QCoro::Task<HostedResponse> HostedBackendClient::sendWithBearer(HostedRequest request,
-                                                                QString bearer,
-                                                                bool failOnErrorStatus) {
+QCoro::Task<HostedResponse>
+HostedBackendClient::sendWithBearer(HostedRequest request, QString bearer, bool failOnErrorStatus) {
+    const HostedResponse answer = co_await transmit(request, bearer);
+    if (failOnErrorStatus && answer.status >= 400)
+        throw HostedError::fromAnswer(answer.status, answer.body, answer.reason);
+    co_return answer;
+}
+
+QCoro::Task<HostedResponse> HostedBackendClient::transmit(const HostedRequest &request,
+                                                          const QString &bearer) {
     QUrl url(_config.url + request.path);
     if (!request.query.isEmpty()) url.setQuery(request.query, QUrl::StrictMode);
     QNetworkRequest nr(url);
     nr.setRawHeader("apikey", _config.anonKey.toUtf8());
     nr.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    for (const auto &[name, value] : request.headers) nr.setRawHeader(name, value);
+    for (const auto &[name, value] : request.headers)
+        nr.setRawHeader(name, value);
 
     QNetworkReply *reply = nullptr;
     if (request.method == "GET") {
@@ -126,12 +164,8 @@ QCoro::Task<HostedResponse> HostedBackendClient::sendWithBearer(HostedRequest re
     HostedResponse answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.body = reply->readAll();
+    answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (answer.status == 0) throw HostedError(reply->errorString());
-    if (failOnErrorStatus && answer.status >= 400) {
-        throw HostedError::fromAnswer(
-            answer.status, answer.body,
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-    }
     co_return answer;
 }
 

@@ -25,13 +25,23 @@ struct HostedBackendConfig {
     QString anonKey;
     // Folder of the session file; empty: the user's application-data folder.
     QString sessionFolder;
-    // Realtime: heartbeat period and the first delay before joining again
-    // after a dropped connection (it doubles up to ten times that).
+    // Realtime: heartbeat period, the first pause before connecting or joining
+    // a channel again after a failure (it grows, see growingPause), and how
+    // long a join waits for its answer.
     std::chrono::milliseconds heartbeatInterval{25000};
     std::chrono::milliseconds reconnectDelay{1000};
-    // Sign-in: a failed automatic refresh is tried again after this.
+    std::chrono::milliseconds joinTimeout{10000};
+    // Sign-in: the shortest wait before an automatic refresh, and the first
+    // pause after a refresh that failed without refusing the session.
+    std::chrono::milliseconds refreshFloor{5000};
     std::chrono::milliseconds refreshRetryDelay{10000};
 };
+
+namespace hosted {
+// The pause before try number `attempt` (0 for the first) after failures: 1,
+// 2, 5, then always 10 times `first`, so a service in trouble is not hammered.
+std::chrono::milliseconds growingPause(std::chrono::milliseconds first, int attempt);
+} // namespace hosted
 
 // An answer of a server function: its status and data, whatever the status.
 struct HostedFunctionResponse {
@@ -80,10 +90,16 @@ public:
     // The text under "gymId" in the signed-in user's metadata; empty when
     // nobody is signed in or the metadata has none.
     QString gymId() const;
+    // The gym id for an operation on the gym's rows. Without one the
+    // operation fails here with a clear error, instead of reading nothing or
+    // storing rows under an empty id.
+    QString requireGymId() const;
 
     // Sends one request with the key and token headers (refreshing an expiring
-    // session first). An error status or no answer throws HostedError, unless
-    // failOnErrorStatus is false, when only a missing answer throws.
+    // session first; when the service still finds the token expired, the
+    // session is renewed and the request sent once more). An error status or
+    // no answer throws HostedError, unless failOnErrorStatus is false, when
+    // only a missing answer throws.
     QCoro::Task<HostedResponse> send(HostedRequest request, bool failOnErrorStatus = true);
     // The same without looking at the session: `bearer` goes into Authorization.
     QCoro::Task<HostedResponse> sendWithBearer(HostedRequest request, QString bearer,
@@ -97,6 +113,9 @@ signals:
     void sessionChanged();
 
 private:
+    // One exchange; throws only when no answer came.
+    QCoro::Task<HostedResponse> transmit(const HostedRequest &request, const QString &bearer);
+
     HostedBackendConfig _config;
     QNetworkAccessManager *_network;
     const Clock &_clock;

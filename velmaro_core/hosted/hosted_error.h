@@ -13,13 +13,21 @@ class HostedError : public Exception {
 public:
     explicit HostedError(const QString &message, int status = 0, QString code = {},
                          QString details = {}, QString hint = {})
-        : Exception(message), _status(status), _code(std::move(code)),
-          _details(std::move(details)), _hint(std::move(hint)) {}
+        : Exception(message), _status(status), _code(std::move(code)), _details(std::move(details)),
+          _hint(std::move(hint)) {}
 
     int status() const { return _status; }
     const QString &code() const { return _code; }
     const QString &details() const { return _details; }
     const QString &hint() const { return _hint; }
+
+    // The service refused the access token because it has run out: the
+    // tables' 401 "JWT expired", the sign-in's 403 "bad_jwt" about an expired token.
+    bool isExpiredToken() const;
+    // The sign-in refused the refresh token itself (unknown, used, its session
+    // ended, its user gone): only then is the session lost for good. Rate
+    // limits, time-outs and server errors are not.
+    bool isRefusedRefresh() const;
 
     // Reads the error body of any of the service's interfaces: the tables'
     // {"message", "code", "details", "hint"}, the sign-in's {"msg",

@@ -34,6 +34,7 @@ struct HostedRequest {
 struct HostedResponse {
     int status = 0;
     QByteArray body;
+    QString reason; // the status line's text
 };
 
 // A query on one table in the service's REST dialect. Build it with

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QtDebug>
+#include <QUrl>
 
 namespace velmaro {
 
@@ -32,15 +32,20 @@ HostedUser HostedUser::fromJson(const Json &j) {
     return u;
 }
 
-HostedSession HostedSession::fromJson(const Json &j, qint64 nowSecs) {
+HostedSession HostedSession::fromStored(const Json &j) {
     HostedSession s;
     s.accessToken = hosted::textAt(j, "access_token");
     s.refreshToken = hosted::textAt(j, "refresh_token");
     s.tokenType = hosted::textAt(j, "token_type");
     s.expiresIn = intOf(j, "expires_in");
-    s.expiresAt = intOf(j, "expires_at");
-    if (s.expiresAt == 0) s.expiresAt = nowSecs + s.expiresIn;
+    s.expiresAtMs = intOf(j, "expires_at") * 1000;
     if (const auto u = j.find("user"); u != j.end()) s.user = HostedUser::fromJson(*u);
+    return s;
+}
+
+HostedSession HostedSession::fromJson(const Json &j, qint64 nowMs) {
+    HostedSession s = fromStored(j);
+    if (s.expiresIn > 0 || s.expiresAtMs == 0) s.expiresAtMs = nowMs + s.expiresIn * 1000;
     return s;
 }
 
@@ -49,7 +54,7 @@ Json HostedSession::toJson() const {
     j["access_token"] = accessToken.toStdString();
     j["token_type"] = tokenType.toStdString();
     j["expires_in"] = expiresIn;
-    j["expires_at"] = expiresAt;
+    j["expires_at"] = expiresAtMs / 1000;
     j["refresh_token"] = refreshToken.toStdString();
     j["user"] = user.toJson();
     return j;

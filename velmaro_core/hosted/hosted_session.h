@@ -21,18 +21,23 @@ struct HostedUser {
 };
 
 // One sign-in session: the short-lived access token, the refresh token that
-// renews it, and when it expires (seconds since the epoch).
+// renews it, and when it expires by this computer's clock (milliseconds since
+// the epoch). The service's own "expires_at" is by its clock, which may be
+// hours away from the desk PC's, so the expiry counts from the answer's arrival.
 struct HostedSession {
     QString accessToken;
     QString refreshToken;
     QString tokenType;
-    qint64 expiresIn = 0;
-    qint64 expiresAt = 0;
+    qint64 expiresIn = 0; // seconds
+    qint64 expiresAtMs = 0;
     HostedUser user;
 
-    // Reads the service's token answer (or a stored session). When the answer
-    // has no "expires_at", it is computed from "expires_in" and nowSecs.
-    static HostedSession fromJson(const Json &j, qint64 nowSecs);
+    // Reads the service's token answer that arrived at nowMs: the expiry is
+    // nowMs + "expires_in" ("expires_at" only when the answer has no lifetime).
+    static HostedSession fromJson(const Json &j, qint64 nowMs);
+    // Reads a session written by toJson, whose "expires_at" (seconds) is
+    // already by this computer's clock.
+    static HostedSession fromStored(const Json &j);
     Json toJson() const;
 };
 

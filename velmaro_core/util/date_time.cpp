@@ -4,6 +4,8 @@
 
 #include <QTimeZone>
 
+#include <cstdlib>
+
 namespace velmaro {
 
 namespace {
@@ -132,6 +134,16 @@ QString DateTime::toIso8601() const {
     if (const int us = microsecond()) s += QStringLiteral("%1").arg(us, 3, 10, QLatin1Char('0'));
     if (_utc) s += u'Z';
     return s;
+}
+
+QString DateTime::toIso8601WithOffset() const {
+    const DateTime local = toLocal();
+    const int offset = local.toQDateTime().offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toIso8601() + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace velmaro

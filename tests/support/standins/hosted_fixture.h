@@ -38,6 +38,8 @@ protected:
         c.sessionFolder = sessionDir.path();
         c.heartbeatInterval = std::chrono::milliseconds(200);
         c.reconnectDelay = std::chrono::milliseconds(50);
+        c.joinTimeout = std::chrono::seconds(2);
+        c.refreshFloor = std::chrono::milliseconds(100);
         c.refreshRetryDelay = std::chrono::milliseconds(100);
         return c;
     }
