@@ -121,12 +121,17 @@ std::optional<DateTime> DateTime::tryParse(QStringView text) {
         if (!digits(2, om)) return std::nullopt;
     }
     if (i != n || oh > 23 || om > 59) return std::nullopt;
-    return r.addSecs((minus ? 1 : -1) * (oh * 3600 + om * 60));
+    // Written back in UTC, the instant must still have a four-digit year:
+    // 9999-12-31T23:59:59-01:00 would come back as year 10000.
+    const DateTime utc = r.addSecs((minus ? 1 : -1) * (oh * 3600 + om * 60));
+    const int year = utc.toQDateTime().date().year();
+    if (year < 1 || year > 9999) return std::nullopt;
+    return utc;
 }
 
 DateTime DateTime::parse(QStringView text) {
     if (auto r = tryParse(text)) return *r;
-    throw JsonError(QStringLiteral("Invalid date format ") + text.toString());
+    throw JsonError(QStringLiteral("Invalid date format ") + text.left(40).toString());
 }
 
 QString DateTime::toIso8601() const {
