@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
@@ -107,7 +108,8 @@ bool waitFor(const QString &name) {
     QElapsedTimer clock;
     clock.start();
     while (!QFile::exists(path)) {
-        if (clock.elapsed() > 60'000) return false;
+        // A test that is over has removed the folder: nothing waits any more.
+        if (clock.elapsed() > 60'000 || !QFileInfo::exists(QDir::currentPath())) return false;
         QThread::msleep(20);
     }
     QFile::remove(path);
@@ -221,6 +223,7 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "step %s: %s\n", step.dump().c_str(), e.what());
             return 2;
         }
+        if (!ok && !QFileInfo::exists(QDir::currentPath())) return 0;
         if (!ok) {
             std::fprintf(stderr, "step %s failed\n", step.dump().c_str());
             return 1;

@@ -47,6 +47,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"", nullptr}, ParseCase{"2024-05-01T", nullptr},
                       ParseCase{"yesterday", nullptr}));
 
+TEST(DateTime, WrittenWithItsOffsetItIsOneInstant) {
+    const struct {
+        DateTime value;
+        const char *written;
+    } cases[] = {
+        {DateTime::fromLocal(2030, 1, 7, 18), "2030-01-07T18:00:00.000+01:00"},
+        {DateTime::fromLocal(2030, 7, 1, 18, 0, 0, 0, 250), "2030-07-01T18:00:00.000250+02:00"},
+        {DateTime::fromUtc(2030, 7, 1, 16), "2030-07-01T18:00:00.000+02:00"},
+        // The hour that happens twice when the clocks go back.
+        {DateTime::fromUtc(2024, 10, 27, 0, 30), "2024-10-27T02:30:00.000+02:00"},
+        {DateTime::fromUtc(2024, 10, 27, 1, 30), "2024-10-27T02:30:00.000+01:00"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.value.toIso8601WithOffset().toStdString(), c.written);
+        EXPECT_TRUE(DateTime::parse(c.value.toIso8601WithOffset()).isAtSameMomentAs(c.value));
+    }
+}
+
 TEST(DateTime, UtcInstantComparesWithLocalTime) {
     // 07:30Z is 09:30 in Rome in May (UTC+2).
     const auto utc = DateTime::parse(u"2024-05-01T07:30:00Z");

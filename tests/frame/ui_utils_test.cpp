@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConfirmCase{"absent", std::nullopt, uikit::Button::Variant::destructive},
                       ConfirmCase{"not_valid", false, uikit::Button::Variant::destructive},
                       ConfirmCase{"valid", true, uikit::Button::Variant::primary}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(UiUtilsTest, ConfirmRunsTheActionWhichClosesTheDialog) {
     int runs = 0;

@@ -2,6 +2,8 @@
 #include "velmaro_core/services/country_utils.h"
 #include "velmaro_core/services/fiscal_code.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    nullptr, "Z133", "DLCNCL99E09Z133R"},
                       GenerateCase{"CountryBeforeCity", u"Mario", u"Rossi", 1980, 1, 1, Gender::m,
                                    "H501", "Z133", "RSSMRA80A01Z133J"}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &row) { return std::string(row.param.label); });
 
 TEST(FiscalCode, PersonWithoutBirthPlaceFails) {
     Person p;
@@ -198,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                     is<CardTextError>},
         FailureCase{"CardWithBadCode", card("%RSSMRA80A01Z999UROSSI  MARIO____?"),
                     is<PlaceNotFoundError>}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &row) { return std::string(row.param.label); });
 
 TEST(FiscalCode, DecodesACardReaderLine) {
     const Person p = FiscalCode::decodeFromCard(
@@ -223,6 +225,40 @@ TEST(FiscalCode, CardOfSomeoneBornAbroad) {
     EXPECT_EQ(p.country->name, QStringLiteral("Svizzera"));
     EXPECT_FALSE(p.city);
     EXPECT_EQ(FiscalCode::generateFiscalCode(p), QStringLiteral("DLCNCL99E09Z133R"));
+}
+
+// Codes that members carry on their health card: states that no longer
+// exist, territories, states of today whose old code is still in use.
+class ForeignStateOfTheTable : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ForeignStateOfTheTable, Decodes) {
+    const QString place = QString::fromLatin1(GetParam());
+    const Person p = FiscalCode::decodeFromFiscalCode(QStringLiteral("RSSMRA80A01") + place);
+    ASSERT_TRUE(p.country);
+    EXPECT_EQ(p.country->code, place);
+    EXPECT_FALSE(p.country->name.isEmpty());
+    EXPECT_FALSE(p.city);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ForeignStateOfTheTable,
+                         ::testing::Values("Z142", "Z147", "Z364", "Z400", "Z710", "Z712", "Z118"),
+                         [](const auto &row) { return std::string(row.param); });
+
+TEST(CountryUtils, EveryCodeOfTheAgencysTableDecodesAndTodaysStatesArePicked) {
+    QFile file(QStringLiteral(VELMARO_SOURCE_DIR "/data/foreign_states/foreign_states.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json rows = Json::parse(file.readAll().toStdString());
+    ASSERT_GT(rows.size(), 300u);
+    for (const Json &row : rows) {
+        const QString code = QString::fromStdString(row["code"].get<std::string>());
+        const auto found = CountryUtils::getByCode(code);
+        ASSERT_EQ(found.size(), 1u) << code.toStdString();
+        EXPECT_EQ(found.front().code, code);
+    }
+    EXPECT_EQ(CountryUtils::countries().size(), 193u);
+    EXPECT_EQ(CountryUtils::getByCode(QStringLiteral("Z133")).front().name,
+              QStringLiteral("Svizzera"))
+        << "a state of today keeps its own name";
 }
 
 } // namespace

@@ -65,9 +65,11 @@ public:
         title->setColor(content.titleColor ? *content.titleColor : fg);
         title->setWordWrap(true);
         title->setObjectName(QStringLiteral("toastTitle"));
+        title->setVisible(!content.title.isEmpty());
         col->addWidget(title);
+        const int gap = content.title.isEmpty() ? 0 : content.descriptionGap;
         if (content.descriptionWidget) {
-            col->addSpacing(content.descriptionGap);
+            col->addSpacing(gap);
             col->addWidget(content.descriptionWidget);
         } else if (!content.description.isEmpty()) {
             auto *d = new Text(content.description, TextStyle::small);
@@ -76,7 +78,7 @@ public:
             d->setWordWrap(true);
             d->setObjectName(QStringLiteral("toastDescription"));
             if (content.selectable) d->setSelectable(true);
-            col->addSpacing(content.descriptionGap);
+            col->addSpacing(gap);
             col->addWidget(d);
         }
         outer->addLayout(col, 1);
@@ -150,7 +152,9 @@ quint64 ToastHost::show(const ToastSpec &content) {
         emit toastHidden(old);
     }
     auto *box = new ToastBox(content, this);
+    box->installEventFilter(this);
     _current = box;
+    _corner = content.corner;
     _currentId = _nextId++;
     const quint64 id = _currentId;
     connect(box->closeButton(), &QPushButton::clicked, this, [this, id] { hide(id); });
@@ -203,13 +207,16 @@ void ToastHost::place() {
     const QSize size(_current->width(), s.height());
     resize(size);
     _current->setGeometry(QRect(QPoint(0, 0), size));
-    const int x = _window->width() - size.width() - kEdge + kShadow;
+    const int x = _corner == ToastSpec::Corner::bottomLeft
+                      ? kEdge - kShadow
+                      : _window->width() - size.width() - kEdge + kShadow;
     const int y = _window->height() - size.height() - kEdge + kShadow + int(_slideOffset);
     move(x, y);
 }
 
 bool ToastHost::eventFilter(QObject *watched, QEvent *event) {
     if (watched == _window && event->type() == QEvent::Resize) place();
+    if (watched == _current && event->type() == QEvent::LayoutRequest) place();
     return QWidget::eventFilter(watched, event);
 }
 

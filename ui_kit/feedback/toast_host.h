@@ -16,8 +16,12 @@ namespace uikit {
 
 struct ToastSpec {
     enum class Variant { primary, destructive };
+    // The window's corner the toast sits in.
+    enum class Corner { bottomRight, bottomLeft };
 
     Variant variant = Variant::primary;
+    Corner corner = Corner::bottomRight;
+    // No title: the description starts at the top.
     QString title;
     // Shown under the title; selectable when `selectable` is set.
     QString description;
@@ -30,8 +34,10 @@ struct ToastSpec {
     std::chrono::milliseconds duration = std::chrono::seconds(5);
 };
 
-// The toast area of one window, at its bottom right. It shows one toast at a
-// time: a new toast replaces the one on screen and restarts the timer.
+// The toast area of one window, at its bottom right unless a toast asks for
+// the bottom left. It shows one toast at a time: a new toast replaces the one
+// on screen and restarts the timer. A toast whose content changes size is
+// placed again.
 class ToastHost : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +75,7 @@ private:
     QWidget *_current = nullptr;
     quint64 _currentId = 0;
     quint64 _nextId = 1;
+    ToastSpec::Corner _corner = ToastSpec::Corner::bottomRight;
     std::unique_ptr<DismissTimer> _timer;
     QVariantAnimation *_slide;
     qreal _slideOffset = 0;

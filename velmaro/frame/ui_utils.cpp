@@ -14,8 +14,7 @@ using namespace std::chrono_literals;
 
 namespace velmaro {
 
-namespace {
-ToastHandle show(const uikit::ToastSpec &content) {
+ToastHandle UiUtils::showToast(const uikit::ToastSpec &content) {
     auto *host = navigatorKey().toastHost();
     if (!host) {
         qWarning() << "toast without a window:" << content.title;
@@ -24,7 +23,6 @@ ToastHandle show(const uikit::ToastSpec &content) {
     }
     return ToastHandle(host->show(content));
 }
-} // namespace
 
 ToastHandle UiUtils::showDestructiveToast(std::exception_ptr error) {
     return showDestructiveToast(errorText(error));
@@ -40,7 +38,7 @@ ToastHandle UiUtils::showDestructiveToast(const QString &text) {
     content.title = QString::fromUtf8(destructiveTitle);
     content.description = text;
     content.selectable = true;
-    return show(content);
+    return showToast(content);
 }
 
 ToastHandle UiUtils::showValidToast(const QString &text) {
@@ -48,7 +46,7 @@ ToastHandle UiUtils::showValidToast(const QString &text) {
     content.title = text;
     content.background = uikit::lightSlate().palette.success;
     content.titleColor = QColor(Qt::white);
-    return show(content);
+    return showToast(content);
 }
 
 ToastHandle UiUtils::showLoadingToast(const QString &text, bool autoDismiss) {
@@ -60,7 +58,7 @@ ToastHandle UiUtils::showLoadingToast(const QString &text, bool autoDismiss) {
     content.descriptionWidget = new AppProgressIndicator(loadingBarWidth);
     content.descriptionGap = 10;
     content.duration = autoDismiss ? std::chrono::milliseconds(5s) : std::chrono::milliseconds(24h);
-    return show(content);
+    return showToast(content);
 }
 
 void UiUtils::hideToast() {

@@ -9,6 +9,10 @@
 #include <functional>
 #include <optional>
 
+namespace uikit {
+struct ToastSpec;
+}
+
 namespace velmaro {
 
 // Telling the user something from anywhere in the program: toasts (one at a
@@ -26,6 +30,8 @@ public:
     // A title over a progress bar; without autoDismiss it stays 24 hours,
     // until hidden or replaced.
     static ToastHandle showLoadingToast(const QString &text, bool autoDismiss = true);
+    // Any other toast, in place of the one on screen.
+    static ToastHandle showToast(const uikit::ToastSpec &content);
     // Removes whatever toast is on screen.
     static void hideToast();
 

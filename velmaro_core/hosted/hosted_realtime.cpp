@@ -3,9 +3,9 @@
 #include "velmaro_core/hosted/hosted_backend_client.h"
 #include "velmaro_core/hosted/hosted_json.h"
 
+#include <QtDebug>
 #include <QUrl>
 #include <QWebSocket>
-#include <QtDebug>
 
 #include <algorithm>
 
@@ -63,36 +63,33 @@ void HostedChannel::setState(State s) {
 
 void HostedChannel::handle(const Json &message) {
     const QString event = hosted::textAt(message, "event");
-    const Json payload = message.value("payload", Json::object());
+    const Json payload = hosted::objectAt(message, "payload");
     if (event == QLatin1String("phx_reply")) {
         if (hosted::textAt(message, "ref") != _joinRef || _state != State::joining) return;
+        const Json response = hosted::objectAt(payload, "response");
         if (hosted::textAt(payload, "status") != QLatin1String("ok")) {
             setState(State::closed);
-            const Json response = payload.value("response", Json::object());
             QString reason = hosted::textAt(response, "reason");
-            if (reason.isEmpty()) reason = QString::fromStdString(response.dump());
+            if (reason.isEmpty()) reason = json::shortDump(response);
             qWarning() << "hosted: realtime join refused for" << _name << reason;
             emit failed(reason);
             return;
         }
         // The service numbers each listener; changes come back with those numbers.
-        const Json response = payload.value("response", Json::object());
-        const Json ids = response.value("postgres_changes", Json::array());
-        for (size_t i = 0; i < _bindings.size(); ++i) {
-            _bindings[i].serverId = -1;
-            if (i < ids.size() && ids[i].is_object() && ids[i].value("id", Json()).is_number())
-                _bindings[i].serverId = ids[i]["id"].get<qint64>();
-        }
+        const Json ids = hosted::arrayAt(response, "postgres_changes");
+        for (size_t i = 0; i < _bindings.size(); ++i)
+            _bindings[i].serverId =
+                i < ids.size() ? hosted::integerAt(ids[i], "id").value_or(-1) : -1;
         setState(State::joined);
         emit subscribed();
     } else if (event == QLatin1String("postgres_changes")) {
         if (_state != State::joined) return;
-        const Json ids = payload.value("ids", Json::array());
-        const Json data = payload.value("data", Json::object());
+        const Json ids = hosted::arrayAt(payload, "ids");
+        const Json data = hosted::objectAt(payload, "data");
         std::vector<Listener> due;
         for (const auto &b : _bindings) {
             const bool match = std::any_of(ids.begin(), ids.end(), [&](const Json &id) {
-                return id.is_number() && id.get<qint64>() == b.serverId;
+                return b.serverId >= 0 && hosted::integerOf(id) == b.serverId;
             });
             if (match) due.push_back(b.listener);
         }
@@ -100,7 +97,14 @@ void HostedChannel::handle(const Json &message) {
         QPointer<HostedChannel> self(this);
         for (const auto &l : due) {
             if (!self || !_wanted) break;
-            if (l) l(data);
+            if (!l) continue;
+            try {
+                l(data);
+            } catch (const std::exception &e) {
+                // One bad row is reported and skipped; the other listeners still hear it.
+                qWarning().noquote()
+                    << "hosted: realtime change on" << _name << "not handled:" << errorText(e);
+            }
         }
     } else if (event == QLatin1String("system")) {
         if (hosted::textAt(payload, "status") == QLatin1String("error")) {
@@ -247,13 +251,16 @@ void HostedRealtime::onDisconnected() {
 }
 
 void HostedRealtime::onMessage(const QString &text) {
-    Json message;
+    // A slot: nothing may leave it. A frame that cannot be read is reported and skipped.
     try {
-        message = json::parse(text.toUtf8());
-    } catch (const JsonError &) {
-        qWarning() << "hosted: unreadable realtime frame";
-        return;
+        dispatch(text);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "hosted: realtime frame skipped:" << errorText(e);
     }
+}
+
+void HostedRealtime::dispatch(const QString &text) {
+    const Json message = json::parse(text.toUtf8());
     if (!message.is_object()) return;
     const QString topic = hosted::textAt(message, "topic");
     if (topic == QLatin1String("phoenix")) {

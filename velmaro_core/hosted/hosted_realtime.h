@@ -90,6 +90,9 @@ public:
 public slots:
     // Sends the current access token to every joined channel.
     void updateAccessToken();
+    // One frame from the service. Never throws: a frame that cannot be read
+    // is reported on the console and skipped.
+    void onMessage(const QString &text);
 
 signals:
     void connected();
@@ -98,13 +101,13 @@ signals:
 private:
     friend class HostedChannel;
     QString nextRef();
-    void push(const QString &topic, const QString &event, const Json &payload,
-              const QString &ref, const QString &joinRef = {});
+    void push(const QString &topic, const QString &event, const Json &payload, const QString &ref,
+              const QString &joinRef = {});
     void ensureConnected();
     void join(HostedChannel *channel);
     void onConnected();
     void onDisconnected();
-    void onMessage(const QString &text);
+    void dispatch(const QString &text);
     void heartbeat();
     void closeIfIdle();
 

@@ -18,7 +18,8 @@ class HostedBackendClient;
 class HostedChannel;
 
 // Campaigns and their recipients in the hosted tables "comunications" and
-// "comunicationUsers", for the gym of the signed-in account.
+// "comunicationUsers", for the gym of the signed-in account. Without a gym id
+// insert and update fail before any request.
 class ComunicationRepository {
 public:
     explicit ComunicationRepository(HostedBackendClient &client) : _client(client) {}

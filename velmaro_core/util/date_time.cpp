@@ -4,6 +4,8 @@
 
 #include <QTimeZone>
 
+#include <cstdlib>
+
 namespace velmaro {
 
 namespace {
@@ -119,12 +121,17 @@ std::optional<DateTime> DateTime::tryParse(QStringView text) {
         if (!digits(2, om)) return std::nullopt;
     }
     if (i != n || oh > 23 || om > 59) return std::nullopt;
-    return r.addSecs((minus ? 1 : -1) * (oh * 3600 + om * 60));
+    // Written back in UTC, the instant must still have a four-digit year:
+    // 9999-12-31T23:59:59-01:00 would come back as year 10000.
+    const DateTime utc = r.addSecs((minus ? 1 : -1) * (oh * 3600 + om * 60));
+    const int year = utc.toQDateTime().date().year();
+    if (year < 1 || year > 9999) return std::nullopt;
+    return utc;
 }
 
 DateTime DateTime::parse(QStringView text) {
     if (auto r = tryParse(text)) return *r;
-    throw JsonError(QStringLiteral("Invalid date format ") + text.toString());
+    throw JsonError(QStringLiteral("Invalid date format ") + text.left(40).toString());
 }
 
 QString DateTime::toIso8601() const {
@@ -132,6 +139,16 @@ QString DateTime::toIso8601() const {
     if (const int us = microsecond()) s += QStringLiteral("%1").arg(us, 3, 10, QLatin1Char('0'));
     if (_utc) s += u'Z';
     return s;
+}
+
+QString DateTime::toIso8601WithOffset() const {
+    const DateTime local = toLocal();
+    const int offset = local.toQDateTime().offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toIso8601() + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace velmaro

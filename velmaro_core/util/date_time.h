@@ -39,6 +39,9 @@ public:
 
     // 2024-05-01T09:30:00.000, microseconds only when not zero, "Z" when UTC.
     QString toIso8601() const;
+    // The local wall time with its UTC offset at that instant,
+    // 2024-05-01T09:30:00.000+02:00: one instant whatever zone reads it.
+    QString toIso8601WithOffset() const;
 
     bool isUtc() const { return _utc; }
     qint64 usecsSinceEpoch() const { return _usecs; }

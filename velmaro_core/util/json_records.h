@@ -10,8 +10,13 @@
 // JSON helpers for the fields of records: money amounts and lists of records.
 namespace velmaro::json {
 
+// The largest money amount read: beyond it the cents are no longer exact in a
+// double, and the amount could not be computed or written in whole cents.
+inline constexpr double maxAmount = 90'000'000'000'000.0;
+
 // A money amount: a JSON number, or a text holding a decimal number (the local
-// backend sends some prices as text). Anything else fails naming the key.
+// backend sends some prices as text), at most maxAmount either side of zero.
+// Anything else fails naming the key.
 double requiredDecimal(const Json &obj, std::string_view key);
 
 // A list of records read with T::fromJson; missing or null is an empty list.
