@@ -11,7 +11,6 @@
 #include "velmaro_core/hosted/hosted_backend_client.h"
 #include "velmaro_core/local/local_http_client.h"
 #include "velmaro_core/platform/installation_settings.h"
-#include "velmaro_core/platform/program_folder.h"
 #include "velmaro_core/preferences/backend_preferences_manager.h"
 #include "velmaro_core/preferences/secure_storage.h"
 #include "velmaro_core/util/errors.h"
@@ -67,10 +66,10 @@ QWidget *Main::main(const QStringList &) {
 }
 
 bool Main::_initPreferences() {
-    const InstallationSettings &settings = InstallationSettings::current();
-    if (settings.preferencesPassphrase.isEmpty()) {
-        qCritical().noquote() << "velmaro:" << programPath(QStringLiteral("installation.ini"))
-                              << "has no preferences pass phrase; the program cannot start";
+    // Without its pass phrase the preferences file cannot be read: no start.
+    if (const QString problem = InstallationSettings::current().startupError();
+        !problem.isEmpty()) {
+        qCritical().noquote() << "velmaro:" << problem;
         return false;
     }
     setSecureStorage(std::make_unique<SecureStorage>());
