@@ -27,6 +27,9 @@ struct TrustCase {
     bool foreignServer;
     Config config;
     bool accepted;
+    // With Config::fingerprint: the byte of the configured fingerprint that is
+    // flipped, so the trusted certificate matches it everywhere but there.
+    int flippedByte = -1;
 };
 
 void PrintTo(const TrustCase &c, std::ostream *os) { *os << c.name; }
@@ -66,8 +69,12 @@ TEST_P(Trust, OnlyTheConfiguredCertificateIsAccepted) {
     InstallationSettings settings;
     if (c.config == Config::certificateFile)
         settings.localCertificatePath = testsupport::trustedCertificate().certificate;
-    if (c.config == Config::fingerprint)
-        settings.localCertificateSha256 = fingerprintOf(testsupport::trustedCertificate());
+    if (c.config == Config::fingerprint) {
+        QByteArray fp =
+            LocalServicesTrust::parseFingerprint(fingerprintOf(testsupport::trustedCertificate()));
+        if (c.flippedByte >= 0) fp[c.flippedByte] = char(fp[c.flippedByte] ^ 0x01);
+        settings.localCertificateSha256 = QString::fromLatin1(fp.toHex());
+    }
     InstallationSettings::setCurrent(settings);
     Service service(c.foreignServer ? testsupport::foreignCertificate()
                                     : testsupport::trustedCertificate());
@@ -123,7 +130,22 @@ INSTANTIATE_TEST_SUITE_P(
         TrustCase{"WebSocketForeign", Transport::webSocket, true, Config::certificateFile, false},
         TrustCase{"WebSocketByFingerprint", Transport::webSocket, false, Config::fingerprint, true},
         TrustCase{"WebSocketNothingConfigured", Transport::webSocket, false, Config::nothing,
-                  false}));
+                  false},
+        // The whole fingerprint is compared: one wrong byte anywhere refuses.
+        TrustCase{"RestByte1Flipped", Transport::rest, false, Config::fingerprint, false, 1},
+        TrustCase{"RestByte16Flipped", Transport::rest, false, Config::fingerprint, false, 16},
+        TrustCase{"RestByte31Flipped", Transport::rest, false, Config::fingerprint, false, 31},
+        TrustCase{"BackupByFingerprint", Transport::backup, false, Config::fingerprint, true},
+        TrustCase{"BackupByte1Flipped", Transport::backup, false, Config::fingerprint, false, 1},
+        TrustCase{"BackupByte16Flipped", Transport::backup, false, Config::fingerprint, false, 16},
+        TrustCase{"BackupByte31Flipped", Transport::backup, false, Config::fingerprint, false, 31},
+        TrustCase{"WebSocketByte1Flipped", Transport::webSocket, false, Config::fingerprint, false,
+                  1},
+        TrustCase{"WebSocketByte16Flipped", Transport::webSocket, false, Config::fingerprint, false,
+                  16},
+        TrustCase{"WebSocketByte31Flipped", Transport::webSocket, false, Config::fingerprint, false,
+                  31}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(LocalServicesTrust, FingerprintTextsAndRelativeCertificatePath) {
     const QByteArray raw =

@@ -261,4 +261,39 @@ TEST(CountryUtils, EveryCodeOfTheAgencysTableDecodesAndTodaysStatesArePicked) {
         << "a state of today keeps its own name";
 }
 
+// Mario, born on 1 January 1980 in Rome, with surnames that put each of the
+// letters G H I J K N P Q U V W Y Z in an odd position (1st or 3rd); codes
+// worked out by hand from the published table of odd-position values.
+struct OddLetterCase {
+    const char *surname;
+    const char *code;
+};
+
+void PrintTo(const OddLetterCase &c, std::ostream *os) { *os << c.surname; }
+
+class CheckLetter : public ::testing::TestWithParam<OddLetterCase> {};
+
+TEST_P(CheckLetter, OfLettersInOddPositions) {
+    Person p;
+    p.name = QStringLiteral("Mario");
+    p.surname = QString::fromLatin1(GetParam().surname);
+    p.city = cityOf("H501");
+    p.birthday = DateTime::fromLocal(1980, 1, 1);
+    p.gender = Gender::m;
+    EXPECT_EQ(FiscalCode::generateFiscalCode(p).toStdString(), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OddPositions, CheckLetter,
+    ::testing::Values(
+        OddLetterCase{"Gatti", "GTTMRA80A01H501E"}, OddLetterCase{"Hoxha", "HXHMRA80A01H501N"},
+        OddLetterCase{"Ioe", "IOEMRA80A01H501Y"}, OddLetterCase{"Lai", "LAIMRA80A01H501F"},
+        OddLetterCase{"Jona", "JNOMRA80A01H501B"}, OddLetterCase{"Kant", "KNTMRA80A01H501L"},
+        OddLetterCase{"Neri", "NREMRA80A01H501C"}, OddLetterCase{"Pace", "PCAMRA80A01H501O"},
+        OddLetterCase{"Quaglia", "QGLMRA80A01H501Y"}, OddLetterCase{"Lupo", "LPUMRA80A01H501R"},
+        OddLetterCase{"Ua", "UAXMRA80A01H501X"}, OddLetterCase{"Vanni", "VNNMRA80A01H501Z"},
+        OddLetterCase{"Wolf", "WLFMRA80A01H501C"}, OddLetterCase{"Young", "YNGMRA80A01H501I"},
+        OddLetterCase{"Zeni", "ZNEMRA80A01H501B"}),
+    [](const auto &row) { return std::string(row.param.surname); });
+
 } // namespace
