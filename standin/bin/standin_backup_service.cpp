@@ -12,10 +12,12 @@ int main(int argc, char **argv) {
     args.setApplicationDescription(QStringLiteral("Backup service stand-in (HTTPS on 127.0.0.1)"));
     args.addHelpOption();
     args.addOptions({
-        {QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."), QStringLiteral("port"), QStringLiteral("3002")},
+        {QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."),
+         QStringLiteral("port"), QStringLiteral("3002")},
         {QStringLiteral("cert"), QStringLiteral("PEM certificate."), QStringLiteral("file")},
         {QStringLiteral("key"), QStringLiteral("PEM private key."), QStringLiteral("file")},
-        {QStringLiteral("seed"), QStringLiteral("Seed data with \"backupSchedule\" (JSON)."), QStringLiteral("file")},
+        {QStringLiteral("seed"), QStringLiteral("Seed data with \"backupSchedule\" (JSON)."),
+         QStringLiteral("file")},
     });
     args.process(app);
     if (!args.isSet(QStringLiteral("cert")) || !args.isSet(QStringLiteral("key"))) {
@@ -30,8 +32,9 @@ int main(int argc, char **argv) {
         qCritical("seed: %s", e.what());
         return 2;
     }
-    const quint16 port = service.start(args.value(QStringLiteral("cert")), args.value(QStringLiteral("key")),
-                                       quint16(args.value(QStringLiteral("port")).toUInt()));
+    const quint16 port =
+        service.start(args.value(QStringLiteral("cert")), args.value(QStringLiteral("key")),
+                      quint16(args.value(QStringLiteral("port")).toUInt()));
     if (!port) {
         qCritical("could not listen");
         return 1;

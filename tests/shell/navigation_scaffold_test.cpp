@@ -1,3 +1,4 @@
+#include "tests/shell/shell_environment.h"
 #include "tests/support/async.h"
 #include "tests/support/fake_process_runner.h"
 #include "tests/support/standins/local_backend_standin.h"
@@ -50,18 +51,7 @@ bool deletedLater(const QPointer<QWidget> &page) {
 // and the backup stand-in behind the close-time backup.
 class ScaffoldTest : public ::testing::Test {
 protected:
-    ScaffoldTest() {
-        static const bool once = [] {
-            setThemeProviderStoreFactory([] { return std::make_unique<MemoryBrightnessStore>(); });
-            testsupport::useKit(lightTheme());
-            // The program-wide members list and filter read this file.
-            static QTemporaryDir preferences;
-            setSecureStorage(
-                std::make_unique<SecureStorage>(preferences.filePath("prefs.json"), "pass"));
-            return true;
-        }();
-        (void)once;
-    }
+    ScaffoldTest() { testsupport::useShellEnvironment(); }
 
     void SetUp() override {
         navigatorKey().install(&window);

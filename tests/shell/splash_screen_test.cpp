@@ -1,3 +1,4 @@
+#include "tests/shell/shell_environment.h"
 #include "tests/support/async.h"
 #include "tests/support/fake_process_runner.h"
 #include "tests/support/standins/local_backend_standin.h"
@@ -49,15 +50,7 @@ constexpr const char *deskPassword = "segreta-123";
 // sign-in from the hosted stand-in, the backup from the backup stand-in.
 class SplashTest : public ::testing::Test {
 protected:
-    SplashTest() {
-        static const bool themed = [] {
-            setThemeProviderStoreFactory([] { return std::make_unique<MemoryBrightnessStore>(); });
-            testsupport::useKit(lightTheme());
-            followThemeProvider(themeProvider());
-            return true;
-        }();
-        (void)themed;
-    }
+    SplashTest() { testsupport::useShellEnvironment(); }
 
     void SetUp() override {
         packageInfo().version = "2.7.0";

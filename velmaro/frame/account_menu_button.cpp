@@ -154,6 +154,8 @@ AccountMenuButton::AccountMenuButton(std::optional<Gym> gym, std::function<void(
 void AccountMenuButton::setGym(std::optional<Gym> gym) {
     _gym = std::move(gym);
     _name->setText(name());
+    // The whole name when the column cuts it.
+    setToolTip(_gym ? _gym->name : QString());
     _square->update();
 }
 
