@@ -15,7 +15,8 @@ int main(int argc, char **argv) {
     args.addOptions({
         {QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."),
          QStringLiteral("port"), QStringLiteral("3000")},
-        {QStringLiteral("cert"), QStringLiteral("PEM certificate."), QStringLiteral("file")},
+        {QStringLiteral("cert"), QStringLiteral("PEM certificate (standin_certificate makes one)."),
+         QStringLiteral("file")},
         {QStringLiteral("key"), QStringLiteral("PEM private key."), QStringLiteral("file")},
         {QStringLiteral("seed"), QStringLiteral("Seed data (JSON)."), QStringLiteral("file")},
         {QStringLiteral("files"), QStringLiteral("Folder of the member files."),
@@ -29,21 +30,22 @@ int main(int argc, char **argv) {
     standin::LocalBackend backend;
     if (args.isSet(QStringLiteral("files")))
         backend.setFilesFolder(args.value(QStringLiteral("files")));
+    const QString port = args.value(QStringLiteral("port"));
+    quint16 listening = 0;
     try {
         if (args.isSet(QStringLiteral("seed")))
             backend.seed(standin::loadSeedFile(args.value(QStringLiteral("seed"))));
+        listening = backend.start(args.value(QStringLiteral("cert")),
+                                  args.value(QStringLiteral("key")), quint16(port.toUInt()));
     } catch (const std::exception &e) {
-        qCritical("seed: %s", e.what());
+        qCritical("%s", e.what());
         return 2;
     }
-    const quint16 port =
-        backend.start(args.value(QStringLiteral("cert")), args.value(QStringLiteral("key")),
-                      quint16(args.value(QStringLiteral("port")).toUInt()));
-    if (!port) {
-        qCritical("could not listen");
+    if (!listening) {
+        qCritical("cannot listen on 127.0.0.1:%s (is the port in use?)", qPrintable(port));
         return 1;
     }
-    qInfo("local backend stand-in on https://127.0.0.1:%u (%zu members, files in %s)", port,
+    qInfo("local backend stand-in on https://127.0.0.1:%u (%zu members, files in %s)", listening,
           backend.users.rows.size(), qPrintable(backend.filesFolder()));
     return app.exec();
 }
