@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <QWebSocket>
 
+#include <optional>
+
 namespace standin {
 
 using velmaro::DateTime;
@@ -107,6 +109,26 @@ QString text(const Json &j, const char *key) {
     const auto it = j.find(key);
     if (it == j.end() || it->is_null()) return {};
     return cellText(*it);
+}
+
+// A timestamptz parameter reads a time without offset in the database's
+// time zone, UTC, as the service's database does.
+std::optional<DateTime> readTimestamptz(const QString &value) {
+    const auto parsed = DateTime::tryParse(value);
+    if (!parsed || parsed->isUtc()) return parsed;
+    const QDateTime wall = parsed->toQDateTime();
+    const QDate d = wall.date();
+    const QTime t = wall.time();
+    return DateTime::fromUtc(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
+                             t.msec(), parsed->microsecond());
+}
+
+// A timestamptz as the service writes it back: 2030-01-07T17:00:00+00:00.
+QString timestamptzText(const DateTime &value) {
+    QString text = value.toUtc().toIso8601();
+    text.chop(1); // "Z"
+    if (text.endsWith(QLatin1String(".000"))) text.chop(4);
+    return text + QStringLiteral("+00:00");
 }
 
 } // namespace
@@ -314,7 +336,7 @@ HostedBackend::Answer HostedBackend::handleRpc(const QString &name, const Json &
         for (const auto &u : _tables.rows(QStringLiteral("users")))
             userKnown = userKnown || u.value("id", Json()) == userId;
         if (!userKnown) return result("userNotFound");
-        const auto when = DateTime::tryParse(text(params, "pShiftDateTime"));
+        const auto when = readTimestamptz(text(params, "pShiftDateTime"));
         if (!when || when->isBefore(clockNow())) return result("invalidDate");
         int taken = 0;
         for (const auto &b : _tables.rows(QStringLiteral("bookings"))) {
@@ -330,7 +352,7 @@ HostedBackend::Answer HostedBackend::handleRpc(const QString &name, const Json &
         row["gymId"] = gymId.toStdString();
         row["shiftId"] = shiftId;
         row["userId"] = userId;
-        row["shiftDateTime"] = params.value("pShiftDateTime", Json());
+        row["shiftDateTime"] = timestamptzText(*when).toStdString();
         row["bookedAt"] = now().toStdString();
         row["status"] = "confirmed";
         for (const Json &stored : _tables.insert(QStringLiteral("bookings"), row))
@@ -532,6 +554,15 @@ void HostedBackend::onFrame(Connection *c, const QString &textFrame) {
         return;
     }
     if (event == QLatin1String("phx_join")) {
+        if (_unansweredJoins > 0) {
+            --_unansweredJoins;
+            return;
+        }
+        if (auto &[times, reason] = _refusedJoins; times > 0) {
+            --times;
+            reply("error", Json{{"reason", reason.toStdString()}});
+            return;
+        }
         const QString token = text(payload, "access_token");
         bool expired = false;
         if (token != _anonKey && accountOfToken(token, &expired) < 0) {
@@ -575,6 +606,15 @@ QStringList HostedBackend::joinedTopics() const {
         for (const auto &ch : c->channels)
             out << ch.topic;
     return out;
+}
+
+void HostedBackend::endChannel(const QString &topic, const QString &event) {
+    for (auto &c : _sockets) {
+        for (const auto &ch : c->channels)
+            if (ch.topic == topic)
+                sendFrame(c.get(), topic, event, Json::object(), Json(ch.joinRef.toStdString()));
+        std::erase_if(c->channels, [&](const Channel &x) { return x.topic == topic; });
+    }
 }
 
 void HostedBackend::dropRealtimeConnections() {

@@ -5,6 +5,12 @@
 using namespace velmaro;
 using W = ValidationResponseWarnings;
 
+namespace velmaro {
+// A failing case reads as warning names, not as bytes.
+void PrintTo(ValidationResponseWarnings w, std::ostream *os) { *os << enumName(w).toStdString(); }
+void PrintTo(ValidationResponse r, std::ostream *os) { *os << enumName(r).toStdString(); }
+} // namespace velmaro
+
 namespace {
 
 // A fixed "now" in Rome, a few days before the autumn clock change. Built at
@@ -174,6 +180,73 @@ INSTANTIATE_TEST_SUITE_P(
              farAhead(),
              {W::abbonamentoInScadenza},
              ValidationResponse::warnings}));
+
+// The end of the expiring window, for each expiry date that has one: at
+// exactly now + 240 hours nothing is said; a second before, it is expiring.
+enum class Expiry { subscription, medical, affiliation, enrolment };
+
+struct WindowEnd {
+    const char *name;
+    Expiry expiry;
+    qint64 offset; // seconds from now
+    std::vector<W> warnings;
+    ValidationResponse response;
+};
+
+void PrintTo(const WindowEnd &c, std::ostream *os) { *os << c.name; }
+
+class ExpiringWindowEnd : public ::testing::TestWithParam<WindowEnd> {};
+
+TEST_P(ExpiringWindowEnd, Validate) {
+    const WindowEnd &c = GetParam();
+    const DateTime at = in(c.offset);
+    User user;
+    user.subscriptionExpiration = c.expiry == Expiry::enrolment ? at : farAhead();
+    user.affiliationExpiration = c.expiry == Expiry::affiliation ? at : farAhead();
+    user.medicalCertificateExpiration = c.expiry == Expiry::medical ? at : farAhead();
+    const Subscription sub{.userId = 1,
+                           .expiration = c.expiry == Expiry::subscription ? at : farAhead()};
+    const auto r = Validator::validate(sub, user, FixedClock(now()));
+    EXPECT_EQ(r.warnings, c.warnings);
+    EXPECT_EQ(r.response, c.response);
+}
+
+constexpr qint64 window = 240 * 3600;
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundary, ExpiringWindowEnd,
+    ::testing::Values(
+        WindowEnd{"subscription_at_240_hours",
+                  Expiry::subscription,
+                  window,
+                  {},
+                  ValidationResponse::valid},
+        WindowEnd{"subscription_a_second_before",
+                  Expiry::subscription,
+                  window - 1,
+                  {W::abbonamentoInScadenza},
+                  ValidationResponse::warnings},
+        WindowEnd{"medical_at_240_hours", Expiry::medical, window, {}, ValidationResponse::valid},
+        WindowEnd{"medical_a_second_before",
+                  Expiry::medical,
+                  window - 1,
+                  {W::certificatoMedicoInScadenza},
+                  ValidationResponse::warnings},
+        WindowEnd{
+            "affiliation_at_240_hours", Expiry::affiliation, window, {}, ValidationResponse::valid},
+        WindowEnd{"affiliation_a_second_before",
+                  Expiry::affiliation,
+                  window - 1,
+                  {W::affiliazioneInScadenza},
+                  ValidationResponse::warnings},
+        WindowEnd{
+            "enrolment_at_240_hours", Expiry::enrolment, window, {}, ValidationResponse::valid},
+        WindowEnd{"enrolment_a_second_before",
+                  Expiry::enrolment,
+                  window - 1,
+                  {W::iscrizioneInScadenza},
+                  ValidationResponse::warnings}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(ValidationResult, ResponseOfWarningLists) {
     struct Row {

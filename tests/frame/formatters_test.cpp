@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"letters_dropped", "", 0, "1a2b", "12/", 2},
                       MaskCase{"digit_typed_in_the_middle", "12/03/2024", 1, "9", "19/20/3202", 2},
                       MaskCase{"backspace_everything", "12/", 3, "<<", "", 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST(DateMask, PasteIsMaskedWithCaretAtTheEnd) {
     const EditValue out =
@@ -139,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoneyInputTyping,
                                            TextCase{"007", "0.07"},
                                            TextCase{"100000000", "1,000,000.00"},
                                            TextCase{"12a5", "1.25"}, TextCase{"0", ""},
+                                           TextCase{"-1250", "-12.50"}, TextCase{"-", "-"},
+                                           TextCase{"-00", "-"},
+                                           // A "-" after the first digit is no sign.
+                                           TextCase{"1-250", "12.50"},
                                            // The twelfth digit is refused.
                                            TextCase{"999999999999", "999,999,999.99"}));
 
@@ -148,6 +152,25 @@ TEST(MoneyInput, BackspaceShiftsRightAndEmptiesAtZero) {
     EXPECT_EQ(v.text, QStringLiteral("1.25"));
     for (int i = 0; i < 3; ++i)
         v = backspace(moneyInputFormatter, v);
+    EXPECT_EQ(v.text, QString());
+}
+
+TEST(MoneyInput, MinusSignAtTheStartTurnsTheSign) {
+    // "-" typed before an amount makes it negative; deleting it makes it positive.
+    EditValue v = type(moneyInputFormatter, EditValue::caretAt(QStringLiteral("1,234.50"), 0),
+                       QLatin1Char('-'));
+    EXPECT_EQ(v.text, QStringLiteral("-1,234.50"));
+    EXPECT_EQ(v.selectionEnd, 9);
+    EXPECT_EQ(parseMoneyInput(v.text), -123450);
+    v = moneyInputFormatter(v, EditValue::caretAt(QStringLiteral("1,234.50"), 0));
+    EXPECT_EQ(v.text, QStringLiteral("1,234.50"));
+    // Backspacing a negative amount away leaves the sign, then nothing.
+    v = typeAll(moneyInputFormatter, QStringLiteral("-5"));
+    EXPECT_EQ(v.text, QStringLiteral("-0.05"));
+    v = backspace(moneyInputFormatter, v);
+    EXPECT_EQ(v.text, QStringLiteral("-"));
+    EXPECT_EQ(parseMoneyInput(v.text), std::nullopt);
+    v = backspace(moneyInputFormatter, v);
     EXPECT_EQ(v.text, QString());
 }
 

@@ -13,6 +13,7 @@
 #include "ui_kit/controls/select.h"
 #include "ui_kit/controls/stepper.h"
 #include "ui_kit/controls/switch.h"
+#include "ui_kit/controls/tab_view.h"
 #include "ui_kit/controls/tabs.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/progress_bar.h"
@@ -52,6 +53,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+
+#include <coroutine>
 
 using namespace uikit;
 using namespace velmaro;
@@ -115,23 +118,32 @@ QWidget *buttonsPanel() {
         {"Primaria", Button::Variant::primary},    {"Secondaria", Button::Variant::secondary},
         {"Contorno", Button::Variant::outline},    {"Discreta", Button::Variant::ghost},
         {"Elimina", Button::Variant::destructive}, {"Collegamento", Button::Variant::link}};
+    // Rows: normal, with an icon, small, large, under the mouse, disabled.
     int col = 0;
     for (const auto &[label, v] : variants) {
-        grid->addWidget(new Button(QString::fromUtf8(label), v), 0, col);
-        auto *withIcon = new Button(QString::fromUtf8(label), v);
+        const QString text = QString::fromUtf8(label);
+        auto *withIcon = new Button(text, v);
         withIcon->setIconName(v == Button::Variant::destructive ? QStringLiteral("trash-2")
                                                                 : QStringLiteral("plus"));
-        grid->addWidget(withIcon, 1, col);
-        auto *small = new Button(QString::fromUtf8(label), v);
+        auto *small = new Button(text, v);
         small->setSize(Button::Size::small);
-        grid->addWidget(small, 2, col);
-        auto *disabled = new Button(QString::fromUtf8(label), v);
+        auto *large = new Button(text, v);
+        large->setSize(Button::Size::large);
+        auto *hovered = new Button(text, v);
+        hovered->setAttribute(Qt::WA_UnderMouse);
+        auto *disabled = new Button(text, v);
         disabled->setEnabled(false);
-        grid->addWidget(disabled, 3, col);
+        int r = 0;
+        for (Button *b : {new Button(text, v), withIcon, small, large, hovered, disabled})
+            grid->addWidget(b, r++, col, Qt::AlignLeft | Qt::AlignVCenter);
         ++col;
     }
+    grid->setColumnStretch(col, 1);
     auto *loading = new Button(QStringLiteral("Salvataggio"), Button::Variant::primary);
     loading->setLoading(true);
+    // Given the keyboard focus once the window is shown (it shows its ring).
+    auto *focused = new Button(QStringLiteral("Con il focus"), Button::Variant::outline);
+    focused->setObjectName(QStringLiteral("focused"));
     auto *icons = row({Button::iconOnly(QStringLiteral("pencil"), Button::Variant::outline),
                        Button::iconOnly(QStringLiteral("trash-2"), Button::Variant::outline),
                        Button::iconOnly(QStringLiteral("ellipsis"), Button::Variant::ghost),
@@ -139,7 +151,7 @@ QWidget *buttonsPanel() {
                                         Button::Size::iconSmall),
                        Button::iconOnly(QStringLiteral("chevron-right"), Button::Variant::ghost,
                                         Button::Size::iconSmall),
-                       loading, Item::fill()});
+                       loading, focused, Item::fill()});
     static_cast<Button *>(icons->itemAt(1)->widget())->setIconColor(themeColors().destructiveText);
     auto *big = new Button(QStringLiteral("Sorvik"), Button::Variant::primary);
     big->setIconName(QStringLiteral("monitor"));
@@ -182,8 +194,18 @@ QWidget *togglesPanel() {
                      QStringLiteral("Pagamento")});
     stepper->setCurrent(1);
     stepper->setMinimumWidth(520);
+    auto *view = new TabView;
+    const std::pair<const char *, const char *> pages[] = {
+        {"Profilo", "Giulia Bianchi, nata il 12/03/1990 a Roma"},
+        {"Abbonamento", "Open annuale, scade il 31/12/2024"},
+        {"Accessi", "12 accessi negli ultimi 30 giorni"}};
+    for (const auto &[label, text] : pages)
+        view->addTab(QString::fromUtf8(label),
+                     new Text(QString::fromUtf8(text), TextStyle::body, Role::mutedForeground));
+    view->setCurrentIndex(1);
+    view->setFixedWidth(520);
     return wrap(column({row({on, off, disabled, Item::fill()}, 24), row({c1, c2, Item::fill()}, 24),
-                        row({tabs, Item::fill()}), stepper},
+                        row({tabs, Item::fill()}), stepper, row({view, Item::fill()})},
                        16));
 }
 
@@ -282,8 +304,9 @@ QWidget *fieldsPanel() {
 }
 
 // The members page as the screens will build it, to judge the kit together.
-QWidget *samplePage() {
+QWidget *samplePage(QWidget *filters = nullptr) {
     auto *page = new Page(QStringLiteral("Utenti"));
+    if (filters) page->top()->addWidget(filters);
     auto *search = new TextField({}, QStringLiteral("Cerca utente..."));
     search->setLeadingIcon(QStringLiteral("search"));
     search->setFixedWidth(300);
@@ -385,8 +408,8 @@ QWidget *sharedViewsPanel(testsupport::FakePhotos &photos) {
     loading.imagePath = QStringLiteral("slow/photo.png");
     User photo = a;
     photo.imagePath = QStringLiteral("users/4/image.png");
-    auto *images = row({new UserImage(none), new UserImage(photo), Item::fill()}, 16);
-    (void)loading;
+    auto *images =
+        row({new UserImage(none), new UserImage(loading), new UserImage(photo), Item::fill()}, 16);
 
     auto *badges = column({}, 10);
     badges->addWidget(new ValidationBadge(testsupport::validation(VR::valid), true));
@@ -429,6 +452,13 @@ QWidget *sharedViewsPanel(testsupport::FakePhotos &photos) {
     return wrap(column({avatars, images, badges, states, misc}, 20));
 }
 
+// An answer that never comes.
+struct Never {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+};
+
 class Gallery : public ::testing::TestWithParam<GalleryTheme> {
 protected:
     void SetUp() override {
@@ -436,7 +466,11 @@ protected:
         Theme::instance().setData(GetParam().brightness == Brightness::dark ? darkTheme()
                                                                             : lightTheme());
         photos.files[QStringLiteral("users/4/image.png")] = testsupport::samplePhotoPng();
-        setPhotoFetcher(photos.fetcher());
+        // Photos under slow/ never arrive, to show a view that is loading.
+        setPhotoFetcher([fetch = photos.fetcher()](QString path) -> QCoro::Task<QByteArray> {
+            if (path.startsWith(QStringLiteral("slow/"))) co_await Never{};
+            co_return co_await fetch(path);
+        });
     }
     void TearDown() override {
         setPhotoFetcher([](QString) -> QCoro::Task<QByteArray> { co_return {}; });
@@ -453,13 +487,14 @@ protected:
     testsupport::FakePhotos photos;
 };
 
-// A window with the page behind the layers under test.
+// A window with the page behind the layers under test; filters, when given,
+// go in the page's row under its title.
 struct Scene {
     TestWindow window{QSize(1280, 800)};
-    Scene() {
+    explicit Scene(QWidget *filters = nullptr) {
         auto *l = new QVBoxLayout(&window);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(samplePage());
+        l->addWidget(samplePage(filters));
         navigatorKey().install(&window);
         testsupport::settle();
     }
@@ -478,6 +513,9 @@ TEST_P(Gallery, Controls) {
     col->addWidget(section(QStringLiteral("Righe"), rowsPanel()));
     col->addStretch(1);
     w.setLayout(col);
+    w.activateWindow();
+    testsupport::settle();
+    w.findChild<Button *>(QStringLiteral("focused"))->setFocus(Qt::TabFocusReason);
     shot(&w, "kit_controls");
 }
 
@@ -496,10 +534,12 @@ TEST_P(Gallery, SharedViews) {
     col->setContentsMargins(28, 24, 28, 24);
     col->addWidget(section(QStringLiteral("Viste condivise"), sharedViewsPanel(photos)));
     col->addStretch(1);
+    // Every photo is in but the one that never comes.
     ASSERT_TRUE(testsupport::waitUntil([&] {
+        int loading = 0;
         for (auto *img : w.findChildren<UserImage *>())
-            if (img->state() == PhotoLoader::State::loading) return false;
-        return true;
+            if (img->state() == PhotoLoader::State::loading) ++loading;
+        return loading == 1;
     }));
     shot(&w, "shared_views");
 }
@@ -569,10 +609,10 @@ TEST_P(Gallery, ConfirmDialog) {
 }
 
 TEST_P(Gallery, Popovers) {
-    Scene s;
-    auto *host = new QWidget(&s.window);
-    host->setGeometry(300, 120, 700, 100);
+    auto *host = new QWidget;
     auto *l = new QHBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
     auto *sel = new Select(QStringLiteral("Stato vendita"));
     for (const char *o : {"Tutte", "Saldate", "In sospeso", "Saldate in parte"})
         sel->addOption(QString::fromUtf8(o));
@@ -595,8 +635,7 @@ TEST_P(Gallery, Popovers) {
     l->addWidget(date);
     l->addWidget(city);
     l->addStretch(1);
-    host->show();
-    testsupport::settle();
+    Scene s(host);
     sel->openList();
     shot(&s.window, "kit_select_open");
     sel->closeList();
@@ -654,6 +693,6 @@ TEST_P(Gallery, ContextMenu) {
 INSTANTIATE_TEST_SUITE_P(Themes, Gallery,
                          ::testing::Values(GalleryTheme{"light", Brightness::light},
                                            GalleryTheme{"dark", Brightness::dark}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/frame/fixtures.h"
 #include "tests/support/async.h"
+#include "tests/support/widgets/contrast.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/icon.h"
 #include "ui_kit/controls/text.h"
@@ -16,6 +17,8 @@
 #include "velmaro/frame/validation_badge.h"
 
 #include <QLayout>
+
+#include <bit>
 
 #include <gtest/gtest.h>
 
@@ -70,12 +73,62 @@ TEST(Markers, FlagsInOrder) {
     }
 }
 
+// The marker box sits astride the tile's bottom right corner and never over
+// the initials, whatever the markers and however wide the initials.
+TEST(AvatarMarker, AstrideTheCornerAndClearOfTheInitials) {
+    testsupport::useKit(lightTheme());
+    const struct {
+        const char *name, *surname;
+        int flags; // 1 flagged, 2 forceBlock, 4 fendra
+    } cases[] = {{"Marco", "Esposito", 1 | 4},
+                 {"Luca", "Romano", 2},
+                 {"Walter", "Wolf", 1 | 2 | 4},
+                 {"", "", 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        User plain = member(QString::fromUtf8(c.name), QString::fromUtf8(c.surname));
+        User marked = plain;
+        marked.flagged = c.flags & 1;
+        marked.forceBlock = (c.flags & 2) ? 1 : 0;
+        marked.fendra = (c.flags & 4) ? 1 : 0;
+        UserCircleAvatar a(plain), b(marked);
+        const QImage without = a.grab().toImage(), with = b.grab().toImage();
+        ASSERT_EQ(without.size(), with.size());
+        const int side = UserCircleAvatar::side;
+        // The initials: what differs from the tile's fill on its middle band
+        // (the rounded corners lie outside it).
+        const QColor fill = without.pixelColor(2, side / 2);
+        QRect glyphs;
+        for (int y = 12; y < side - 12; ++y)
+            for (int x = 1; x < side - 1; ++x) {
+                const QColor px = without.pixelColor(x, y);
+                if (std::abs(px.red() - fill.red()) + std::abs(px.green() - fill.green()) +
+                        std::abs(px.blue() - fill.blue()) >
+                    30)
+                    glyphs |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(glyphs.isEmpty());
+        glyphs.adjust(-2, -2, 2, 2);
+        QRect marker;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) marker |= QRect(x, y, 1, 1);
+        EXPECT_FALSE(marker.intersects(glyphs));
+        EXPECT_TRUE(marker.contains(side - 1, side - 1));
+        EXPECT_GT(marker.right(), side + 2);
+        EXPECT_GT(marker.bottom(), side + 2);
+        EXPECT_EQ(b.markers().size(), std::popcount(unsigned(c.flags)));
+    }
+    EXPECT_GE(UserCircleAvatar::markerIconSize, 12);
+}
+
 struct BadgeCase {
     const char *name;
     VR response;
     std::vector<VW> warnings;
     QRgb color;
     const char *text;
+    bool darkText = false;
 };
 void PrintTo(const BadgeCase &c, std::ostream *os) { *os << c.name; }
 
@@ -94,6 +147,16 @@ TEST_P(BadgeLook, ColourAndText) {
     auto *text = expanded.findChild<uikit::Text *>(QStringLiteral("validationText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), QString::fromUtf8(c.text));
+    // Text and icon share one colour: white, or dark on amber, where white
+    // would not read.
+    const QColor ink = text->palette().color(QPalette::WindowText);
+    auto *icon = expanded.findChild<uikit::Icon *>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->color(), ink);
+    if (c.darkText)
+        EXPECT_GE(testsupport::contrastRatio(ink, ValidationBadge::colorFor(c.response)), 7);
+    else
+        EXPECT_EQ(ink, QColor(Qt::white));
     ValidationBadge compact(result, false);
     EXPECT_EQ(compact.sizeHint(), QSize(4, 40));
 }
@@ -112,8 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                   VR::warnings,
                   {VW::certificatoMedicoInScadenza},
                   0xFFFFC107,
-                  "Certificato medico in scadenza"}),
-    [](const auto &info) { return std::string(info.param.name); });
+                  "Certificato medico in scadenza",
+                  true}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST(BadgeLook, LongWarningsStopAtThreeLines) {
     testsupport::useKit();

@@ -93,6 +93,7 @@ TEST(Themes, LightUsesTheProgramsPrimaryDarkKeepsTheKits) {
     EXPECT_EQ(AppColors::primary(), QColor::fromRgba(0xFF0044CC));
     EXPECT_EQ(lightTheme().palette.primary, AppColors::primary());
     EXPECT_EQ(lightTheme().palette.primaryHover, uikit::withAlpha(AppColors::primary(), 0.9));
+    EXPECT_EQ(lightTheme().palette.link, AppColors::primary());
     EXPECT_EQ(darkTheme().palette.primary, uikit::darkSlate().palette.primary);
     EXPECT_EQ(lightTheme().radius, 8);
     EXPECT_EQ(darkTheme().radius, 8);

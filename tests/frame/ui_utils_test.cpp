@@ -9,6 +9,7 @@
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro_core/util/errors.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -45,14 +46,24 @@ protected:
         host()->setDismissTimer(std::move(t));
     }
     uikit::ToastHost *host() { return navigatorKey().toastHost(); }
-    QString shownTitle() {
+    // A part of the toast on screen; a failing expectation, not a crash, when
+    // no toast is shown or it lacks that part.
+    uikit::Text *shownPart(const char *name) {
         auto *toast = host()->currentToast();
-        return toast ? toast->findChild<uikit::Text *>(QStringLiteral("toastTitle"))->text()
-                     : QString();
+        if (!toast) {
+            ADD_FAILURE() << "no toast is shown";
+            return nullptr;
+        }
+        auto *part = toast->findChild<uikit::Text *>(QLatin1String(name));
+        if (!part) ADD_FAILURE() << "the toast has no " << name;
+        return part;
+    }
+    QString shownTitle() {
+        auto *t = shownPart("toastTitle");
+        return t ? t->text() : QString();
     }
     QString shownDescription() {
-        auto *d =
-            host()->currentToast()->findChild<uikit::Text *>(QStringLiteral("toastDescription"));
+        auto *d = shownPart("toastDescription");
         return d ? d->text() : QString();
     }
     uikit::Button *button(const QString &text) {
@@ -64,6 +75,12 @@ protected:
     testsupport::TestWindow window;
     ManualTimer *timer = nullptr;
 };
+
+// With no toast on screen a case that reads one fails with a message.
+TEST_F(UiUtilsTest, ReadingAToastThatIsNotThereFailsTheCase) {
+    UiUtils::hideToast();
+    EXPECT_NONFATAL_FAILURE((void)shownDescription(), "no toast is shown");
+}
 
 TEST_F(UiUtilsTest, ANewToastReplacesTheOldAndRestartsTheTimer) {
     UiUtils::showDestructiveToast(QStringLiteral("first"));
@@ -93,6 +110,7 @@ TEST_F(UiUtilsTest, ALoadingToastWithoutAutoDismissStaysUntilHidden) {
     const ToastHandle h = UiUtils::showLoadingToast(QStringLiteral("Backup in corso"), false);
     EXPECT_EQ(timer->lastDuration, 24h);
     EXPECT_EQ(shownTitle(), QStringLiteral("Backup in corso"));
+    ASSERT_NE(host()->currentToast(), nullptr);
     auto *bar = host()->currentToast()->findChild<AppProgressIndicator *>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->width(), UiUtils::loadingBarWidth);
@@ -130,8 +148,8 @@ TEST_F(UiUtilsTest, DestructiveToastShowsTheErrorsTextForm) {
         UiUtils::showDestructiveToast(c.error);
         EXPECT_EQ(shownTitle(), QStringLiteral("Ops! Qualcosa è andato storto "));
         EXPECT_EQ(shownDescription(), QString::fromUtf8(c.text));
-        auto *d =
-            host()->currentToast()->findChild<uikit::Text *>(QStringLiteral("toastDescription"));
+        auto *d = shownPart("toastDescription");
+        ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->textInteractionFlags() & Qt::TextSelectableByMouse);
     }
 }
@@ -160,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConfirmCase{"absent", std::nullopt, uikit::Button::Variant::destructive},
                       ConfirmCase{"not_valid", false, uikit::Button::Variant::destructive},
                       ConfirmCase{"valid", true, uikit::Button::Variant::primary}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(UiUtilsTest, ConfirmRunsTheActionWhichClosesTheDialog) {
     int runs = 0;

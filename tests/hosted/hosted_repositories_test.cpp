@@ -264,7 +264,7 @@ const OperationCase operationCases[] = {
              co_await BookingRepository(c).book(DateTime::fromLocal(2030, 1, 7, 18), 5, 101));
      },
      {"POST /rest/v1/rpc/bookShift | " + json +
-      R"( | {"pGymId":"g1","pShiftId":5,"pShiftDateTime":"2030-01-07T18:00:00.000","pUserId":101})"},
+      R"( | {"pGymId":"g1","pShiftId":5,"pShiftDateTime":"2030-01-07T18:00:00.000+01:00","pUserId":101})"},
      "ok"},
     {"CancelBooking",
      [](HostedBackendClient &c) -> QCoro::Task<QString> {
@@ -381,24 +381,81 @@ TEST_F(HostedRepositories, ChangesChannelOfTheGym) {
     client->removeChannel(channel);
 }
 
-// Nobody signed in, or no "gymId" in the metadata: the empty text.
-class HostedRepositoriesWithoutGym : public testsupport::HostedFixture {};
+TEST_F(HostedRepositories, BookedOccurrenceReadsBackAsTheSameInstant) {
+    // Winter and summer time: the database keeps the instant, not the wall time.
+    for (const DateTime when :
+         {DateTime::fromLocal(2030, 1, 14, 18), DateTime::fromLocal(2030, 7, 1, 18)}) {
+        ASSERT_EQ(runTask(BookingRepository(*client).book(when, 6, 100)), BookingResult::ok);
+        bool found = false;
+        for (const Booking &b : runTask(BookingRepository(*client).list(7)))
+            found = found || (b.userId == 100 && b.shiftDateTime.isAtSameMomentAs(when));
+        EXPECT_TRUE(found) << when.toIso8601().toStdString();
+    }
+}
 
-TEST_F(HostedRepositoriesWithoutGym, EmptyGymIdEverywhere) {
-    backend.seed(Json::parse(seedText));
+// Nobody signed in, or no "gymId" in the metadata.
+class HostedRepositoriesWithoutGym : public testsupport::HostedFixture {
+protected:
+    void SetUp() override {
+        HostedFixture::SetUp();
+        backend.seed(Json::parse(seedText));
+    }
+};
+
+TEST_F(HostedRepositoriesWithoutGym, ChannelListensWithTheEmptyGymId) {
     HostedChannel *channel = ComunicationRepository(*client).watchChanges([] {});
     ASSERT_TRUE(waitUntil([&] { return channel->state() == HostedChannel::State::joined; }));
     EXPECT_EQ(channel->name(), "comunications-changes-");
     EXPECT_EQ(
         backend.realtimeFrames().front()["payload"]["config"]["postgres_changes"][0]["filter"],
         "gymId=eq.");
-
-    signIn(); // an account without metadata
-    EXPECT_EQ(runTask(BookingRepository(*client).list(7)).size(), 0);
-    const Comunication stored = runTask(ComunicationRepository(*client).insert(newCampaign({})));
-    EXPECT_EQ(backend.table("comunications").back()["gymId"], "");
-    EXPECT_EQ(stored.id, 4);
     client->removeChannel(channel);
+}
+
+TEST_F(HostedRepositoriesWithoutGym, OperationsOnTheGymsRowsFailBeforeAnyRequest) {
+    using Operation = std::function<QCoro::Task<void>(HostedBackendClient &)>;
+    const struct {
+        const char *name;
+        Operation run;
+    } operations[] = {
+        {"bookings",
+         [](HostedBackendClient &c) -> QCoro::Task<void> {
+             co_await BookingRepository(c).list(7);
+         }},
+        {"book",
+         [](HostedBackendClient &c) -> QCoro::Task<void> {
+             co_await BookingRepository(c).book(DateTime::fromLocal(2030, 1, 7, 18), 5, 101);
+         }},
+        {"insert",
+         [](HostedBackendClient &c) -> QCoro::Task<void> {
+             co_await ComunicationRepository(c).insert(noRecipients());
+         }},
+        {"update",
+         [](HostedBackendClient &c) -> QCoro::Task<void> {
+             co_await ComunicationRepository(c).update(deliveredCampaign());
+         }},
+        {"token",
+         [](HostedBackendClient &c) -> QCoro::Task<void> {
+             co_await NotificationTokenRepository(c).getToken("mario@x.it");
+         }},
+    };
+    for (const bool signedIn : {false, true}) { // nobody, then an account without metadata
+        if (signedIn) signIn();
+        for (const auto &op : operations) {
+            backend.clearRequests();
+            try {
+                runTask(op.run(*client));
+                ADD_FAILURE() << op.name << " ran without a gym";
+            } catch (const HostedError &e) {
+                ADD_FAILURE() << op.name << " reached the service: " << e.message().toStdString();
+            } catch (const Exception &e) {
+                EXPECT_TRUE(e.message().startsWith("Palestra non identificata")) << op.name;
+            }
+            EXPECT_TRUE(backend.requests().empty()) << op.name;
+        }
+    }
+    EXPECT_EQ(backend.table("comunications").size(), 3u);
+    EXPECT_EQ(backend.table("comunications")[0]["gymId"], "g1");
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,9 @@ struct TrustCase {
     bool foreignServer;
     Config config;
     bool accepted;
+    // With Config::fingerprint: the byte of the configured fingerprint that is
+    // flipped, so the trusted certificate matches it everywhere but there.
+    int flippedByte = -1;
 };
 
 void PrintTo(const TrustCase &c, std::ostream *os) { *os << c.name; }
@@ -66,8 +71,12 @@ TEST_P(Trust, OnlyTheConfiguredCertificateIsAccepted) {
     InstallationSettings settings;
     if (c.config == Config::certificateFile)
         settings.localCertificatePath = testsupport::trustedCertificate().certificate;
-    if (c.config == Config::fingerprint)
-        settings.localCertificateSha256 = fingerprintOf(testsupport::trustedCertificate());
+    if (c.config == Config::fingerprint) {
+        QByteArray fp =
+            LocalServicesTrust::parseFingerprint(fingerprintOf(testsupport::trustedCertificate()));
+        if (c.flippedByte >= 0) fp[c.flippedByte] = char(fp[c.flippedByte] ^ 0x01);
+        settings.localCertificateSha256 = QString::fromLatin1(fp.toHex());
+    }
     InstallationSettings::setCurrent(settings);
     Service service(c.foreignServer ? testsupport::foreignCertificate()
                                     : testsupport::trustedCertificate());
@@ -123,17 +132,46 @@ INSTANTIATE_TEST_SUITE_P(
         TrustCase{"WebSocketForeign", Transport::webSocket, true, Config::certificateFile, false},
         TrustCase{"WebSocketByFingerprint", Transport::webSocket, false, Config::fingerprint, true},
         TrustCase{"WebSocketNothingConfigured", Transport::webSocket, false, Config::nothing,
-                  false}));
+                  false},
+        // The whole fingerprint is compared: one wrong byte anywhere refuses.
+        TrustCase{"RestByte1Flipped", Transport::rest, false, Config::fingerprint, false, 1},
+        TrustCase{"RestByte16Flipped", Transport::rest, false, Config::fingerprint, false, 16},
+        TrustCase{"RestByte31Flipped", Transport::rest, false, Config::fingerprint, false, 31},
+        TrustCase{"BackupByFingerprint", Transport::backup, false, Config::fingerprint, true},
+        TrustCase{"BackupByte1Flipped", Transport::backup, false, Config::fingerprint, false, 1},
+        TrustCase{"BackupByte16Flipped", Transport::backup, false, Config::fingerprint, false, 16},
+        TrustCase{"BackupByte31Flipped", Transport::backup, false, Config::fingerprint, false, 31},
+        TrustCase{"WebSocketByte1Flipped", Transport::webSocket, false, Config::fingerprint, false,
+                  1},
+        TrustCase{"WebSocketByte16Flipped", Transport::webSocket, false, Config::fingerprint, false,
+                  16},
+        TrustCase{"WebSocketByte31Flipped", Transport::webSocket, false, Config::fingerprint, false,
+                  31}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(LocalServicesTrust, FingerprintTextsAndRelativeCertificatePath) {
     const QByteArray raw =
         QByteArray::fromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
-    EXPECT_EQ(LocalServicesTrust::parseFingerprint(QString::fromLatin1(raw.toHex())), raw);
-    EXPECT_EQ(LocalServicesTrust::parseFingerprint(QString::fromLatin1(raw.toHex(':').toUpper())),
-              raw);
-    EXPECT_TRUE(LocalServicesTrust::parseFingerprint(QStringLiteral("00:11")).isEmpty());
-    EXPECT_TRUE(
-        LocalServicesTrust::parseFingerprint(QStringLiteral("zz") + QString(62, u'0')).isEmpty());
+    const QString colons = QString::fromLatin1(raw.toHex(':').toUpper());
+    const struct {
+        QString text;
+        bool accepted;
+    } cases[] = {
+        {QString::fromLatin1(raw.toHex()), true},
+        {colons, true},
+        {QStringLiteral("  ") + colons + QStringLiteral(" \n"), true},
+        {QStringLiteral("sha256 Fingerprint=") + colons, true}, // openssl 3
+        {QStringLiteral("SHA256 Fingerprint=") + colons, true}, // openssl 1.1
+        {QStringLiteral("sha1 Fingerprint=") + colons, false},
+        {QStringLiteral("Fingerprint=") + colons, false},
+        {QStringLiteral("sha256 Fingerprint=sha256 Fingerprint=") + colons, false},
+        {QStringLiteral("00:11"), false},
+        {QStringLiteral("zz") + QString(62, u'0'), false},
+        {QStringLiteral("\u00e9") + QString(63, u'0'), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LocalServicesTrust::parseFingerprint(c.text), c.accepted ? raw : QByteArray())
+            << c.text.toStdString();
 
     // A relative certificate path is read below the program folder.
     const QFileInfo cert(testsupport::trustedCertificate().certificate);
@@ -144,6 +182,28 @@ TEST(LocalServicesTrust, FingerprintTextsAndRelativeCertificatePath) {
     qunsetenv("VELMARO_HOME");
     EXPECT_EQ(trust.fingerprint(), LocalServicesTrust::parseFingerprint(
                                        fingerprintOf(testsupport::trustedCertificate())));
+}
+
+// The fingerprint as openssl prints it, pasted into installation.ini as it stands.
+TEST(LocalServicesTrust, FingerprintPastedFromOpenssl) {
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("x509"), QStringLiteral("-fingerprint"),
+                   QStringLiteral("-sha256"), QStringLiteral("-noout"), QStringLiteral("-in"),
+                   testsupport::trustedCertificate().certificate});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    const QByteArray printed = openssl.readAllStandardOutput().trimmed();
+    ASSERT_TRUE(printed.contains("Fingerprint=")) << printed.toStdString();
+
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral("installation.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[local]\ncertificateSha256=" + printed + "\n");
+    ini.close();
+    const auto settings = InstallationSettings::load(ini.fileName());
+    EXPECT_EQ(
+        LocalServicesTrust::fromSettings(settings).fingerprint(),
+        LocalServicesTrust::parseFingerprint(fingerprintOf(testsupport::trustedCertificate())));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "velmaro_core/preferences/secure_storage.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KnownText{"several_blocks_of_utf8",
                                 QStringLiteral("Benvenuti in palestra, città aperta ✓ 💪 "
                                                "C:\\Program Files\\Velmaro\\backups")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // --- The file's rules, one row per case ------------------------------------
 
@@ -276,38 +277,60 @@ INSTANTIATE_TEST_SUITE_P(
             std::nullopt,
             {QStringLiteral("Error reloading file: ")}},
         StorageCase{
-            "one_bad_entry_keeps_every_value_read_before",
+            "one_bad_entry_is_absent_and_the_others_are_read",
             storedAddress,
             reloadThen([](SecureStorage &, const PreferencesFolder &f) {
                 f.writeRaw(QByteArray::fromStdString(Json{
                     {"localIP", {{"value", badFilling()}, {"type", "string"}, {"encrypted", true}}},
-                    {"x", {{"value", "###"}, {"type", "string"}, {"encrypted", true}}},
-                    {"y", {{"value", "1.5"}, {"type", "int"}, {"encrypted", false}}},
-                    {"z", {{"value", 3}, {"type", "int"}, {"encrypted", false}}}}
+                    {"localPORT", {{"value", "3001"}, {"type", "int"}, {"encrypted", false}}}}
                                                          .dump()));
             }),
-            {{localIP, Want::any, QStringLiteral("10.0.0.1")}},
+            {{localIP, Want::any, {}}, {localPORT, Want::integer, 3001}},
             std::nullopt,
-            {QStringLiteral("Error reloading file: ")}},
-        StorageCase{"each_undecodable_value_fails_the_reload",
-                    std::nullopt,
-                    [](SecureStorage &s, const PreferencesFolder &f) {
-                        const Json entries[] = {
-                            {{"value", badFilling()}, {"type", "string"}, {"encrypted", true}},
-                            {{"value", "###"}, {"type", "string"}, {"encrypted", true}},
-                            {{"value", "1.5"}, {"type", "int"}, {"encrypted", false}},
-                            {{"value", "abc"}, {"type", "double"}, {"encrypted", false}},
-                            {{"value", 3}, {"type", "int"}, {"encrypted", false}},
-                            {{"type", "string"}, {"encrypted", false}},
-                        };
-                        for (const Json &e : entries) {
-                            f.writeRaw(QByteArray::fromStdString(Json{{"k", e}}.dump()));
-                            s._reloadFromFile();
-                        }
-                    },
+            {QStringLiteral("Error reading entry \"localIP\": ")}},
+        StorageCase{
+            "each_undecodable_value_is_named_once",
+            std::nullopt,
+            [](SecureStorage &s, const PreferencesFolder &f) {
+                const Json entries[] = {
+                    {{"value", badFilling()}, {"type", "string"}, {"encrypted", true}},
+                    {{"value", "###"}, {"type", "string"}, {"encrypted", true}},
+                    {{"value", "1.5"}, {"type", "int"}, {"encrypted", false}},
+                    {{"value", "abc"}, {"type", "double"}, {"encrypted", false}},
+                    {{"value", 3}, {"type", "int"}, {"encrypted", false}},
+                    {{"type", "string"}, {"encrypted", false}},
+                };
+                Json content = Json::object();
+                for (size_t i = 0; i < std::size(entries); ++i)
+                    content["k" + std::to_string(i)] = entries[i];
+                content["good"] = {{"value", "1"}, {"type", "int"}, {"encrypted", false}};
+                f.writeRaw(QByteArray::fromStdString(content.dump()));
+                s._reloadFromFile();
+                s._reloadFromFile(); // said once while it stays broken
+            },
+            {{QStringLiteral("good"), Want::integer, 1}, {QStringLiteral("k0"), Want::any, {}}},
+            std::nullopt,
+            {QStringLiteral("Error reading entry \"k0\": "),
+             QStringLiteral("Error reading entry \"k1\": "),
+             QStringLiteral("Error reading entry \"k2\": "),
+             QStringLiteral("Error reading entry \"k3\": "),
+             QStringLiteral("Error reading entry \"k4\": "),
+             QStringLiteral("Error reading entry \"k5\": ")}},
+        // A store that has not read yet must not drop what the file holds.
+        StorageCase{"delete_before_any_read_keeps_the_others",
+                    R"({"localIP":{"value":"enc:10.0.0.1","type":"string","encrypted":true},
+                        "localPORT":{"value":"enc:3001","type":"int","encrypted":true}})",
+                    [](SecureStorage &s, const PreferencesFolder &) { s.deleteKey(localPORT); },
+                    {{localIP, Want::any, QStringLiteral("10.0.0.1")}},
+                    storedAddress,
+                    {}},
+        StorageCase{"write_before_any_read_keeps_the_others",
+                    storedAddress,
+                    writeValue(localPORT, 3001, false),
                     {},
-                    std::nullopt,
-                    std::vector<QString>(6, QStringLiteral("Error reloading file: "))},
+                    R"({"localIP":{"value":"enc:10.0.0.1","type":"string","encrypted":true},
+                        "localPORT":{"value":"3001","type":"int","encrypted":false}})",
+                    {}},
         StorageCase{"empty_file_clears_the_values",
                     storedAddress,
                     reloadThen([](SecureStorage &, const PreferencesFolder &f) { f.writeRaw(""); }),
@@ -329,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{localIP, Want::any, QStringLiteral("10.0.0.9")}},
                     std::nullopt,
                     {QStringLiteral("Error saving to file: ")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // --- A file someone broke is rebuilt, not emptied --------------------------
 
@@ -374,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
         RebuildCase{"delete", [](SecureStorage &s) { s.deleteKey(localIP); },
                     R"({"brightness":{"value":"dark","type":"string","encrypted":false},
                         "mailServerPassword":{"value":"enc:pw","type":"string","encrypted":true}})"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(SecureStorage, NeverWritesThePassPhraseOrTheClearText) {
     PreferencesFolder folder;
@@ -383,8 +406,96 @@ TEST(SecureStorage, NeverWritesThePassPhraseOrTheClearText) {
     EXPECT_FALSE(raw.contains("segreto")) << raw.toStdString();
     EXPECT_FALSE(raw.contains(passphrase.toUtf8()));
     EXPECT_EQ(QDir(folder.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              QStringList{QStringLiteral(".Velmaro_Preferences.json")})
+              (QStringList{QStringLiteral(".Velmaro_Preferences.json"),
+                           QStringLiteral(".Velmaro_Preferences.json.bak")}))
         << "no temporary file left beside it";
+    QFile backup(folder.filePath() + QStringLiteral(".bak"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(backup.readAll().contains("segreto"));
+}
+
+// --- Entries that do not decode, a file broken before the first read -----
+
+TEST(SecureStorage, RewritesKeepAnUndecodableEntryAsItWasStored) {
+    PreferencesFolder folder;
+    const Json broken = {{"value", badFilling()}, {"type", "string"}, {"encrypted", true}};
+    folder.writeRaw(QByteArray::fromStdString(
+        Json{{"localIP", broken},
+             {"brightness", {{"value", "dark"}, {"type", "string"}, {"encrypted", false}}}}
+            .dump()));
+    auto storage = folder.storage();
+    ConsoleCapture console;
+    storage->write(localPORT, 3001, false);
+    storage->deleteKey(QStringLiteral("brightness"));
+    const Json after = Json::parse(folder.raw().toStdString());
+    EXPECT_EQ(after["localIP"], broken);
+    EXPECT_EQ(after["localPORT"]["value"], "3001");
+    EXPECT_FALSE(after.contains("brightness"));
+    for (const QString &line : console.messages())
+        EXPECT_FALSE(line.contains(QString::fromStdString(badFilling()))) << "never its value";
+}
+
+struct BrokenAtStart {
+    const char *name;
+    QByteArray content;
+};
+
+void PrintTo(const BrokenAtStart &c, std::ostream *os) { *os << c.name; }
+
+class FileBrokenAtStart : public ::testing::TestWithParam<BrokenAtStart> {};
+
+// The desk program wrote and read the file; then it was broken. The next
+// program to start reads the last good copy and keeps it in its next change.
+TEST_P(FileBrokenAtStart, NextProgramStartsFromTheLastGoodFile) {
+    PreferencesFolder folder;
+    {
+        auto first = folder.storage();
+        first->write(localIP, QStringLiteral("10.0.0.1"));
+        first->write(localPORT, 3001);
+        ASSERT_EQ(first->read<int>(localPORT), 3001);
+    }
+    folder.writeRaw(GetParam().content);
+    ConsoleCapture console;
+    auto next = folder.storage();
+    EXPECT_EQ(next->read<QString>(localIP), QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(next->read<int>(localPORT), 3001);
+    next->write(QStringLiteral("brightness"), QStringLiteral("dark"), false);
+    EXPECT_EQ(folder.readableContent(),
+              Json::parse(R"({"localIP":{"value":"enc:10.0.0.1","type":"string","encrypted":true},
+                             "localPORT":{"value":"enc:3001","type":"int","encrypted":true},
+                             "brightness":{"value":"dark","type":"string","encrypted":false}})"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileBrokenAtStart,
+                         ::testing::Values(BrokenAtStart{"truncated", "{\"localIP\":{\"val"},
+                                           BrokenAtStart{"json_array", "[1,2]"},
+                                           BrokenAtStart{"not_json", "\x01\x02garbage"}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(SecureStorage, DeleteOnAFileItCannotReadLeavesIt) {
+    PreferencesFolder folder;
+    folder.writeRaw("{\"localIP\":{\"val");
+    ConsoleCapture console;
+    folder.storage()->deleteKey(localIP);
+    EXPECT_EQ(folder.raw(), QByteArray("{\"localIP\":{\"val"));
+    ASSERT_FALSE(console.messages().isEmpty());
+    EXPECT_TRUE(console.messages().back().startsWith(QStringLiteral("Error saving to file: ")));
+}
+
+TEST(SecureStorage, WithoutAPassPhraseNothingIsEncryptedOrDecrypted) {
+    PreferencesFolder folder;
+    folder.writeReadable(storedAddress);
+    SecureStorage storage(folder.filePath(), QString());
+    ConsoleCapture console;
+    EXPECT_EQ(storage.read(localIP), StoredValue{}) << "decrypted with an empty pass phrase";
+    storage.write(QStringLiteral("mailServerPassword"), QStringLiteral("segreto"), true);
+    storage.write(localPORT, 3001, false);
+    const Json after = Json::parse(folder.raw().toStdString());
+    EXPECT_FALSE(after.contains("mailServerPassword"));
+    EXPECT_EQ(after["localPORT"]["value"], "3001");
+    EXPECT_EQ(readable(Json{{"localIP", after["localIP"]}}), Json::parse(storedAddress))
+        << "the encrypted entry stays as stored";
+    EXPECT_TRUE(console.messages().join(u'\n').contains(QStringLiteral("Error saving to file: ")));
 }
 
 } // namespace

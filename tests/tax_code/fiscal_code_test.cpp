@@ -2,6 +2,8 @@
 #include "velmaro_core/services/country_utils.h"
 #include "velmaro_core/services/fiscal_code.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    nullptr, "Z133", "DLCNCL99E09Z133R"},
                       GenerateCase{"CountryBeforeCity", u"Mario", u"Rossi", 1980, 1, 1, Gender::m,
                                    "H501", "Z133", "RSSMRA80A01Z133J"}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &row) { return std::string(row.param.label); });
 
 TEST(FiscalCode, PersonWithoutBirthPlaceFails) {
     Person p;
@@ -198,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                     is<CardTextError>},
         FailureCase{"CardWithBadCode", card("%RSSMRA80A01Z999UROSSI  MARIO____?"),
                     is<PlaceNotFoundError>}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &row) { return std::string(row.param.label); });
 
 TEST(FiscalCode, DecodesACardReaderLine) {
     const Person p = FiscalCode::decodeFromCard(
@@ -224,5 +226,74 @@ TEST(FiscalCode, CardOfSomeoneBornAbroad) {
     EXPECT_FALSE(p.city);
     EXPECT_EQ(FiscalCode::generateFiscalCode(p), QStringLiteral("DLCNCL99E09Z133R"));
 }
+
+// Codes that members carry on their health card: states that no longer
+// exist, territories, states of today whose old code is still in use.
+class ForeignStateOfTheTable : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ForeignStateOfTheTable, Decodes) {
+    const QString place = QString::fromLatin1(GetParam());
+    const Person p = FiscalCode::decodeFromFiscalCode(QStringLiteral("RSSMRA80A01") + place);
+    ASSERT_TRUE(p.country);
+    EXPECT_EQ(p.country->code, place);
+    EXPECT_FALSE(p.country->name.isEmpty());
+    EXPECT_FALSE(p.city);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ForeignStateOfTheTable,
+                         ::testing::Values("Z142", "Z147", "Z364", "Z400", "Z710", "Z712", "Z118"),
+                         [](const auto &row) { return std::string(row.param); });
+
+TEST(CountryUtils, EveryCodeOfTheAgencysTableDecodesAndTodaysStatesArePicked) {
+    QFile file(QStringLiteral(VELMARO_SOURCE_DIR "/data/foreign_states/foreign_states.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json rows = Json::parse(file.readAll().toStdString());
+    ASSERT_GT(rows.size(), 300u);
+    for (const Json &row : rows) {
+        const QString code = QString::fromStdString(row["code"].get<std::string>());
+        const auto found = CountryUtils::getByCode(code);
+        ASSERT_EQ(found.size(), 1u) << code.toStdString();
+        EXPECT_EQ(found.front().code, code);
+    }
+    EXPECT_EQ(CountryUtils::countries().size(), 193u);
+    EXPECT_EQ(CountryUtils::getByCode(QStringLiteral("Z133")).front().name,
+              QStringLiteral("Svizzera"))
+        << "a state of today keeps its own name";
+}
+
+// Mario, born on 1 January 1980 in Rome, with surnames that put each of the
+// letters G H I J K N P Q U V W Y Z in an odd position (1st or 3rd); codes
+// worked out by hand from the published table of odd-position values.
+struct OddLetterCase {
+    const char *surname;
+    const char *code;
+};
+
+void PrintTo(const OddLetterCase &c, std::ostream *os) { *os << c.surname; }
+
+class CheckLetter : public ::testing::TestWithParam<OddLetterCase> {};
+
+TEST_P(CheckLetter, OfLettersInOddPositions) {
+    Person p;
+    p.name = QStringLiteral("Mario");
+    p.surname = QString::fromLatin1(GetParam().surname);
+    p.city = cityOf("H501");
+    p.birthday = DateTime::fromLocal(1980, 1, 1);
+    p.gender = Gender::m;
+    EXPECT_EQ(FiscalCode::generateFiscalCode(p).toStdString(), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OddPositions, CheckLetter,
+    ::testing::Values(
+        OddLetterCase{"Gatti", "GTTMRA80A01H501E"}, OddLetterCase{"Hoxha", "HXHMRA80A01H501N"},
+        OddLetterCase{"Ioe", "IOEMRA80A01H501Y"}, OddLetterCase{"Lai", "LAIMRA80A01H501F"},
+        OddLetterCase{"Jona", "JNOMRA80A01H501B"}, OddLetterCase{"Kant", "KNTMRA80A01H501L"},
+        OddLetterCase{"Neri", "NREMRA80A01H501C"}, OddLetterCase{"Pace", "PCAMRA80A01H501O"},
+        OddLetterCase{"Quaglia", "QGLMRA80A01H501Y"}, OddLetterCase{"Lupo", "LPUMRA80A01H501R"},
+        OddLetterCase{"Ua", "UAXMRA80A01H501X"}, OddLetterCase{"Vanni", "VNNMRA80A01H501Z"},
+        OddLetterCase{"Wolf", "WLFMRA80A01H501C"}, OddLetterCase{"Young", "YNGMRA80A01H501I"},
+        OddLetterCase{"Zeni", "ZNEMRA80A01H501B"}),
+    [](const auto &row) { return std::string(row.param.surname); });
 
 } // namespace

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"destroyed_unclosed", Close::destroyed, true, QVariant()},
         CloseCase{"escape_not_dismissible", Close::escape, false, QStringLiteral("chiuso")},
         CloseCase{"scrim_not_dismissible", Close::scrim, false, QStringLiteral("chiuso")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(OverlayTest, AClickInsideThePanelKeepsItOpen) {
     auto *sheet = new Sheet(&window, Sheet::Side::right);

@@ -128,7 +128,7 @@ Button::Colors Button::colors(Variant v) {
     case Variant::destructive:
         return {p.destructive, p.destructiveHover, p.destructiveForeground, Qt::transparent};
     case Variant::link:
-        return {Qt::transparent, Qt::transparent, p.primary, Qt::transparent};
+        return {Qt::transparent, Qt::transparent, p.link, Qt::transparent};
     }
     return {};
 }

@@ -37,6 +37,12 @@ void Field::setLabel(const QString &label) {
     _labelBox->setVisible(!label.isEmpty() || _labelBox->layout()->count() > 2);
 }
 
+bool Field::hasLabel() const { return !_labelBox->isHidden(); }
+
+int Field::labelSpace() const {
+    return hasLabel() ? _labelBox->sizeHint().height() + _col->spacing() : 0;
+}
+
 void Field::setLabelWidget(QWidget *w) {
     auto *l = static_cast<QHBoxLayout *>(_labelBox->layout());
     _label->hide();

@@ -22,6 +22,9 @@ public:
                    QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
+    bool hasLabel() const;
+    // The height of the label and the gap under it: where the control starts.
+    int labelSpace() const;
     // A widget in place of the plain label (e.g. an icon and a text).
     void setLabelWidget(QWidget *w);
     void setDescription(const QString &text);

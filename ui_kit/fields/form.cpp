@@ -5,6 +5,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace uikit {
 
 Form::Form(QWidget *parent) : QWidget(parent) {
@@ -19,8 +21,25 @@ void Form::addRow(std::initializer_list<QWidget *> widgets) {
     auto *r = new QHBoxLayout;
     r->setContentsMargins(0, 0, 0, 0);
     r->setSpacing(12);
+    // Side by side, fields line up by their input boxes: beside labelled
+    // fields, anything without a label starts as low as their boxes.
+    int labelSpace = 0;
     for (QWidget *w : widgets)
-        r->addWidget(w, 1, Qt::AlignTop);
+        if (auto *f = qobject_cast<Field *>(w); f && f->hasLabel())
+            labelSpace = std::max(labelSpace, f->labelSpace());
+    for (QWidget *w : widgets) {
+        auto *f = qobject_cast<Field *>(w);
+        if (labelSpace == 0 || (f && f->hasLabel())) {
+            r->addWidget(w, 1, Qt::AlignTop);
+            continue;
+        }
+        auto *c = new QVBoxLayout;
+        c->setContentsMargins(0, labelSpace, 0, 0);
+        c->setSpacing(0);
+        c->addWidget(w);
+        c->addStretch(1);
+        r->addLayout(c, 1);
+    }
     _col->addLayout(r);
 }
 

@@ -39,13 +39,18 @@ ListRow::ListRow(QWidget *parent) : QWidget(parent) {
     _trail = new QHBoxLayout;
     _trail->setSpacing(6);
     r->addLayout(_trail);
+    _title->hide();
     setAttribute(Qt::WA_Hover);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void ListRow::addLeading(QWidget *w) { _lead->addWidget(w, 0, Qt::AlignVCenter); }
 void ListRow::addTrailing(QWidget *w) { _trail->addWidget(w, 0, Qt::AlignVCenter); }
-void ListRow::setTitle(const QString &title) { _title->setText(title); }
+void ListRow::setTitle(const QString &title) {
+    _title->setText(title);
+    // An empty title takes no line: the subtitle alone is centred.
+    _title->setVisible(!title.isEmpty());
+}
 
 void ListRow::setSubtitle(const QString &text, const QString &iconName) {
     _subtitle->setText(text);

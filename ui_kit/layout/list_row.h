@@ -18,6 +18,7 @@ public:
 
     void addLeading(QWidget *w);
     void addTrailing(QWidget *w);
+    // An empty title (the default) takes no line.
     void setTitle(const QString &title);
     // A muted second line, with a small icon before it when given.
     void setSubtitle(const QString &text, const QString &iconName = {});

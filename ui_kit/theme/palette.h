@@ -22,6 +22,7 @@ struct Palette {
     QColor secondaryHover;
     QColor muted;
     QColor mutedForeground;
+    QColor link;   // link buttons and inline links: apart from plain text
     QColor accent; // hover of ghost and outline controls, selected rows
     QColor accentForeground;
     QColor destructive;

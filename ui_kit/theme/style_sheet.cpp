@@ -34,7 +34,7 @@ QPalette qtPalette(const Palette &p) {
         q.setColor(group, QPalette::Highlight, p.selection);
         q.setColor(group, QPalette::HighlightedText, p.foreground);
         q.setColor(group, QPalette::PlaceholderText, p.mutedForeground);
-        q.setColor(group, QPalette::Link, p.primary);
+        q.setColor(group, QPalette::Link, p.link);
         q.setColor(group, QPalette::Mid, p.border);
         q.setColor(group, QPalette::Light, p.background);
         q.setColor(group, QPalette::Dark, p.border);

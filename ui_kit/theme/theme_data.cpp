@@ -22,6 +22,7 @@ ThemeData lightSlate() {
     p.primary = QColor(0x0f172a);
     p.primaryForeground = QColor(0xf8fafc);
     p.primaryHover = withAlpha(p.primary, 0.9);
+    p.link = QColor(0x2563eb);
     p.secondary = QColor(0xf1f5f9);
     p.secondaryForeground = QColor(0x0f172a);
     p.secondaryHover = QColor(0xe2e8f0);
@@ -60,6 +61,8 @@ ThemeData darkSlate() {
     p.primary = QColor(0xf8fafc);
     p.primaryForeground = QColor(0x0f172a);
     p.primaryHover = withAlpha(p.primary, 0.9);
+    // The primary is near white here, as plain text is: links take a blue.
+    p.link = QColor(0x60a5fa);
     p.secondary = QColor(0x1e293b);
     p.secondaryForeground = QColor(0xf8fafc);
     p.secondaryHover = QColor(0x273449);

@@ -11,6 +11,7 @@ uikit::ThemeData lightTheme() {
     p.primary = AppColors::primary();
     p.primaryForeground = QColor(Qt::white);
     p.primaryHover = uikit::withAlpha(AppColors::primary(), 0.9);
+    p.link = AppColors::primary();
     p.ring = uikit::withAlpha(AppColors::primary(), 0.55);
     p.selection = uikit::withAlpha(AppColors::primary(), 0.18);
     return t;

@@ -15,8 +15,15 @@ EditValue moneyInputFormatter(const EditValue &oldValue, const EditValue &newVal
     // A digit beyond the field's capacity is refused: the old value stays.
     if (digits.size() > maxMoneyDigits)
         return EditValue::caretAt(oldValue.text, int(oldValue.text.size()));
-    if (digits.isEmpty()) return EditValue::caretAt(QString(), 0);
-    const QString text = formatMoneyInput(digits.toLongLong());
+    // A leading "-" makes the amount negative (refunds, discounts); with no
+    // amount left the field keeps the sign alone.
+    const bool negative = newValue.text.startsWith(QLatin1Char('-'));
+    if (digits.isEmpty()) {
+        const QString sign = negative ? QStringLiteral("-") : QString();
+        return EditValue::caretAt(sign, int(sign.size()));
+    }
+    const qint64 cents = digits.toLongLong();
+    const QString text = formatMoneyInput(negative ? -cents : cents);
     return EditValue::caretAt(text, int(text.size()));
 }
 

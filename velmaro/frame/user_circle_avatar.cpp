@@ -14,7 +14,8 @@ namespace velmaro {
 
 namespace {
 constexpr qreal kRadius = 12;
-constexpr int kMarkerIcon = 10, kMarkerGap = 3, kMarkerPad = 3;
+constexpr int kMarkerGap = 3, kMarkerPad = 2;
+constexpr int kMarkerIcon = UserCircleAvatar::markerIconSize;
 
 class InitialsView : public QWidget {
 public:
@@ -118,9 +119,9 @@ QStringList userMarkerIcons(const User &user) {
 }
 
 UserCircleAvatar::UserCircleAvatar(const User &user, QWidget *parent) : QWidget(parent) {
-    setFixedSize(side, side);
+    setFixedSize(side + markerOverhang, side + markerOverhang);
     _fade = new uikit::CrossFade(250, this);
-    _fade->setGeometry(rect());
+    _fade->setGeometry(tileRect());
     auto *marker = new MarkerBadge;
     marker->setParent(this);
     _marker = marker;
@@ -135,6 +136,7 @@ void UserCircleAvatar::setUser(const User &user) {
     _markers = userMarkerIcons(user);
     auto *marker = static_cast<MarkerBadge *>(_marker);
     marker->setIcons(_markers);
+    // Astride the tile's bottom right corner, below the initials.
     marker->move(width() - marker->width(), height() - marker->height());
     marker->raise();
     _loader->setPath(user.imagePath);
@@ -164,7 +166,7 @@ void UserCircleAvatar::paintEvent(QPaintEvent *) {
                           : uikit::withAlpha(AppColors::primary(), 0.12);
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
-    p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    p.drawRoundedRect(QRectF(tileRect()), kRadius, kRadius);
 }
 
 } // namespace velmaro

@@ -19,8 +19,9 @@ QString userInitials(const User &user);
 // training-program mark (fendra).
 QStringList userMarkerIcons(const User &user);
 
-// The member's square avatar, 50 by 50 with radius 12: the photo when it has
-// arrived, else the initials; marker icons at the bottom right.
+// The member's square avatar, a tile of 50 by 50 with radius 12: the photo
+// when it has arrived, else the initials; the marker icons in a box astride
+// the tile's bottom right corner, which the widget leaves room for.
 class UserCircleAvatar : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,10 @@ public:
     QStringList markers() const { return _markers; }
 
     static constexpr int side = 50;
+    // How far the marker box reaches past the tile, right and down.
+    static constexpr int markerOverhang = 6;
+    static constexpr int markerIconSize = 14;
+    QRect tileRect() const { return {0, 0, side, side}; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -17,13 +17,16 @@ constexpr int kShadow = uikit::shadowMargin(kBlur);
 // The coloured box with its soft shadow (black at 26%, 2 down, blur 6).
 class ExpandedBox : public QWidget {
 public:
-    ExpandedBox(QColor color, const QString &icon, const QString &text) : _color(color) {
+    ExpandedBox(QColor color, QColor textColor, const QString &icon, const QString &text)
+        : _color(color) {
         auto *r = new QHBoxLayout(this);
         r->setContentsMargins(kShadow + 12, kShadow + 8, kShadow + 14, kShadow + 8);
         r->setSpacing(10);
-        r->addWidget(new uikit::Icon(icon, 20, uikit::Role::white), 0, Qt::AlignVCenter);
+        auto *i = new uikit::Icon(icon, 20);
+        i->setColor(textColor);
+        r->addWidget(i, 0, Qt::AlignVCenter);
         auto *t = new uikit::Text({}, uikit::TextStyle::small);
-        t->setColor(Qt::white);
+        t->setColor(textColor);
         t->setWeight(QFont::Medium);
         // At most 350 wide and 3 lines, cut with "…".
         const QFontMetrics fm(t->font());
@@ -99,6 +102,11 @@ QColor ValidationBadge::colorFor(ValidationResponse response) {
     return QColor(0xF44336);
 }
 
+QColor ValidationBadge::textColorFor(ValidationResponse response) {
+    // White on amber reads at 1.6:1; the warning line is the one the desk reads most.
+    return response == ValidationResponse::warnings ? QColor(0x212121) : QColor(Qt::white);
+}
+
 QString ValidationBadge::iconFor(ValidationResponse response) {
     switch (response) {
     case ValidationResponse::valid:
@@ -118,7 +126,8 @@ QString ValidationBadge::textFor(const ValidationResult &result) {
 
 QWidget *ValidationBadge::build() const {
     if (!_expanded) return new Bar(colorFor(_result.response));
-    return new ExpandedBox(colorFor(_result.response), iconFor(_result.response), textFor(_result));
+    return new ExpandedBox(colorFor(_result.response), textColorFor(_result.response),
+                           iconFor(_result.response), textFor(_result));
 }
 
 } // namespace velmaro

@@ -24,6 +24,8 @@ public:
 
     // Red for notValid, amber for warnings, green for valid (Material 500).
     static QColor colorFor(ValidationResponse response);
+    // White, but a dark text on amber.
+    static QColor textColorFor(ValidationResponse response);
     static QString iconFor(ValidationResponse response);
     // The warnings' labels joined by ", ", or "Buon allenamento!" without warnings.
     static QString textFor(const ValidationResult &result);

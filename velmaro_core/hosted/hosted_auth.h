@@ -45,6 +45,8 @@ public:
     void restore();
 
     const HostedSessionStore &store() const { return _store; }
+    // Whether the timer will refresh the session by itself.
+    bool refreshScheduled() const { return _timer.isActive() && _timer.remainingTime() >= 0; }
 
 signals:
     void sessionChanged();

@@ -67,6 +67,14 @@ QString HostedBackendClient::gymId() const {
     return QString::fromStdString(it->get<std::string>());
 }
 
+QString HostedBackendClient::requireGymId() const {
+    QString id = gymId();
+    if (id.isEmpty())
+        throw Exception(QStringLiteral("Palestra non identificata: accedi al servizio remoto da "
+                                       "Impostazioni, Sincronizzazione (\"Riprova login\")"));
+    return id;
+}
+
 QString HostedBackendClient::bearerToken() const {
     const auto s = _auth->session();
     return s ? s->accessToken : _config.anonKey;

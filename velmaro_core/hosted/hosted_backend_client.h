@@ -90,6 +90,10 @@ public:
     // The text under "gymId" in the signed-in user's metadata; empty when
     // nobody is signed in or the metadata has none.
     QString gymId() const;
+    // The gym id for an operation on the gym's rows. Without one the
+    // operation fails here with a clear error, instead of reading nothing or
+    // storing rows under an empty id.
+    QString requireGymId() const;
 
     // Sends one request with the key and token headers (refreshing an expiring
     // session first; when the service still finds the token expired, the

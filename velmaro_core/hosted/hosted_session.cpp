@@ -12,10 +12,12 @@
 namespace velmaro {
 
 namespace {
-qint64 intOf(const Json &j, const char *key) {
-    const auto it = j.find(key);
-    if (it == j.end() || !it->is_number()) return 0;
-    return it->get<qint64>();
+// Seconds: whole numbers from 0 to the end of year 9999; anything else (a
+// fraction, a negative or huge number, a text) reads as 0, an expired session.
+qint64 secondsOf(const Json &j, const char *key) {
+    constexpr qint64 latest = 253402300799; // 9999-12-31T23:59:59Z
+    const qint64 n = hosted::integerAt(j, key).value_or(0);
+    return n < 0 || n > latest ? 0 : n;
 }
 constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                            QFileDevice::ReadUser | QFileDevice::WriteUser;
@@ -37,8 +39,8 @@ HostedSession HostedSession::fromStored(const Json &j) {
     s.accessToken = hosted::textAt(j, "access_token");
     s.refreshToken = hosted::textAt(j, "refresh_token");
     s.tokenType = hosted::textAt(j, "token_type");
-    s.expiresIn = intOf(j, "expires_in");
-    s.expiresAtMs = intOf(j, "expires_at") * 1000;
+    s.expiresIn = secondsOf(j, "expires_in");
+    s.expiresAtMs = secondsOf(j, "expires_at") * 1000;
     if (const auto u = j.find("user"); u != j.end()) s.user = HostedUser::fromJson(*u);
     return s;
 }

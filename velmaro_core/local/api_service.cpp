@@ -26,9 +26,9 @@ bool isPlainHost(const QString &host) {
         return address.setAddress(bare) && address.protocol() == QAbstractSocket::IPv6Protocol &&
                !bare.contains(u'%');
     }
-    static const QRegularExpression name(QStringLiteral(
-        "^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
-        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    static const QRegularExpression name(
+        QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
     return name.match(bare).hasMatch();
 }
 
@@ -56,14 +56,15 @@ QUrl ApiService::webSocketUrl(const QString &pathAndQuery) const {
 
 Json ApiService::successStep(HttpAnswer answer) {
     Json &data = answer.data;
-    if (!data.is_object()) throw HttpException(HttpErrorKind::unknown, json::textForm(data), answer);
+    if (!data.is_object())
+        throw HttpException(HttpErrorKind::unknown, json::shortTextForm(data), answer);
     const auto type = data.find("responseType");
     const auto body = data.find("body");
     if (type != data.end() && type->is_string() && type->get_ref<const std::string &>() == "ok")
         return body == data.end() ? Json(nullptr) : std::move(*body); // no copy of a long list
     if (body == data.end() || body->is_null())
         throw HttpException(HttpErrorKind::unknown, std::nullopt, std::move(answer));
-    QString message = json::textForm(*body);
+    QString message = json::shortTextForm(*body, 500);
     throw HttpException(HttpErrorKind::unknown, std::move(message), std::move(answer));
 }
 
@@ -71,7 +72,8 @@ HttpException ApiService::failureStep(const HttpOutcome &outcome) {
     if (outcome.answer && outcome.answer->data.is_object()) {
         const auto body = outcome.answer->data.find("body");
         if (body != outcome.answer->data.end() && !body->is_null())
-            return HttpException(HttpErrorKind::unknown, json::textForm(*body), outcome.answer);
+            return HttpException(HttpErrorKind::unknown, json::shortTextForm(*body, 500),
+                                 outcome.answer);
     }
     const HttpException own = LocalHttpClient::failure(outcome);
     const QString message = own.hasMessage() && !own.message().isEmpty()

@@ -48,9 +48,11 @@ struct ReplyDeleter {
 Json LocalHttpClient::decode(const QByteArray &contentType, const QByteArray &bytes) {
     if (bytes.isEmpty()) return nullptr;
     if (isJsonType(contentType)) {
-        Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
-                                  /*allow_exceptions=*/false);
-        if (!parsed.is_discarded()) return parsed;
+        try {
+            return json::parse(bytes);
+        } catch (const JsonError &) {
+            // Kept as text: the envelope step reports it.
+        }
     }
     return Json(bytes.toStdString());
 }
@@ -87,10 +89,9 @@ QCoro::Task<HttpOutcome> LocalHttpClient::send(QByteArray method, QUrl url,
     out.untrustedPeer = reply->property("velmaroUntrustedPeer").toBool();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
-        out.answer = HttpAnswer{status.toInt(),
-                                decode(reply->header(QNetworkRequest::ContentTypeHeader)
-                                           .toByteArray(),
-                                       reply->readAll())};
+        out.answer = HttpAnswer{
+            status.toInt(), decode(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                                   reply->readAll())};
     }
     co_return out;
 }
@@ -108,16 +109,23 @@ HttpException LocalHttpClient::failure(const HttpOutcome &outcome) {
         kind = HttpErrorKind::badResponse;
     } else {
         switch (outcome.error) {
-        case QNetworkReply::SslHandshakeFailedError: kind = HttpErrorKind::badCertificate; break;
-        case QNetworkReply::OperationCanceledError: kind = HttpErrorKind::cancel; break;
+        case QNetworkReply::SslHandshakeFailedError:
+            kind = HttpErrorKind::badCertificate;
+            break;
+        case QNetworkReply::OperationCanceledError:
+            kind = HttpErrorKind::cancel;
+            break;
         case QNetworkReply::ConnectionRefusedError:
         case QNetworkReply::RemoteHostClosedError:
         case QNetworkReply::HostNotFoundError:
         case QNetworkReply::TimeoutError:
         case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::UnknownNetworkError: kind = HttpErrorKind::connectionError; break;
-        default: break;
+        case QNetworkReply::UnknownNetworkError:
+            kind = HttpErrorKind::connectionError;
+            break;
+        default:
+            break;
         }
     }
     std::optional<QString> text;

@@ -1,7 +1,7 @@
 #include "velmaro_core/local/local_stream.h"
 
-#include "velmaro_core/platform/local_tls.h"
 #include "velmaro_core/local/http_exception.h"
+#include "velmaro_core/platform/local_tls.h"
 
 #include <QWebSocket>
 
@@ -36,7 +36,10 @@ void LocalStream::listen(OnText onText, OnError onError, OnDone onDone) {
     connect(_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
         if (!_done && _onText) _onText(text);
     });
-    connect(_socket, &QWebSocket::connected, this, [this] { _connected = true; });
+    connect(_socket, &QWebSocket::connected, this, [this] {
+        _connected = true;
+        if (!_done) emit opened();
+    });
     connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError error) {
                 if (_done) return;

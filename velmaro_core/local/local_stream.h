@@ -40,6 +40,10 @@ public:
     const QUrl &url() const { return _url; }
     bool isActive() const { return _listening && !_done; }
 
+signals:
+    // The handshake succeeded; messages may follow.
+    void opened();
+
 private:
     void finish();
     void deliverSocketError(QAbstractSocket::SocketError error);
@@ -90,6 +94,8 @@ public:
     void cancel() { _stream->cancel(); }
     bool isActive() const { return _stream->isActive(); }
     const QUrl &url() const { return _stream->url(); }
+    // The connection underneath, for its opened() signal.
+    LocalStream *connection() const { return _stream.get(); }
 
 private:
     std::unique_ptr<LocalStream> _stream;

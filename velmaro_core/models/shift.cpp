@@ -2,11 +2,21 @@
 
 namespace velmaro {
 
+namespace {
+// 1 Monday to 7 Sunday; 0 is an older form of Sunday.
+int weekdayAt(const Json &j) {
+    const int day = json::required<int>(j, "dayOfWeek");
+    if (day < 0 || day > 7)
+        throw JsonError(QStringLiteral("Key \"dayOfWeek\": %1 is not a weekday").arg(day));
+    return day;
+}
+} // namespace
+
 Shift Shift::fromJson(const Json &j) {
     return Shift{
         .id = json::optional<int>(j, "id"),
         .courseId = json::required<int>(j, "courseId"),
-        .dayOfWeek = json::required<int>(j, "dayOfWeek"),
+        .dayOfWeek = weekdayAt(j),
         .start = TimeOfDay::fromString(json::required<QString>(j, "start")),
         .end = TimeOfDay::fromString(json::required<QString>(j, "end")),
         .maxSeats = json::optional<int>(j, "maxSeats"),

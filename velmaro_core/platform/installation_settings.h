@@ -39,9 +39,25 @@ struct InstallationSettings {
     QString ftpUser;
     QString ftpPassword;
     QString cloudProject;
+    int ftpPort = 21;
+    // REST address of the cloud document database that holds the project.
+    QString cloudUrl = QStringLiteral("https://firestore.googleapis.com");
 
-    // Reads the file; missing keys stay empty. A missing file gives all empty.
+    // Whether installation.ini was found and read.
+    bool fileRead = false;
+
+    // Reads the file literally: "[section]" lines, "key=value" lines whose
+    // value is everything after the first "=" up to the line's end, trimmed
+    // of blanks at its two ends only (";", ",", quotes and backslashes are
+    // part of it), and lines starting with ";" or "#" as comments. Missing
+    // keys stay empty; a missing or unreadable file gives all empty.
     static InstallationSettings load(const QString &iniPath);
+    // The same from the file's text.
+    static InstallationSettings parse(const QByteArray &text);
+
+    // What keeps the programs from starting: the file is missing, or it has no
+    // pass phrase for the preferences file. Empty when nothing does.
+    QString startupError() const;
 
     // The settings of this run: read once from the program folder, unless a
     // test or the demo set them first.

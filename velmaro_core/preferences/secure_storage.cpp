@@ -1,13 +1,14 @@
 #include "velmaro_core/preferences/secure_storage.h"
 
-#include "velmaro_core/platform/program_folder.h"
 #include "velmaro_core/platform/installation_settings.h"
+#include "velmaro_core/platform/program_folder.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 #include <openssl/evp.h>
 
@@ -115,7 +116,8 @@ SecureStorage::SecureStorage()
 
 SecureStorage::SecureStorage(QString filePath, const QString &passphrase)
     : _filePath(std::move(filePath)), _key(sha256(passphrase.toUtf8())),
-      _iv(sha256(passphrase.toUtf8() + "_iv").left(blockSize)) {}
+      _iv(sha256(passphrase.toUtf8() + "_iv").left(blockSize)),
+      _hasPassphrase(!passphrase.isEmpty()) {}
 
 const StoredValue *SecureStorage::find(const QString &key) const {
     for (const auto &[k, v] : _values)
@@ -144,29 +146,99 @@ bool SecureStorage::hasData(const QString &key) {
     return find(key) != nullptr;
 }
 
+QString SecureStorage::backupPath() const { return _filePath + QStringLiteral(".bak"); }
+
+std::optional<QByteArray> SecureStorage::readFile(const QString &path) {
+    QFile file(path);
+    if (!file.exists()) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) throw Exception(file.errorString());
+    QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw Exception(file.errorString());
+    return text;
+}
+
+Json SecureStorage::parseContent(const QByteArray &text) {
+    Json content = json::parse(text);
+    if (!content.is_object()) throw JsonError(QStringLiteral("The file is not a JSON object"));
+    return content;
+}
+
+void SecureStorage::take(const Json &content) {
+    Values fresh;
+    QSet<QString> undecodable;
+    for (const auto &[name, member] : content.items()) {
+        if (!member.is_object()) continue;
+        const QString key = keyText(name);
+        try {
+            fresh.emplace_back(key, decode(name, member));
+        } catch (const std::exception &e) {
+            // Absent, and its stored text stays as it is in every rewrite. Said
+            // once while it stays broken; the value is never shown.
+            undecodable.insert(key);
+            if (!_undecodable.contains(key))
+                qWarning().noquote()
+                    << QStringLiteral("Error reading entry \"%1\": ").arg(key) + errorText(e);
+        }
+    }
+    _values = std::move(fresh);
+    _undecodable = std::move(undecodable);
+    _lastGoodContent = content;
+    _hasRead = true;
+}
+
+void SecureStorage::keepBackup(const QByteArray &text) {
+    if (!_backupKnown) {
+        // What is there already: no rewrite at every start.
+        try {
+            _backedUp = readFile(backupPath()).value_or(QByteArray());
+        } catch (const std::exception &) {
+        }
+        _backupKnown = true;
+    }
+    if (text == _backedUp) return;
+    QSaveFile file(backupPath());
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) {
+        _backedUp = text;
+    } else if (!_backupWarned) {
+        _backupWarned = true;
+        qWarning().noquote() << QStringLiteral("Error saving the backup file: ") +
+                                    file.errorString();
+    }
+}
+
+bool SecureStorage::restoreFromBackup() {
+    try {
+        const auto text = readFile(backupPath());
+        if (!text || text->isEmpty()) return false;
+        take(parseContent(*text));
+        qWarning().noquote() << QStringLiteral("Preferences read from the backup file");
+        return true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Error reading the backup file: ") + errorText(e);
+        return false;
+    }
+}
+
 void SecureStorage::_reloadFromFile() {
     try {
-        QFile file(_filePath);
-        if (!file.exists()) return;
-        if (!file.open(QIODevice::ReadOnly)) throw Exception(file.errorString());
-        const QByteArray text = file.readAll();
-        if (file.error() != QFileDevice::NoError) throw Exception(file.errorString());
-        if (text.isEmpty()) {
-            _values.clear();
-            _lastGoodContent = Json::object();
+        const auto text = readFile(_filePath);
+        if (!text) {
+            _hasRead = true; // nothing there to lose
             return;
         }
-        Json content = json::parse(text);
-        if (!content.is_object()) throw JsonError(QStringLiteral("The file is not a JSON object"));
-        _lastGoodContent = content;
-        Values fresh;
-        for (const auto &[key, member] : content.items()) {
-            if (!member.is_object()) continue;
-            fresh.emplace_back(keyText(key), decode(key, member));
+        if (text->isEmpty()) {
+            _values.clear();
+            _undecodable.clear();
+            _lastGoodContent = Json::object();
+            _hasRead = true;
+            return;
         }
-        _values = std::move(fresh);
+        take(parseContent(*text));
+        keepBackup(*text);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Error reloading file: ") + errorText(e);
+        // A program that has read nothing yet starts from the last good file.
+        if (!_hasRead) restoreFromBackup();
     }
 }
 
@@ -196,11 +268,19 @@ StoredValue SecureStorage::decode(const std::string &key, const Json &member) co
     return text;
 }
 
+void SecureStorage::requirePassphrase() const {
+    if (!_hasPassphrase)
+        throw Exception(QStringLiteral("No pass phrase in installation.ini: nothing is encrypted "
+                                       "or decrypted"));
+}
+
 QString SecureStorage::encrypt(const QString &text) const {
+    requirePassphrase();
     return QString::fromLatin1(aes256Ctr(_key, _iv, pad(text.toUtf8())).toBase64());
 }
 
 QString SecureStorage::decrypt(const std::string &base64) const {
+    requirePassphrase();
     auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(base64),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) throw Exception(QStringLiteral("Invalid Base64 text"));
@@ -214,21 +294,19 @@ Json SecureStorage::entry(const StoredValue &value, bool encrypted) const {
                 {"encrypted", encrypted}};
 }
 
-Json SecureStorage::contentForRewrite() const {
-    QFile file(_filePath);
-    if (!file.exists()) return Json::object();
-    if (!file.open(QIODevice::ReadOnly)) throw Exception(file.errorString());
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw Exception(file.errorString());
-    if (text.isEmpty()) return Json::object();
+std::optional<Json> SecureStorage::contentForRewrite() {
+    const auto text = readFile(_filePath);
+    if (!text || text->isEmpty()) return Json::object();
     try {
-        Json content = json::parse(text);
-        if (!content.is_object()) throw JsonError(QStringLiteral("The file is not a JSON object"));
+        Json content = parseContent(*text);
+        keepBackup(*text);
         return content;
     } catch (const JsonError &e) {
         qWarning().noquote() << QStringLiteral("Error parsing file content: ") + e.text();
-        return _lastGoodContent;
     }
+    if (_lastGoodContent) return _lastGoodContent;
+    if (restoreFromBackup()) return _lastGoodContent;
+    return std::nullopt;
 }
 
 void SecureStorage::save(const Json &content) {
@@ -240,15 +318,20 @@ void SecureStorage::save(const Json &content) {
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
         throw Exception(file.errorString());
     _lastGoodContent = content;
+    keepBackup(QByteArray::fromStdString(text));
 }
 
 void SecureStorage::write(const QString &key, const StoredValue &value, bool encrypt) {
+    // Values not read yet would be missing from the rewrite.
+    if (!_hasRead) _reloadFromFile();
     set(key, value);
     try {
-        Json content = contentForRewrite();
+        Json content = contentForRewrite().value_or(Json::object());
         const StoredValue *now = find(key);
-        if (now && !std::holds_alternative<std::monostate>(*now))
+        if (now && !std::holds_alternative<std::monostate>(*now)) {
             content[key.toStdString()] = entry(*now, encrypt);
+            _undecodable.remove(key);
+        }
         save(content);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Error saving to file: ") + errorText(e);
@@ -256,11 +339,17 @@ void SecureStorage::write(const QString &key, const StoredValue &value, bool enc
 }
 
 void SecureStorage::deleteKey(const QString &key) {
+    if (!_hasRead) _reloadFromFile();
     std::erase_if(_values, [&](const auto &kv) { return kv.first == key; });
+    _undecodable.remove(key);
     try {
-        Json content = contentForRewrite();
+        const auto read = contentForRewrite();
+        // Nothing of the file could be read: removing one key must not drop the rest.
+        if (!read) throw Exception(QStringLiteral("The file cannot be read; it is left as it is"));
+        Json content = *read;
         for (auto it = content.begin(); it != content.end();) {
-            if (find(keyText(it.key())))
+            const QString name = keyText(it.key());
+            if (find(name) || (_undecodable.contains(name) && name != key))
                 ++it;
             else
                 it = content.erase(it);

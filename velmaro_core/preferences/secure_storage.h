@@ -3,6 +3,7 @@
 #include "velmaro_core/util/json.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -58,8 +59,12 @@ template <typename T> std::optional<T> storedAs(const StoredValue &value) {
 // each program sees what the other wrote.
 //
 // Nothing here throws: every failure is one console line ("Error reloading file: ",
-// "Error parsing file content: ", "Error saving to file: ") and the last good
-// values stay in memory.
+// "Error parsing file content: ", "Error saving to file: ", "Error reading
+// entry ...") and the last good values stay in memory. An entry that does not
+// decode is absent and kept as stored; the others are read. The last file read
+// whole is kept beside it (".bak"), and a program that finds the file broken
+// before it has read it once starts from that copy. Without a pass phrase
+// nothing is encrypted or decrypted.
 class SecureStorage {
 public:
     // The program folder's file and the installation's pass phrase. Does not read.
@@ -96,21 +101,41 @@ private:
 
     const StoredValue *find(const QString &key) const;
     void set(const QString &key, const StoredValue &value);
-    // The file as an object for a rewrite: empty when missing or empty, the last
-    // content read or written when it is not a JSON object.
-    Json contentForRewrite() const;
+    QString backupPath() const;
+    // The file's bytes; nullopt when it does not exist. Throws when unreadable.
+    static std::optional<QByteArray> readFile(const QString &path);
+    static Json parseContent(const QByteArray &text);
+    // Takes the values of a file that decoded as an object, entry by entry.
+    void take(const Json &content);
+    // Keeps the text of the last good file beside it, replaced atomically.
+    void keepBackup(const QByteArray &text);
+    bool restoreFromBackup();
+    // The file as an object for a rewrite: empty when missing or empty; when it
+    // is not a JSON object, the last good content, else the backup file's;
+    // nullopt when there is none of these.
+    std::optional<Json> contentForRewrite();
     void save(const Json &content);
     Json entry(const StoredValue &value, bool encrypt) const;
     StoredValue decode(const std::string &key, const Json &member) const;
+    void requirePassphrase() const;
     QString encrypt(const QString &text) const;
     QString decrypt(const std::string &base64) const;
 
     QString _filePath;
     QByteArray _key;
     QByteArray _iv;
+    bool _hasPassphrase;
     Values _values;
+    // Entries of the last read that did not decode: absent from the values,
+    // kept in the file as they are.
+    QSet<QString> _undecodable;
+    // Whether the values come from a read of the file (or of its backup).
+    bool _hasRead = false;
     // So that a file someone broke is rebuilt from what it held, not dropped.
-    Json _lastGoodContent = Json::object();
+    std::optional<Json> _lastGoodContent;
+    QByteArray _backedUp;
+    bool _backupKnown = false;
+    bool _backupWarned = false;
 };
 
 // The program's one store (each program has its own), made at first use for the

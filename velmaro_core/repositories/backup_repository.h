@@ -14,7 +14,7 @@ namespace velmaro {
 class BackupRefusal : public Exception {
 public:
     explicit BackupRefusal(Json answer)
-        : Exception(json::textForm(answer)), _answer(std::move(answer)) {}
+        : Exception(json::shortTextForm(answer, 500)), _answer(std::move(answer)) {}
     const Json &answer() const { return _answer; }
     QString text() const override { return message(); }
 

@@ -5,23 +5,26 @@
 namespace velmaro {
 
 QCoro::Task<QList<Booking>> BookingRepository::list(int courseId) {
-    const QString gymId = _client.gymId();
+    const QString gymId = _client.requireGymId();
     const Json shifts = co_await _client.from(QStringLiteral("shifts"))
                             .select(QStringLiteral("id"))
                             .eq(QStringLiteral("gymId"), gymId)
                             .eq(QStringLiteral("courseId"), courseId)
                             .execute();
     std::vector<int> ids;
-    for (const auto &s : shifts) ids.push_back(json::required<int>(s, "id"));
+    for (const auto &s : shifts)
+        ids.push_back(json::required<int>(s, "id"));
     QList<Booking> out;
     if (ids.empty()) co_return out;
-    const Json rows = co_await _client.from(QStringLiteral("bookings"))
-                          .select(QStringLiteral("*, shifts(courseId), users(id, name, surname, email)"))
-                          .eq(QStringLiteral("gymId"), gymId)
-                          .in(QStringLiteral("shiftId"), ids)
-                          .order(QStringLiteral("shiftDateTime"), false, false)
-                          .execute();
-    for (const auto &row : rows) out.append(Booking::fromJson(row));
+    const Json rows =
+        co_await _client.from(QStringLiteral("bookings"))
+            .select(QStringLiteral("*, shifts(courseId), users(id, name, surname, email)"))
+            .eq(QStringLiteral("gymId"), gymId)
+            .in(QStringLiteral("shiftId"), ids)
+            .order(QStringLiteral("shiftDateTime"), false, false)
+            .execute();
+    for (const auto &row : rows)
+        out.append(Booking::fromJson(row));
     co_return out;
 }
 
@@ -31,14 +34,17 @@ Json bookingParams(const QString &gymId, const DateTime &occurrence, int shiftId
     Json params = Json::object();
     params["pGymId"] = gymId.toStdString();
     params["pShiftId"] = shiftId;
-    params["pShiftDateTime"] = occurrence.toIso8601().toStdString();
+    // With its offset: the parameter is a timestamptz, which would read a bare
+    // local time in the database's zone.
+    params["pShiftDateTime"] = occurrence.toIso8601WithOffset().toStdString();
     params["pUserId"] = userId;
     return params;
 }
 
 BookingResult resultOf(const Json &result) {
     if (!result.is_string()) return BookingResult::userNotFound;
-    const auto named = enumFromName<BookingResult>(std::string_view(result.get_ref<const std::string &>()));
+    const auto named =
+        enumFromName<BookingResult>(std::string_view(result.get_ref<const std::string &>()));
     return named.value_or(BookingResult::userNotFound);
 }
 
@@ -47,14 +53,17 @@ Json cancelParams(int bookingId) { return Json{{"bookingId", bookingId}}; }
 } // namespace
 
 QCoro::Task<BookingResult> BookingRepository::book(DateTime occurrence, int shiftId, int userId) {
-    const Json result = co_await _client.rpc(QStringLiteral("bookShift"),
-                                              bookingParams(_client.gymId(), occurrence, shiftId, userId));
+    const Json result =
+        co_await _client.rpc(QStringLiteral("bookShift"),
+                             bookingParams(_client.requireGymId(), occurrence, shiftId, userId));
     co_return resultOf(result);
 }
 
 QCoro::Task<BookingResult> BookingRepository::cancelBooking(int bookingId) {
-    const Json result = co_await _client.rpc(QStringLiteral("cancelBooking"), cancelParams(bookingId));
-    co_return resultOf(result) == BookingResult::ok ? BookingResult::ok : BookingResult::userNotFound;
+    const Json result =
+        co_await _client.rpc(QStringLiteral("cancelBooking"), cancelParams(bookingId));
+    co_return resultOf(result) == BookingResult::ok ? BookingResult::ok
+                                                    : BookingResult::userNotFound;
 }
 
 QCoro::Task<void> BookingRepository::markAsUsed(int bookingId) {

@@ -12,7 +12,7 @@ namespace velmaro {
 class HostedBackendClient;
 
 // Bookings of shift occurrences in the hosted backend. Shift and member ids
-// are the local backend's.
+// are the local backend's. Without a gym id list and book fail before any request.
 class BookingRepository {
 public:
     explicit BookingRepository(HostedBackendClient &client) : _client(client) {}

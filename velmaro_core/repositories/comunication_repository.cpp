@@ -4,6 +4,8 @@
 
 #include <QtDebug>
 
+#include <memory>
+
 namespace velmaro {
 
 namespace {
@@ -18,7 +20,7 @@ Json ComunicationRepository::campaignRow(const Comunication &campaign) const {
     row.erase("id");
     row.erase("users");
     row.erase("createdAt");
-    row["gymId"] = _client.gymId().toStdString();
+    row["gymId"] = _client.requireGymId().toStdString();
     return row;
 }
 
@@ -32,8 +34,8 @@ Json ComunicationRepository::recipientRows(const Comunication &campaign, int id)
     return rows;
 }
 
-QCoro::Task<QList<Comunication>> ComunicationRepository::list(
-    QString query, std::optional<ComunicationStatus> status) {
+QCoro::Task<QList<Comunication>>
+ComunicationRepository::list(QString query, std::optional<ComunicationStatus> status) {
     HostedQuery q = _client.from(campaigns).select();
     if (!query.trimmed().isEmpty()) q.ilike(QStringLiteral("name"), "%" + query + "%");
     if (status) q.eq(QStringLiteral("status"), enumName(*status));
@@ -41,21 +43,24 @@ QCoro::Task<QList<Comunication>> ComunicationRepository::list(
     const Json rows = co_await q.execute();
     QList<Comunication> out;
     // One after the other, in the order of the list.
-    for (const auto &row : rows) out.append(co_await get(idOf(row)));
+    for (const auto &row : rows)
+        out.append(co_await get(idOf(row)));
     co_return out;
 }
 
 QCoro::Task<Comunication> ComunicationRepository::get(int id) {
     Json row = co_await _client.from(campaigns).select().eq(QStringLiteral("id"), id).single();
-    const Json users =
-        co_await _client.from(recipients).select().eq(QStringLiteral("comunicationId"), id).execute();
+    const Json users = co_await _client.from(recipients)
+                           .select()
+                           .eq(QStringLiteral("comunicationId"), id)
+                           .execute();
     row["users"] = users;
     co_return Comunication::fromJson(row);
 }
 
 QCoro::Task<void> ComunicationRepository::storeRecipients(const Comunication &campaign, int id,
-                                                         std::optional<HostedQuery> undo,
-                                                         QString undoFailure) {
+                                                          std::optional<HostedQuery> undo,
+                                                          QString undoFailure) {
     if (campaign.users.empty()) co_return;
     std::exception_ptr failure;
     try {
@@ -74,7 +79,8 @@ QCoro::Task<void> ComunicationRepository::storeRecipients(const Comunication &ca
 }
 
 QCoro::Task<Comunication> ComunicationRepository::insert(Comunication campaign) {
-    const Json stored = co_await _client.from(campaigns).insert(campaignRow(campaign)).select().single();
+    const Json stored =
+        co_await _client.from(campaigns).insert(campaignRow(campaign)).select().single();
     const int id = idOf(stored);
     co_await storeRecipients(campaign, id,
                              _client.from(campaigns).remove().eq(QStringLiteral("id"), id),
@@ -84,7 +90,10 @@ QCoro::Task<Comunication> ComunicationRepository::insert(Comunication campaign) 
 
 QCoro::Task<Comunication> ComunicationRepository::update(Comunication campaign) {
     const int id = campaign.id.value_or(0);
-    co_await _client.from(campaigns).update(campaignRow(campaign)).eq(QStringLiteral("id"), id).execute();
+    co_await _client.from(campaigns)
+        .update(campaignRow(campaign))
+        .eq(QStringLiteral("id"), id)
+        .execute();
     const Json old = co_await _client.from(recipients)
                          .remove()
                          .eq(QStringLiteral("comunicationId"), id)
@@ -101,14 +110,26 @@ QCoro::Task<void> ComunicationRepository::remove(int id) {
     co_await _client.from(campaigns).remove().eq(QStringLiteral("id"), id).execute();
 }
 
-HostedChannel *ComunicationRepository::watchChanges(std::function<void()> callback) {
+HostedChannel *ComunicationRepository::watchChanges(std::function<void()> callback,
+                                                    std::function<void(const QString &)> failed) {
     const QString gymId = _client.gymId();
     HostedChannel *channel = _client.channel(QStringLiteral("comunications-changes-") + gymId);
     channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("public"), campaigns,
-                               QStringLiteral("gymId=eq.") + gymId,
-                               [callback = std::move(callback)](const Json &) {
+                               QStringLiteral("gymId=eq.") + gymId, [callback](const Json &) {
                                    if (callback) callback();
                                });
+    // The first clean join needs no call: the caller has just read the list.
+    // Once the channel has joined or failed, every join is a return.
+    auto returning = std::make_shared<bool>(false);
+    QObject::connect(channel, &HostedChannel::subscribed, channel, [callback, returning] {
+        if (*returning && callback) callback();
+        *returning = true;
+    });
+    QObject::connect(channel, &HostedChannel::failed, channel,
+                     [failed = std::move(failed), returning](const QString &message) {
+                         *returning = true;
+                         if (failed) failed(message);
+                     });
     channel->subscribe();
     return channel;
 }

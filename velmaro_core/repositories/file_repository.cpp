@@ -14,17 +14,18 @@ QCoro::Task<QByteArray> FileRepository::get(QString path) {
     bytes.reserve(qsizetype(result.size()));
     for (const auto &b : result) {
         if (!b.is_number_integer() || b.get<qint64>() < 0 || b.get<qint64>() > 255)
-            throw JsonError(QStringLiteral("Not a byte: ") + QString::fromStdString(b.dump()));
+            throw JsonError(QStringLiteral("Not a byte: ") + json::shortDump(b, 40));
         bytes.append(char(b.get<int>()));
     }
     co_return bytes;
 }
 
-QCoro::Task<QString> FileRepository::upload(QByteArray bytes, DocumentType type,
-                                            QString extension, int userId) {
+QCoro::Task<QString> FileRepository::upload(QByteArray bytes, DocumentType type, QString extension,
+                                            int userId) {
     Json list = Json::array();
     list.get_ref<Json::array_t &>().reserve(size_t(bytes.size()));
-    for (char c : bytes) list.push_back(int(static_cast<unsigned char>(c)));
+    for (char c : bytes)
+        list.push_back(int(static_cast<unsigned char>(c)));
     Json body = Json::object();
     body["bytes"] = std::move(list);
     body["extension"] = extension.toStdString();

@@ -8,7 +8,7 @@ QCoro::Task<std::optional<QString>> NotificationTokenRepository::getToken(QStrin
     const auto row = co_await _client.from(QStringLiteral("notificationTokens"))
                          .select(QStringLiteral("token"))
                          .eq(QStringLiteral("email"), email)
-                         .eq(QStringLiteral("gymId"), _client.gymId())
+                         .eq(QStringLiteral("gymId"), _client.requireGymId())
                          .maybeSingle();
     if (!row) co_return std::nullopt;
     co_return json::optional<QString>(*row, "token");

@@ -11,6 +11,7 @@ namespace velmaro {
 class HostedBackendClient;
 
 // The members' app's notification tokens in the hosted table "notificationTokens".
+// Without a gym id getToken fails before any request.
 class NotificationTokenRepository {
 public:
     explicit NotificationTokenRepository(HostedBackendClient &client) : _client(client) {}

@@ -2,8 +2,10 @@
 
 #include "velmaro_core/util/errors.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QHash>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -61,6 +63,18 @@ const Index &index() {
 }
 
 } // namespace
+
+void CityUtils::prepare() {
+    // A function-local static is built once even when two threads ask at once.
+    QThreadPool::globalInstance()->start([] {
+        try {
+            index();
+        } catch (const std::exception &e) {
+            // The first lookup on the UI thread builds it again and reports it.
+            qWarning().noquote() << "town index not built:" << errorText(e);
+        }
+    });
+}
 
 std::vector<City> CityUtils::decodeDocument() {
     const Json document = json::parse(readDocument());

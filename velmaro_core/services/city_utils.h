@@ -9,10 +9,15 @@
 namespace velmaro {
 
 // The Italian municipalities of the embedded list. The document is decoded
-// and indexed once, at the first call; every lookup answers in the
-// document's order.
+// and indexed once, by prepare() or at the first call; every lookup answers
+// in the document's order.
 class CityUtils {
 public:
+    // Starts decoding and indexing the document on a worker thread, so that
+    // the first search does not wait for it on the UI thread (programs call it
+    // at start). A lookup made before it is done waits for that one build.
+    static void prepare();
+
     // Every municipality.
     static const std::vector<City> &cities();
     // The municipalities whose cadastral code equals `code` exactly.

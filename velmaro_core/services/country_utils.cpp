@@ -1,5 +1,14 @@
 #include "velmaro_core/services/country_utils.h"
 
+#include "velmaro_core/util/json.h"
+
+#include <QFile>
+#include <QHash>
+
+// Resources of a static library must be registered by name before first use,
+// and only outside any namespace.
+static void registerForeignStatesResource() { Q_INIT_RESOURCE(foreign_states); }
+
 namespace velmaro {
 
 namespace {
@@ -220,10 +229,31 @@ const std::vector<Country> &CountryUtils::countries() {
     return list;
 }
 
+namespace {
+// Every code of the agency's table with the first name it gives the code,
+// for the codes the built-in list does not hold.
+QHash<QString, QString> tableNames() {
+    registerForeignStatesResource();
+    QFile file(QStringLiteral(":/foreign_states/foreign_states.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Elenco degli stati esteri non disponibile"));
+    const Json rows = json::parse(file.readAll());
+    QHash<QString, QString> names;
+    for (const Json &row : rows) {
+        const QString code = json::required<QString>(row, "code");
+        if (!names.contains(code)) names.insert(code, json::required<QString>(row, "name"));
+    }
+    return names;
+}
+} // namespace
+
 std::vector<Country> CountryUtils::getByCode(const QString &code) {
     std::vector<Country> out;
     for (const Country &c : countries())
         if (c.code == code) out.push_back(c);
+    if (!out.empty()) return out;
+    static const QHash<QString, QString> others = tableNames();
+    if (const auto it = others.constFind(code); it != others.cend()) out.push_back({*it, code});
     return out;
 }
 

@@ -105,6 +105,10 @@ int twoDigits(QStringView text, const char *what) {
 
 QString FiscalCode::generateFiscalCode(const Person &person) {
     const QDate birth = person.birthday.date();
+    // The code holds two digits of the year and one letter per month: a date
+    // before year 1 or past 9999 has no code.
+    if (!birth.isValid() || birth.year() < 1 || birth.year() > 9999)
+        throw FiscalCodeError(QStringLiteral("Data di nascita non valida"));
     const int day = birth.day() + (person.gender == Gender::f ? 40 : 0);
     QString code = lettersPart(person.surname, false) + lettersPart(person.name, true);
     code += QStringLiteral("%1").arg(birth.year() % 100, 2, 10, QChar(u'0'));

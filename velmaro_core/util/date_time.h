@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <optional>
+#include <string_view>
 
 namespace velmaro {
 
@@ -34,11 +35,16 @@ public:
     // blank: "HH:mm[:ss[.fraction]]", optionally followed by "Z" or a numeric
     // offset (+HH, +HHmm, +HH:mm), which makes a UTC instant.
     static std::optional<DateTime> tryParse(QStringView text);
+    static std::optional<DateTime> tryParse(std::string_view utf8);
     // As tryParse, but throws JsonError on text that is not ISO-8601.
     static DateTime parse(QStringView text);
+    static DateTime parse(std::string_view utf8);
 
     // 2024-05-01T09:30:00.000, microseconds only when not zero, "Z" when UTC.
     QString toIso8601() const;
+    // The local wall time with its UTC offset at that instant,
+    // 2024-05-01T09:30:00.000+02:00: one instant whatever zone reads it.
+    QString toIso8601WithOffset() const;
 
     bool isUtc() const { return _utc; }
     qint64 usecsSinceEpoch() const { return _usecs; }

@@ -43,16 +43,47 @@ void failEnumMissing(const QString &names) {
 }
 
 void failEnumUnknown(const Json &found, const QString &names) {
-    const QString shown = found.is_string() ? QString::fromStdString(found.get<std::string>())
-                                            : QString::fromStdString(found.dump());
-    throw JsonError(QStringLiteral("`") + shown +
+    throw JsonError(QStringLiteral("`") + shortTextForm(found) +
                     QStringLiteral("` is not one of the supported values: ") + names);
 }
 
+void failRange(std::string_view key, const Json &found) {
+    throw JsonError(
+        QStringLiteral("Key \"%1\": %2 is out of range")
+            .arg(QString::fromUtf8(key.data(), qsizetype(key.size())), shortDump(found, 40)));
+}
+
+namespace {
+// One pass over the text, outside strings, counting open brackets.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+} // namespace
+
 Json parse(std::string_view text) {
+    if (nestsDeeperThan(text, maxDepth))
+        throw JsonError(QStringLiteral("JSON nested deeper than %1 levels").arg(maxDepth));
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error &e) {
+    } catch (const Json::exception &e) {
         throw JsonError(QString::fromUtf8(e.what()));
     }
 }
@@ -82,6 +113,59 @@ QString doubleText(double d) {
     }
     if (!s.contains(u'.')) s += QStringLiteral(".0");
     return s;
+}
+
+namespace {
+// Appends the text form of v; stops once out holds more than limit characters.
+void appendTextForm(const Json &v, QString &out, qsizetype limit) {
+    if (out.size() > limit) return;
+    switch (v.type()) {
+    case Json::value_t::array: {
+        out += u'[';
+        bool first = true;
+        for (const auto &item : v) {
+            if (out.size() > limit) return;
+            if (!first) out += QStringLiteral(", ");
+            first = false;
+            appendTextForm(item, out, limit);
+        }
+        out += u']';
+        return;
+    }
+    case Json::value_t::object: {
+        out += u'{';
+        bool first = true;
+        for (const auto &[key, item] : v.items()) {
+            if (out.size() > limit) return;
+            if (!first) out += QStringLiteral(", ");
+            first = false;
+            out += QString::fromStdString(key) + QStringLiteral(": ");
+            appendTextForm(item, out, limit);
+        }
+        out += u'}';
+        return;
+    }
+    default:
+        out += textForm(v);
+    }
+}
+
+QString cut(QString text, qsizetype limit) {
+    if (text.size() <= limit) return text;
+    text.truncate(limit);
+    return text + QChar(0x2026);
+}
+} // namespace
+
+QString shortTextForm(const Json &v, qsizetype limit) {
+    QString out;
+    appendTextForm(v, out, limit);
+    return cut(std::move(out), limit);
+}
+
+QString shortDump(const Json &v, qsizetype limit) {
+    return cut(QString::fromStdString(v.dump(-1, ' ', false, Json::error_handler_t::replace)),
+               limit);
 }
 
 QString textForm(const Json &v) {

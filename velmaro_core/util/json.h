@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -39,6 +40,20 @@ const char *typeName(const Json &value);
 [[noreturn]] void failType(std::string_view key, const char *expected, const Json &found);
 [[noreturn]] void failEnumMissing(const QString &names);
 [[noreturn]] void failEnumUnknown(const Json &found, const QString &names);
+[[noreturn]] void failRange(std::string_view key, const Json &found);
+
+// Integer numbers of either JSON kind (signed or unsigned) that fit T.
+template <typename T> T integerIn(const Json &v, std::string_view key) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<quint64>();
+        if (u > quint64(std::numeric_limits<T>::max())) failRange(key, v);
+        return T(u);
+    }
+    const auto i = v.get<qint64>();
+    if (i < qint64(std::numeric_limits<T>::min()) || i > qint64(std::numeric_limits<T>::max()))
+        failRange(key, v);
+    return T(i);
+}
 
 // Reads a value that is present and not null.
 template <typename T> T as(const Json &v, std::string_view key);
@@ -54,7 +69,7 @@ template <typename T> T as(const Json &v, std::string_view key) {
         return v.get<bool>();
     } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, qint64>) {
         if (!v.is_number_integer()) failType(key, "int", v);
-        return static_cast<T>(v.get<qint64>());
+        return integerIn<T>(v, key);
     } else if constexpr (std::is_same_v<T, double>) {
         if (!v.is_number()) failType(key, "double", v);
         return v.get<double>();
@@ -63,7 +78,7 @@ template <typename T> T as(const Json &v, std::string_view key) {
         return QString::fromStdString(v.get_ref<const std::string &>());
     } else if constexpr (std::is_same_v<T, DateTime>) {
         if (!v.is_string()) failType(key, "String", v);
-        return DateTime::parse(QString::fromStdString(v.get_ref<const std::string &>()));
+        return DateTime::parse(std::string_view(v.get_ref<const std::string &>()));
     } else if constexpr (std::is_enum_v<T>) {
         if (!v.is_string()) failEnumUnknown(v, enumNameList<T>());
         if (auto e = enumFromName<T>(std::string_view(v.get_ref<const std::string &>()))) return *e;
@@ -125,13 +140,25 @@ template <typename T> Json value(const std::optional<T> &v) {
     return value(*v);
 }
 
-// Parses JSON text; a syntax error becomes a JsonError.
+// Deepest nesting of arrays and objects that outside JSON may have. The
+// library's writer, copies and comparisons recurse, so deeper text would
+// overflow the stack later; no record comes close.
+inline constexpr int maxDepth = 256;
+
+// Parses JSON text. Every failure is a JsonError: bad syntax, a number beyond
+// a double (1e400), nesting deeper than maxDepth.
 Json parse(std::string_view text);
 Json parse(const QByteArray &text);
 
 // The text form of a record: its map as "{key: value, ...}", texts unquoted,
 // null as "null", lists in square brackets. Not JSON.
 QString textForm(const Json &value);
+
+// The text form cut after `limit` characters (with "…"), for error messages
+// that quote what a peer sent: a long answer must not become a long message.
+QString shortTextForm(const Json &value, qsizetype limit = 200);
+// The same for JSON text.
+QString shortDump(const Json &value, qsizetype limit = 200);
 
 // Shortest text of a double that reads back the same, with ".0" on whole
 // numbers (5.0, 0.1, 1e+21).

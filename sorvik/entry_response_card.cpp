@@ -1,0 +1,46 @@
+#include "sorvik/entry_response_card.h"
+
+#include "ui_kit/controls/text.h"
+#include "ui_kit/theme/theme.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace sorvik {
+
+EntryResponseCard::EntryResponseCard(const QString &label, const QString &value,
+                                     std::optional<QColor> textColor,
+                                     std::optional<QColor> backgroundColor, QWidget *parent)
+    : QFrame(parent), _textColor(textColor), _backgroundColor(backgroundColor) {
+    _value = new uikit::Text(value, uikit::TextStyle::large);
+    _value->setWordWrap(true);
+    _label = new uikit::Text(label, uikit::TextStyle::small, uikit::Role::mutedForeground);
+    _label->setWordWrap(true);
+    if (textColor) {
+        _value->setColor(*textColor);
+        _label->setColor(*textColor);
+    }
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 14, 16, 14);
+    col->setSpacing(4);
+    col->addWidget(_value);
+    col->addWidget(_label);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QString EntryResponseCard::label() const { return _label->text(); }
+
+QString EntryResponseCard::value() const { return _value->text(); }
+
+void EntryResponseCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto &pal = uikit::themeColors();
+    p.setPen(_backgroundColor ? QPen(Qt::NoPen) : QPen(pal.border, 1));
+    p.setBrush(_backgroundColor.value_or(pal.card));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), uikit::radius(),
+                      uikit::radius());
+}
+
+} // namespace sorvik

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+
+#include <optional>
+
+namespace uikit {
+class Text;
+}
+
+namespace sorvik {
+
+// One labelled value of the result dialog: the value in large text, its
+// label under it in muted text. A text colour applies to both texts.
+class EntryResponseCard : public QFrame {
+    Q_OBJECT
+public:
+    EntryResponseCard(const QString &label, const QString &value,
+                      std::optional<QColor> textColor = std::nullopt,
+                      std::optional<QColor> backgroundColor = std::nullopt,
+                      QWidget *parent = nullptr);
+
+    QString label() const;
+    QString value() const;
+    const std::optional<QColor> &textColor() const { return _textColor; }
+    const std::optional<QColor> &backgroundColor() const { return _backgroundColor; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    uikit::Text *_value;
+    uikit::Text *_label;
+    std::optional<QColor> _textColor;
+    std::optional<QColor> _backgroundColor;
+};
+
+} // namespace sorvik

@@ -1,0 +1,24 @@
+#include "sorvik/entry_response_dialog.h"
+
+#include "sorvik/entry_response_widget.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace sorvik {
+
+EntryResponseDialog::EntryResponseDialog(QWidget *context, EntryResponseWidget *content)
+    : uikit::Overlay(context), _content(content) {
+    auto *l = new QVBoxLayout(panel());
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(content);
+}
+
+QRect EntryResponseDialog::panelGeometry(qreal progress) const {
+    const int side = width() / 5;
+    const int lift = int(std::round((1 - progress) * 10));
+    return {side, verticalInset + lift, width() - 2 * side, height() - 2 * verticalInset};
+}
+
+} // namespace sorvik

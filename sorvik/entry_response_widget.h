@@ -1,0 +1,60 @@
+#pragma once
+
+#include "sorvik/user_image.h"
+#include "velmaro_core/models/subscription.h"
+#include "velmaro_core/models/user.h"
+#include "velmaro_core/models/validation_result.h"
+#include "velmaro_core/util/clock.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+namespace uikit {
+class Text;
+}
+
+namespace sorvik {
+
+class EntryResponseCard;
+
+// What the result dialog shows of one entry: photo, name, the subscription
+// and papers as cards coloured by the member's validation, and the public
+// note. The colour of the top edge is the validation's, not the gate's answer.
+class EntryResponseWidget : public QWidget {
+    Q_OBJECT
+public:
+    EntryResponseWidget(const velmaro::User &user, const velmaro::Subscription &subscription,
+                        const velmaro::Clock &clock = velmaro::Clock::system(),
+                        UserImage::Fetch fetch = {}, QWidget *parent = nullptr);
+
+    const velmaro::ValidationResult &result() const { return _result; }
+    QColor resultColor() const;
+    // Row by row: the two cards of the subscription, the three of the papers,
+    // then the public note.
+    const QList<EntryResponseCard *> &cards() const { return _cards; }
+    UserImage *image() const { return _image; }
+    QString shownName() const;
+
+    // Green, red or amber.
+    static QColor colorOf(velmaro::ValidationResponse response);
+    // "5 gen 2026".
+    static QString dateText(const velmaro::DateTime &date);
+
+    static constexpr int edgeWidth = 18, photoSize = 120, photoRadius = 12, gap = 10;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    EntryResponseCard *card(const QString &label, const QString &value,
+                            velmaro::ValidationResponseWarnings red,
+                            std::optional<velmaro::ValidationResponseWarnings> amber);
+
+    velmaro::ValidationResult _result;
+    QList<EntryResponseCard *> _cards;
+    UserImage *_image;
+    uikit::Text *_name;
+};
+
+} // namespace sorvik

@@ -1,0 +1,278 @@
+#include "sorvik/main_screen.h"
+
+#include "sorvik/entry_response_dialog.h"
+#include "sorvik/entry_response_widget.h"
+#include "sorvik/navigator_key.h"
+#include "sorvik/slide_digital_clock_fork/digital_clock.h"
+#include "sorvik/ui_utils.h"
+#include "ui_kit/controls/icon.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/theme/typography.h"
+#include "velmaro_core/repositories/subscription_repository.h"
+#include "velmaro_core/repositories/user_repository.h"
+#include "velmaro_core/util/errors.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace sorvik {
+
+using K = velmaro::PreferencesKeys;
+
+namespace {
+
+// A rounded surface of one colour; a radius below 0 rounds the ends fully.
+class Surface : public QWidget {
+public:
+    Surface(QColor color, qreal radius) : _color(color), _radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_color);
+        const qreal r = _radius < 0 ? height() / 2.0 : _radius;
+        p.drawRoundedRect(QRectF(rect()), r, r);
+    }
+
+private:
+    QColor _color;
+    qreal _radius;
+};
+
+// A card of the top-left corner: white at 80 % opacity.
+QWidget *cornerCard() {
+    auto *card = new Surface(QColor(255, 255, 255, 204), 8);
+    card->setFixedWidth(MainScreen::cardWidth);
+    return card;
+}
+
+// A borderless window button: a white icon, a translucent white background
+// while hovered or pressed.
+class BarButton : public QPushButton {
+public:
+    explicit BarButton(const QString &icon) {
+        setFixedSize(30, 30);
+        setCursor(Qt::ArrowCursor);
+        setFocusPolicy(Qt::NoFocus);
+        auto *l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *i = new uikit::Icon(icon, 15);
+        i->setColor(Qt::white);
+        i->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->addWidget(i, 0, Qt::AlignCenter);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!underMouse() && !isDown()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, isDown() ? 80 : 50));
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+};
+
+// The free part of the top bar: a drag on it moves the window.
+class DragStrip : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton && window()->windowHandle())
+            window()->windowHandle()->startSystemMove();
+    }
+};
+
+QImage loadImage(const Preference &path) {
+    const auto file = path.as<QString>();
+    if (!file || file->isEmpty()) return {};
+    QImage image(*file);
+    if (image.isNull()) qWarning().noquote() << "Image not readable:" << *file;
+    return image;
+}
+
+} // namespace
+
+MainScreen::MainScreen(Options options, QWidget *parent)
+    : QWidget(parent), _options(std::move(options)),
+      _backgroundImagePath(K::backgroundImagePath, {}), _logoImagePath(K::logoImagePath, {}),
+      _alertTitle(K::alertTitle, {}), _alertSubtitle(K::alertSubtitle, {}),
+      _showAlert(K::showAlert, {}), _showWatch(K::showWatch, true),
+      _stream(new EntriesStream(_options.openStream, this)) {
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    navigatorKey().install(this);
+    _background = loadImage(_backgroundImagePath);
+    _logo = loadImage(_logoImagePath);
+
+    auto *cards = new QVBoxLayout(this);
+    cards->setContentsMargins(cardMargin, cardMargin, cardMargin, cardMargin);
+    cards->setSpacing(cardGap);
+    // Absent means shown; only a stored false hides the clock.
+    if (_showWatch.as<bool>().value_or(false)) {
+        _clockCard = cornerCard();
+        auto *l = new QVBoxLayout(_clockCard);
+        l->setContentsMargins(16, 12, 16, 12);
+        DigitalClock::Style style;
+        style.colonFont = uikit::font(uikit::TextStyle::h4);
+        style.hourMinuteFont = uikit::font(uikit::TextStyle::h1);
+        style.secondFont = uikit::font(uikit::TextStyle::h4);
+        style.color = Qt::black;
+        _clock = new DigitalClock(style, AmPmPosition::left);
+        l->addWidget(_clock);
+        cards->addWidget(_clockCard, 0, Qt::AlignLeft);
+    }
+    if (_showAlert.as<bool>().value_or(false)) {
+        _notice = cornerCard();
+        auto *l = new QVBoxLayout(_notice);
+        l->setContentsMargins(20, 18, 20, 18);
+        l->setSpacing(6);
+        auto *title =
+            new uikit::Text(_alertTitle.as<QString>().value_or(QString()), uikit::TextStyle::h3);
+        title->setColor(Qt::black);
+        title->setWordWrap(true);
+        auto *text = new uikit::Text(_alertSubtitle.as<QString>().value_or(QString()),
+                                     uikit::TextStyle::large, uikit::Role::mutedForeground);
+        QFont lead = uikit::font(uikit::TextStyle::large);
+        lead.setPixelSize(18);
+        text->setFont(lead);
+        text->setWordWrap(true);
+        l->addWidget(title);
+        l->addWidget(text);
+        // Wrapped texts: the card is as tall as its texts at its fixed width.
+        _notice->setFixedHeight(l->heightForWidth(cardWidth));
+        cards->addWidget(_notice, 0, Qt::AlignLeft);
+    }
+    cards->addStretch(1);
+
+    _marker = buildMarker();
+    _marker->hide();
+    // The top layer, over the cards.
+    _topBar = buildTopBar();
+
+    connect(_stream, &EntriesStream::entries, this,
+            [this](QList<velmaro::Entry> list) { handle(std::move(list)); });
+    connect(_stream, &EntriesStream::failed, this, &UiUtils::showDestructiveToast);
+    connect(_stream, &EntriesStream::connectedChanged, this,
+            [this](bool connected) { _marker->setVisible(!connected); });
+    if (_options.listen) _listenEntries();
+}
+
+QWidget *MainScreen::buildTopBar() {
+    auto *bar = new QWidget(this);
+    auto *l = new QHBoxLayout(bar);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    l->addWidget(new DragStrip, 1);
+    auto *minimise = new BarButton(QStringLiteral("minus"));
+    auto *maximise = new BarButton(QStringLiteral("square"));
+    auto *close = new BarButton(QStringLiteral("x"));
+    minimise->setToolTip(QStringLiteral("Riduci a icona"));
+    maximise->setToolTip(QStringLiteral("Ingrandisci"));
+    close->setToolTip(QStringLiteral("Chiudi"));
+    connect(minimise, &QPushButton::clicked, this, [this] { window()->showMinimized(); });
+    connect(maximise, &QPushButton::clicked, this, [this] { window()->showMaximized(); });
+    connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    l->addWidget(minimise);
+    l->addWidget(maximise);
+    l->addWidget(close);
+    return bar;
+}
+
+QWidget *MainScreen::buildMarker() {
+    // Small and quiet: the gate still works, only this screen is not told.
+    auto *pill = new Surface(QColor(0, 0, 0, 150), -1);
+    auto *l = new QHBoxLayout(pill);
+    l->setContentsMargins(10, 5, 12, 5);
+    l->setSpacing(6);
+    auto *icon = new uikit::Icon(QStringLiteral("wifi-off"), 14);
+    icon->setColor(QColor(0xfca5a5));
+    auto *text =
+        new uikit::Text(QStringLiteral("Accessi non collegati"), uikit::TextStyle::caption);
+    text->setColor(Qt::white);
+    l->addWidget(icon);
+    l->addWidget(text);
+    pill->setParent(this);
+    return pill;
+}
+
+void MainScreen::resizeEvent(QResizeEvent *) {
+    _topBar->setGeometry(topBarInset, topBarInset, width() - 2 * topBarInset, topBarHeight);
+    _marker->adjustSize();
+    _marker->move(markerInset, height() - markerInset - _marker->height());
+}
+
+void MainScreen::_listenEntries() { _stream->start(); }
+
+QCoro::Task<void> MainScreen::handle(QList<velmaro::Entry> entries) {
+    if (entries.isEmpty()) co_return;
+    const velmaro::Entry entry = entries.first();
+    QPointer<MainScreen> self(this);
+    std::optional<velmaro::User> user;
+    std::optional<velmaro::Subscription> subscription;
+    try {
+        user = co_await velmaro::UserRepository::get(entry.userId);
+        if (!self) co_return;
+        subscription = co_await velmaro::SubscriptionRepository::get(entry.userId);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Entry of member" << entry.userId
+                             << "not shown:" << velmaro::errorText(e);
+        co_return;
+    }
+    if (!self || !user || !subscription) co_return;
+    showResult(entry, *user, *subscription);
+}
+
+void MainScreen::showResult(const velmaro::Entry &entry, const velmaro::User &user,
+                            const velmaro::Subscription &subscription) {
+    const velmaro::Clock &clock = _options.clock ? *_options.clock : velmaro::Clock::system();
+    auto *dialog = new EntryResponseDialog(
+        this, new EntryResponseWidget(user, subscription, clock, _options.photoFetch));
+    dialog->open();
+    // Each dialog closes itself: an earlier close never takes a later
+    // entry's dialog, nor the screen.
+    QTimer::singleShot(_options.closeDelay, Qt::PreciseTimer, dialog, [dialog] { dialog->done(); });
+    emit entryShown(entry, subscription, user);
+}
+
+QList<EntryResponseDialog *> MainScreen::dialogs() const {
+    QList<EntryResponseDialog *> out;
+    for (QObject *child : children())
+        if (auto *d = qobject_cast<EntryResponseDialog *>(child); d && d->isOpen()) out << d;
+    return out;
+}
+
+QRect MainScreen::logoRect() const {
+    if (_logo.isNull()) return {};
+    const int free = std::max(0, height() - logoSize);
+    return {(width() - logoSize) / 2, free / 7, logoSize, logoSize};
+}
+
+void MainScreen::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.fillRect(rect(), Qt::black);
+    if (!_background.isNull()) {
+        // Cover the window, keeping the aspect ratio; what overflows is cut.
+        const QSize s = _background.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s),
+                    _background);
+    }
+    if (const QRect box = logoRect(); !box.isEmpty()) {
+        const QSize s = _logo.size().scaled(box.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRect(box.topLeft() + QPoint((box.width() - s.width()) / 2,
+                                                 (box.height() - s.height()) / 2),
+                          s),
+                    _logo);
+    }
+}
+
+} // namespace sorvik

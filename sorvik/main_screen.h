@@ -1,0 +1,91 @@
+#pragma once
+
+#include "sorvik/entries_stream.h"
+#include "sorvik/user_image.h"
+#include "velmaro_core/models/entry.h"
+#include "velmaro_core/models/subscription.h"
+#include "velmaro_core/models/user.h"
+#include "velmaro_core/preferences/sorvik_preference.h"
+#include "velmaro_core/util/clock.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+namespace sorvik {
+
+class DigitalClock;
+class EntryResponseDialog;
+
+// The monitor's only screen, its top-level window: the gym's background and
+// logo, the clock and notice cards, a top bar that moves, minimises,
+// maximises and closes the borderless window, and for each entry the gate
+// lets through or refuses, the result dialog of its member.
+class MainScreen : public QWidget {
+    Q_OBJECT
+public:
+    // What tests replace; the program uses the defaults.
+    struct Options {
+        std::chrono::milliseconds closeDelay{4000};
+        const velmaro::Clock *clock = nullptr; // the system clock
+        UserImage::Fetch photoFetch;           // the local backend's files
+        EntriesStream::Open openStream;        // the local backend's entries
+        bool listen = true;
+    };
+
+    explicit MainScreen(QWidget *parent = nullptr) : MainScreen(Options{}, parent) {}
+    explicit MainScreen(Options options, QWidget *parent = nullptr);
+
+    EntriesStream *stream() const { return _stream; }
+    // Open result dialogs, bottom to top.
+    QList<EntryResponseDialog *> dialogs() const;
+    DigitalClock *clock() const { return _clock; }
+    QWidget *noticeCard() const { return _notice; }
+    QWidget *clockCard() const { return _clockCard; }
+    QWidget *disconnectedMarker() const { return _marker; }
+    // Where the logo is drawn; empty without one.
+    QRect logoRect() const;
+
+    static constexpr int cardWidth = 350, cardMargin = 40, cardGap = 20, logoSize = 300,
+                         topBarHeight = 40, topBarInset = 5, markerInset = 12;
+
+signals:
+    // A dialog opened for the entry, its subscription and its member.
+    void entryShown(const velmaro::Entry &entry, const velmaro::Subscription &subscription,
+                    const velmaro::User &user);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void _listenEntries();
+    QCoro::Task<void> handle(QList<velmaro::Entry> entries);
+    void showResult(const velmaro::Entry &entry, const velmaro::User &user,
+                    const velmaro::Subscription &subscription);
+    QWidget *buildTopBar();
+    QWidget *buildMarker();
+
+    Options _options;
+    Preference _backgroundImagePath;
+    Preference _logoImagePath;
+    Preference _alertTitle;
+    Preference _alertSubtitle;
+    Preference _showAlert;
+    Preference _showWatch;
+    QImage _background;
+    QImage _logo;
+    EntriesStream *_stream;
+    DigitalClock *_clock = nullptr;
+    QWidget *_clockCard = nullptr;
+    QWidget *_notice = nullptr;
+    QWidget *_marker = nullptr;
+    QWidget *_topBar = nullptr;
+};
+
+} // namespace sorvik

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+class QTimer;
+class QVariantAnimation;
+
+namespace sorvik {
+
+// The colon between hours and minutes: it fades out and in, a full cycle a second.
+class ColonWidget : public QWidget {
+    Q_OBJECT
+public:
+    ColonWidget(const QString &text, const QFont &font, const QColor &color,
+                QWidget *parent = nullptr);
+
+    bool isColonVisible() const { return _visible; }
+    qreal opacity() const { return _opacity; }
+
+    static constexpr int blinkMs = 500;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void flip();
+
+    QString _text;
+    QFont _font;
+    QColor _color;
+    bool _visible = true;
+    qreal _opacity = 1;
+    QTimer *_timer;
+    QVariantAnimation *_fade;
+};
+
+} // namespace sorvik

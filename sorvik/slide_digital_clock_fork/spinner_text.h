@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace sorvik {
+
+// A text that slides to its new value: the new text rises from below while the
+// old one sinks out, both clipped to the widget's own box.
+class SpinnerText : public QWidget {
+    Q_OBJECT
+public:
+    SpinnerText(const QString &text, const QFont &font, const QColor &color,
+                QWidget *parent = nullptr);
+
+    // A text equal to the last one given starts nothing.
+    void setText(const QString &text);
+
+    const QString &shownText() const { return _shown; }
+    const QString &incomingText() const { return _incoming; }
+    bool isSpinning() const;
+    // The eased value of the slide, 0 at rest.
+    qreal progress() const { return _value; }
+
+    static constexpr int slideMs = 500;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void finishSlide();
+
+    QString _shown;
+    QString _incoming;
+    QString _target; // the text given last
+    QFont _font;
+    QColor _color;
+    qreal _value = 0;
+    QVariantAnimation *_spinTextAnimationController;
+};
+
+} // namespace sorvik

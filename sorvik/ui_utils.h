@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace sorvik {
+
+// The monitor's one toast: a red one, as the desk program shows its errors.
+class UiUtils {
+public:
+    static constexpr auto destructiveTitle = "Ops! Qualcosa è andato storto ";
+    static void showDestructiveToast(const QString &text);
+};
+
+} // namespace sorvik

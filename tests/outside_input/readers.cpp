@@ -1,0 +1,253 @@
+#include "tests/outside_input/readers.h"
+
+#include "velmaro_core/hosted/hosted_backend_client.h"
+#include "velmaro_core/hosted/hosted_session.h"
+#include "velmaro_core/local/api_service.h"
+#include "velmaro_core/local/local_http_client.h"
+#include "velmaro_core/models/backup_shift.h"
+#include "velmaro_core/models/booking.h"
+#include "velmaro_core/models/city.h"
+#include "velmaro_core/models/comunication.h"
+#include "velmaro_core/models/comunication_user.h"
+#include "velmaro_core/models/course.h"
+#include "velmaro_core/models/entry.h"
+#include "velmaro_core/models/gym.h"
+#include "velmaro_core/models/plan.h"
+#include "velmaro_core/models/product.h"
+#include "velmaro_core/models/sale.h"
+#include "velmaro_core/models/sale_installment.h"
+#include "velmaro_core/models/shift.h"
+#include "velmaro_core/models/subscription.h"
+#include "velmaro_core/models/time_of_day.h"
+#include "velmaro_core/models/user.h"
+#include "velmaro_core/models/users_filter.h"
+#include "velmaro_core/platform/installation_settings.h"
+#include "velmaro_core/preferences/secure_storage.h"
+#include "velmaro_core/repositories/record_io.h"
+#include "velmaro_core/services/city_utils.h"
+#include "velmaro_core/services/country_utils.h"
+#include "velmaro_core/services/fiscal_code.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace outside {
+
+using namespace velmaro;
+
+namespace {
+
+// A record read from outside must write a form that reads back the same:
+// what the program stores or sends on must be what it read.
+template <typename T> void roundTrip(const T &record, const char *name) {
+    if constexpr (!requires { record.toJson(); })
+        return;
+    else {
+        const Json written = record.toJson();
+        Json again;
+        try {
+            again = T::fromJson(written).toJson();
+        } catch (const Exception &e) {
+            throw Fault(std::string(name) +
+                        " does not read back its own form: " + e.message().toStdString());
+        }
+        if (again != written) throw Fault(std::string(name) + " reads back another record");
+    }
+}
+
+template <typename T> void record(const QByteArray &input, const char *name) {
+    const Json j = json::parse(input);
+    const T read = T::fromJson(j);
+    roundTrip(read, name);
+    if constexpr (requires { read.toString(); }) (void)read.toString();
+}
+
+template <typename T> void stream(const QByteArray &input, const char *name) {
+    for (const T &item : records::listFrom<T>(json::parse(input)))
+        roundTrip(item, name);
+}
+
+void envelope(const QByteArray &input) {
+    HttpAnswer answer{200, LocalHttpClient::decode("application/json", input)};
+    try {
+        (void)ApiService::successStep(answer);
+    } catch (const HttpException &) {
+    }
+    HttpOutcome failed;
+    failed.error = QNetworkReply::ProtocolFailure;
+    failed.answer = HttpAnswer{500, LocalHttpClient::decode("application/json", input)};
+    (void)ApiService::failureStep(failed).text();
+}
+
+// One client whose one channel is joined before each frame, listening the way
+// the campaigns screen does (it reads each changed row).
+struct Realtime {
+    QTemporaryDir folder;
+    std::unique_ptr<HostedBackendClient> client;
+    HostedChannel *channel = nullptr;
+
+    Realtime() {
+        HostedBackendConfig config;
+        config.url = QStringLiteral("http://127.0.0.1:9");
+        config.anonKey = QStringLiteral("key");
+        config.sessionFolder = folder.path();
+        client = std::make_unique<HostedBackendClient>(config, nullptr);
+        channel = client->channel(QStringLiteral("watched"));
+        channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("public"),
+                                   QStringLiteral("comunications"), {}, [](const Json &change) {
+                                       (void)Comunication::fromJson(change.value("record", Json()));
+                                   });
+    }
+
+    void receive(const QByteArray &frame) {
+        if (channel->state() != HostedChannel::State::joined) {
+            channel->subscribe();
+            client->realtime().onMessage(QStringLiteral(
+                R"({"topic":"realtime:watched","event":"phx_reply","payload":{"status":"ok",)"
+                R"("response":{"postgres_changes":[{"id":1}]}}})"));
+        }
+        client->realtime().onMessage(QString::fromUtf8(frame));
+    }
+};
+
+void realtime(const QByteArray &input) {
+    static Realtime r;
+    r.receive(input);
+}
+
+void session(const QByteArray &input) {
+    (void)HostedSession::fromJson(json::parse(input), 1'700'000'000).toJson();
+}
+
+void preferencesFile(const QByteArray &input) {
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral(".Velmaro_Preferences.json"));
+    QFile::remove(path + QStringLiteral(".bak"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(input) != input.size())
+        throw std::runtime_error("cannot write the preferences file");
+    file.close();
+    SecureStorage storage(path, QStringLiteral("Gy7!pAlX2q#"));
+    storage._reloadFromFile();
+    for (const char *key : {"localIP", "localPORT", "brightness", "mailServerPassword"})
+        (void)storage.read(QString::fromLatin1(key));
+    // A change must keep every other entry that was read.
+    storage.write(QStringLiteral("fuzzWritten"), QStringLiteral("x"));
+    storage.deleteKey(QStringLiteral("fuzzWritten"));
+}
+
+void installation(const QByteArray &input) {
+    const InstallationSettings s = InstallationSettings::parse(input);
+    (void)s.startupError();
+}
+
+// A stored session: a valid one that has not expired is refreshed by the timer.
+void sessionRefresh(const QByteArray &input) {
+    const Json stored = json::parse(input);
+    QTemporaryDir folder;
+    HostedBackendConfig config;
+    config.url = QStringLiteral("http://127.0.0.1:9");
+    config.anonKey = QStringLiteral("key");
+    config.sessionFolder = folder.path();
+    HostedSessionStore(folder.path(), HostedSessionStore::keyFor(config.url)).save(stored);
+    HostedBackendClient client(config, nullptr);
+    const auto &s = client.auth().session();
+    if (s && !client.auth().refreshScheduled()) throw Fault("a stored session gets no refresh");
+}
+
+void fiscalCode(const QByteArray &input) {
+    (void)FiscalCode::decodeFromFiscalCode(QString::fromUtf8(input));
+}
+
+// {"surname", "name", "gender": "m"|"f", "place": cadastral code, "birthdayUsecs"}:
+// the code of that person, which must decode to the same birth date and gender.
+void personCode(const QByteArray &input) {
+    const Json j = json::parse(input);
+    Person p;
+    p.surname = json::required<QString>(j, "surname");
+    p.name = json::required<QString>(j, "name");
+    p.gender = json::required<Gender>(j, "gender");
+    p.birthday = DateTime::fromUsecsSinceEpoch(json::required<qint64>(j, "birthdayUsecs"));
+    const QString place = json::required<QString>(j, "place");
+    if (place.startsWith(u'Z')) {
+        const auto found = CountryUtils::getByCode(place);
+        if (!found.empty()) p.country = found.front();
+    } else {
+        const auto found = CityUtils::getByCode(place);
+        if (!found.empty()) p.city = found.front();
+    }
+    const QString code = FiscalCode::generateFiscalCode(p);
+    const Person back = FiscalCode::decodeFromFiscalCode(code);
+    const QDate born = p.birthday.date(), read = back.birthday.date();
+    if (code.size() != 16 || read.month() != born.month() || read.day() != born.day() ||
+        read.year() % 100 != born.year() % 100 || back.gender != p.gender)
+        throw Fault("the code does not decode to the person: " + code.toStdString());
+}
+
+void card(const QByteArray &input) { (void)FiscalCode::decodeFromCard(QString::fromUtf8(input)); }
+
+void timeOfDay(const QByteArray &input) {
+    (void)TimeOfDay::fromString(QString::fromUtf8(input)).format24Hour();
+}
+
+void dateTime(const QByteArray &input) {
+    const DateTime d = DateTime::parse(QString::fromUtf8(input));
+    const QString written = d.toIso8601();
+    const auto back = DateTime::tryParse(written);
+    if (!back || *back != d) throw Fault("date does not read back: " + written.toStdString());
+}
+
+} // namespace
+
+const std::vector<Reader> &readers() {
+    static const std::vector<Reader> all = {
+        {"json", [](const QByteArray &in) { (void)json::parse(in).dump(); }},
+        {"backup_shift", [](const QByteArray &in) { record<BackupShift>(in, "BackupShift"); }},
+        {"booking", [](const QByteArray &in) { record<Booking>(in, "Booking"); }},
+        {"city", [](const QByteArray &in) { (void)City::fromJson(json::parse(in)); }},
+        {"comunication", [](const QByteArray &in) { record<Comunication>(in, "Comunication"); }},
+        {"comunication_user",
+         [](const QByteArray &in) { record<ComunicationUser>(in, "ComunicationUser"); }},
+        {"course", [](const QByteArray &in) { record<Course>(in, "Course"); }},
+        {"entry", [](const QByteArray &in) { record<Entry>(in, "Entry"); }},
+        {"gym",
+         [](const QByteArray &in) {
+             (void)Gym::fromJson(QStringLiteral("gym"), json::parse(in)).toJson();
+         }},
+        {"plan", [](const QByteArray &in) { record<Plan>(in, "Plan"); }},
+        {"product", [](const QByteArray &in) { record<Product>(in, "Product"); }},
+        {"sale", [](const QByteArray &in) { record<Sale>(in, "Sale"); }},
+        {"sale_installment",
+         [](const QByteArray &in) { record<SaleInstallment>(in, "SaleInstallment"); }},
+        {"shift", [](const QByteArray &in) { record<Shift>(in, "Shift"); }},
+        {"subscription", [](const QByteArray &in) { record<Subscription>(in, "Subscription"); }},
+        {"user", [](const QByteArray &in) { record<User>(in, "User"); }},
+        {"users_filter", [](const QByteArray &in) { record<UsersFilter>(in, "UsersFilter"); }},
+        {"date_time", dateTime},
+        {"time_of_day", timeOfDay},
+        {"envelope", envelope},
+        {"course_stream", [](const QByteArray &in) { stream<Course>(in, "Course"); }},
+        {"entries_stream", [](const QByteArray &in) { stream<Entry>(in, "Entry"); }},
+        {"realtime", realtime},
+        {"hosted_session", session},
+        {"hosted_session_refresh", sessionRefresh},
+        {"fiscal_code", fiscalCode},
+        {"person_code", personCode},
+        {"card", card},
+        {"preferences_file", preferencesFile},
+        {"installation_settings", installation},
+    };
+    return all;
+}
+
+const Reader &reader(std::string_view name) {
+    for (const Reader &r : readers())
+        if (name == r.name) return r;
+    throw std::invalid_argument("no reader named " + std::string(name));
+}
+
+} // namespace outside

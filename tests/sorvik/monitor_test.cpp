@@ -1,0 +1,218 @@
+#include "sorvik/entries_stream.h"
+#include "sorvik/entry_repository.h"
+#include "sorvik/entry_response_dialog.h"
+#include "sorvik/entry_response_widget.h"
+#include "sorvik/main_screen.h"
+#include "sorvik/navigator_key.h"
+#include "tests/sorvik/sorvik_fixture.h"
+
+#include "tests/support/async.h"
+#include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/screenshot.h"
+#include "tests/support/widgets/widget_test.h"
+#include "ui_kit/feedback/toast_host.h"
+#include "velmaro_core/local/api_service.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+using namespace sorvik;
+using namespace std::chrono_literals;
+using sorviktest::entryOf;
+using testsupport::waitUntil;
+using velmaro::Entry;
+using velmaro::EntryResponse;
+
+namespace {
+
+// The monitor's screen on the local backend stand-in (three members on 15 May
+// 2024: Mario in order, Anna with an expired certificate, Luca without a
+// subscription).
+class MonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::useKit(); }
+    void TearDown() override { screen.reset(); }
+
+    void open(MainScreen::Options options = {}) {
+        options.clock = &clock;
+        if (options.closeDelay == 4000ms) options.closeDelay = 60s; // closes are tested apart
+        screen = std::make_unique<MainScreen>(options);
+        screen->resize(1280, 720);
+        screen->show();
+        ASSERT_TRUE(waitUntil([&] { return screen->stream()->isConnected(); }));
+        local.backend.clearRequests();
+    }
+    void push(QList<Entry> entries) { local.backend.pushEntries(std::move(entries)); }
+    void sendRaw(const QString &text) {
+        local.backend.sendToStreams(QStringLiteral("/stream/entries"), text);
+    }
+    // The REST requests the screen made, as "GET /users/1".
+    QStringList restRequests() const {
+        QStringList out;
+        for (const auto &r : local.backend.requests())
+            if (!r.target.startsWith("/stream/"))
+                out << QString::fromLatin1(r.method + ' ' + r.target);
+        return out;
+    }
+    int shownDialogs() const { return int(screen->dialogs().size()); }
+    QString topName() const {
+        const auto d = screen->dialogs();
+        return d.isEmpty() ? QString() : d.last()->content()->shownName();
+    }
+
+    sorviktest::PreferencesFile preferences;
+    testsupport::LocalBackendStandIn local;
+    velmaro::FixedClock clock{velmaro::DateTime::fromLocal(2024, 5, 15, 10, 0)};
+    std::unique_ptr<MainScreen> screen;
+};
+
+TEST_F(MonitorTest, ThreeEntriesInOneMessageShowOneDialogForTheFirst) {
+    open();
+    QList<Entry> shown;
+    QObject::connect(screen.get(), &MainScreen::entryShown,
+                     [&](const Entry &e, auto &, auto &) { shown << e; });
+    push({entryOf(1), entryOf(2), entryOf(3)});
+    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
+    testsupport::spin(300ms);
+    EXPECT_EQ(shownDialogs(), 1);
+    EXPECT_EQ(topName(), u"Mario");
+    EXPECT_EQ(restRequests(),
+              (QStringList{"GET /users/1", "GET /subscriptions?badgeCode=null&id=null&userId=1"}));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].userId, 1);
+}
+
+TEST_F(MonitorTest, NothingShowsForAnEmptyListAMissingSubscriptionOrABadMessage) {
+    open();
+    sendRaw(QStringLiteral("[]"));
+    push({entryOf(3)}); // Luca has no subscription: 404
+    sendRaw(QStringLiteral("{not json"));
+    sendRaw(QStringLiteral("[{\"userId\": \"uno\"}]"));
+    push({entryOf(99)}); // no such member
+    ASSERT_TRUE(waitUntil([&] { return restRequests().size() >= 3; }));
+    testsupport::spin(300ms);
+    EXPECT_EQ(shownDialogs(), 0);
+    EXPECT_TRUE(screen->stream()->isConnected());
+    EXPECT_FALSE(screen->disconnectedMarker()->isVisible());
+
+    // The stream goes on: the next entry is shown.
+    push({entryOf(2)});
+    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
+    EXPECT_EQ(topName(), u"Anna");
+}
+
+TEST_F(MonitorTest, TheEntriesStreamAsksForNoDateBounds) {
+    EXPECT_EQ(EntryRepository::stream()->url().toString(),
+              QStringLiteral("wss://127.0.0.1:%1/stream/entries?startDate=null&endDate=null")
+                  .arg(local.port()));
+}
+
+TEST_F(MonitorTest, EachDialogClosesFourSecondsAfterItsOwnOpening) {
+    MainScreen::Options options;
+    options.closeDelay = 4001ms; // the program's 4 s (the fixture stretches exactly 4000)
+    open(options);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // When each member's dialog opened and closed, by the dialogs' own signals.
+    QMap<QString, qint64> opened, closed;
+    QObject::connect(screen.get(), &MainScreen::entryShown, [&](auto &, auto &, auto &user) {
+        const QString name = *user.name;
+        opened[name] = elapsed.elapsed();
+        QObject::connect(screen->dialogs().last(), &uikit::Overlay::finished,
+                         [&, name](const QVariant &) { closed[name] = elapsed.elapsed(); });
+    });
+    push({entryOf(1)});
+    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
+    testsupport::spin(2s);
+    push({entryOf(2)});
+    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 2; }));
+    EXPECT_EQ(topName(), u"Anna");
+
+    // The first member's dialog goes at its own 4 s; the second stays on top.
+    ASSERT_TRUE(waitUntil([&] { return closed.contains("Mario"); }, 5s));
+    EXPECT_EQ(shownDialogs(), 1);
+    EXPECT_EQ(topName(), u"Anna");
+    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 0; }, 5s));
+    for (const QString name : {"Mario", "Anna"}) {
+        const qint64 shown = closed.value(name) - opened.value(name);
+        EXPECT_GE(shown, 3990) << name.toStdString();
+        EXPECT_LE(shown, 4400) << name.toStdString();
+    }
+    EXPECT_GE(opened.value("Anna") - opened.value("Mario"), 1990);
+    EXPECT_TRUE(screen->isVisible());
+}
+
+TEST_F(MonitorTest, ADialogClosedByHandLeavesTheOthersAlone) {
+    MainScreen::Options options;
+    options.closeDelay = 600ms;
+    open(options);
+    push({entryOf(1)});
+    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
+    screen->dialogs().first()->dismiss(); // a click outside
+    push({entryOf(2)});
+    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
+    testsupport::spin(350ms); // the first dialog's close falls due meanwhile
+    EXPECT_EQ(topName(), u"Anna");
+    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 0; }));
+    EXPECT_TRUE(screen->isVisible());
+}
+
+TEST(MonitorRestartTest, ABackendStoppedAndStartedAgainBringsEntriesAgain) {
+    testsupport::useKit();
+    sorviktest::PreferencesFile preferences;
+    const auto &certificate = testsupport::trustedCertificate();
+    auto backend = std::make_unique<standin::LocalBackend>();
+    backend->seed(testsupport::smallSeed());
+    const quint16 port = backend->start(certificate.certificate, certificate.key);
+    ASSERT_NE(port, 0);
+    testsupport::useLocalServices(port);
+    velmaro::FixedClock clock(velmaro::DateTime::fromLocal(2024, 5, 15, 10, 0));
+    MainScreen::Options options;
+    options.clock = &clock;
+    MainScreen screen(options);
+    screen.resize(1280, 720);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.stream()->isConnected(); }));
+    int toasts = 0;
+    QObject::connect(navigatorKey().toastHost(), &uikit::ToastHost::toastShown,
+                     [&](quint64) { ++toasts; });
+
+    backend.reset();
+    ASSERT_TRUE(waitUntil([&] { return !screen.stream()->isConnected(); }));
+    EXPECT_TRUE(screen.disconnectedMarker()->isVisible());
+    testsupport::spin(1500ms); // at least one attempt fails meanwhile
+
+    backend = std::make_unique<standin::LocalBackend>();
+    backend->seed(testsupport::smallSeed());
+    ASSERT_EQ(backend->start(certificate.certificate, certificate.key, port), port);
+    ASSERT_TRUE(waitUntil([&] { return screen.stream()->isConnected(); }, 10s));
+    EXPECT_FALSE(screen.disconnectedMarker()->isVisible());
+    EXPECT_LE(toasts, 1); // one report for the whole outage
+    backend->pushEntries({entryOf(1)});
+    ASSERT_TRUE(waitUntil([&] { return screen.dialogs().size() == 1; }));
+}
+
+TEST(EntriesStreamTest, AForeignCertificateIsRefusedAndTriedAgainLater) {
+    testsupport::useKit();
+    testsupport::CannedServer foreign(testsupport::foreignCertificate());
+    foreign.answer = [](const standin::HttpRequest &) { return standin::HttpResponse{}; };
+    testsupport::useLocalServices(foreign.port());
+    EntriesStream stream;
+    QStringList failures;
+    int lists = 0;
+    QObject::connect(&stream, &EntriesStream::failed, [&](const QString &t) { failures << t; });
+    QObject::connect(&stream, &EntriesStream::entries, [&](auto) { ++lists; });
+    stream.start();
+    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_TRUE(failures[0].startsWith(u"HttpException [badCertificate]"))
+        << failures[0].toStdString();
+    EXPECT_FALSE(stream.isConnected());
+    // The next attempt waits longer, and fails without a second report.
+    ASSERT_TRUE(waitUntil([&] { return stream.pause() == 4s; }, 5s));
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(lists, 0);
+}
+
+} // namespace

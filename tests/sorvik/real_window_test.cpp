@@ -1,0 +1,117 @@
+#include "tests/sorvik/sorvik_fixture.h"
+#include "tests/support/async.h"
+#include "tests/support/standins/local_backend_standin.h"
+#include "velmaro_core/preferences/secure_storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using testsupport::waitUntil;
+
+namespace {
+
+// Mario, whose papers and subscription run for years.
+velmaro::Json seed() {
+    return testsupport::parse(R"({
+      "users": [{"id": 1, "name": "Mario", "surname": "Rossi", "publicNote": "Armadietto 7",
+                 "subscriptionExpiration": "2099-12-31", "affiliationExpiration": "2099-12-31",
+                 "medicalCertificateExpiration": "2099-12-31"}],
+      "subscriptions": [{"id": 1, "userId": 1, "courseId": 1, "expiration": "2099-06-30",
+                         "accessesAvaiable": 12}]
+    })");
+}
+
+// An X server of the test's own; the display number is the one it chose.
+class Xvfb {
+public:
+    Xvfb() {
+        const QString exe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (exe.isEmpty()) return;
+        _process.start(exe, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                             QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")});
+        if (!_process.waitForStarted(5000)) return;
+        waitUntil([&] { return _process.canReadLine(); }, 10s);
+        const QByteArray line = _process.readLine().trimmed();
+        if (!line.isEmpty()) _display = QStringLiteral(":") + QString::fromLatin1(line);
+    }
+    ~Xvfb() {
+        _process.terminate();
+        _process.waitForFinished(3000);
+    }
+    const QString &display() const { return _display; }
+
+private:
+    QProcess _process;
+    QString _display;
+};
+
+TEST(RealWindowTest, TheMonitorShowsAnEntryPushedByTheGate) {
+    Xvfb x;
+    if (x.display().isEmpty()) GTEST_SKIP() << "no Xvfb";
+    testsupport::LocalBackendStandIn local(seed());
+
+    // The program folder: installation settings and the desk program's file.
+    QTemporaryDir home;
+    QFile ini(home.filePath(QStringLiteral("installation.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[preferences]\npassphrase=" + sorviktest::PreferencesFile::passphrase().toUtf8() +
+              "\n[local]\ncertificate=" + testsupport::trustedCertificate().certificate.toUtf8() +
+              "\n");
+    ini.close();
+    {
+        velmaro::SecureStorage file(home.filePath(QStringLiteral(".Velmaro_Preferences.json")),
+                                    sorviktest::PreferencesFile::passphrase());
+        file.write(QStringLiteral("localIP"), QStringLiteral("127.0.0.1"), true);
+        file.write(QStringLiteral("localPORT"), int(local.port()), true);
+        file.write(QStringLiteral("showAlert"), true, false);
+        file.write(QStringLiteral("alertTitle"), QStringLiteral("Benvenuti"), false);
+        file.write(QStringLiteral("alertSubtitle"), QStringLiteral("Buon allenamento!"), false);
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("VELMARO_HOME"), home.path());
+    QProcess sorvik;
+    sorvik.setProcessEnvironment(env);
+    sorvik.setProcessChannelMode(QProcess::ForwardedChannels);
+    sorvik.start(QStringLiteral(SORVIK_PATH), {});
+    ASSERT_TRUE(sorvik.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return local.backend.openStreams(QStringLiteral("/stream/entries")) == 1; }, 20s))
+        << "the monitor did not open the entries stream";
+    testsupport::spin(500ms); // the window placed and painted
+
+    local.backend.pushEntries({sorviktest::entryOf(1)});
+    ASSERT_TRUE(waitUntil([&] { return local.backend.requests().size() >= 3; }, 10s));
+    testsupport::spin(1500ms);
+
+    const QString png = QStringLiteral(VELMARO_BINARY_DIR "/screenshots/sorvik_real_window.png");
+    QDir().mkpath(QFileInfo(png).path());
+    QProcess grab;
+    grab.setProcessEnvironment(env);
+    grab.start(QStringLiteral(SORVIK_SCREEN_GRAB_PATH), {png});
+    ASSERT_TRUE(grab.waitForFinished(10000));
+    EXPECT_EQ(grab.exitCode(), 0);
+    EXPECT_EQ(sorvik.state(), QProcess::Running);
+    sorvik.terminate();
+    sorvik.waitForFinished(5000);
+
+    // The dialog's white card stands in the middle of the black screen, and
+    // the green edge of a valid member at its top.
+    const QImage shot(png);
+    ASSERT_FALSE(shot.isNull());
+    const QPoint middle(shot.width() / 2, shot.height() / 2);
+    EXPECT_GT(qGray(shot.pixel(middle)), 200) << "no dialog in the middle";
+}
+
+} // namespace

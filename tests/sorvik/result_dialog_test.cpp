@@ -1,0 +1,210 @@
+#include "sorvik/entry_response_card.h"
+#include "sorvik/entry_response_dialog.h"
+#include "sorvik/entry_response_widget.h"
+#include "sorvik/user_image.h"
+
+#include "tests/support/async.h"
+#include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/screenshot.h"
+#include "tests/support/widgets/widget_test.h"
+#include "ui_kit/theme/colors.h"
+#include "ui_kit/theme/theme.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace sorvik;
+using velmaro::DateTime;
+using velmaro::Subscription;
+using velmaro::User;
+using velmaro::ValidationResponse;
+
+namespace {
+
+const DateTime now = DateTime::fromLocal(2024, 5, 15, 10, 0);
+
+DateTime inDays(int days) { return now.addDays(days); }
+
+User member(std::optional<DateTime> papers) {
+    User u;
+    u.id = 1;
+    u.name = QStringLiteral("Giulia");
+    u.surname = QStringLiteral("Ferri");
+    u.publicNote = QStringLiteral("Armadietto 12");
+    u.imagePath = QStringLiteral("1/photo.png");
+    u.medicalCertificateExpiration = papers;
+    u.subscriptionExpiration = papers;
+    u.affiliationExpiration = papers;
+    return u;
+}
+
+Subscription subscriptionUntil(DateTime expiration, std::optional<int> accesses = 8) {
+    Subscription s;
+    s.id = 1;
+    s.userId = 1;
+    s.expiration = expiration;
+    s.accessesAvaiable = accesses;
+    return s;
+}
+
+QByteArray pngPhoto() {
+    QImage img(240, 240, QImage::Format_RGB32);
+    img.fill(QColor(0x64748b));
+    QPainter p(&img);
+    p.setBrush(QColor(0xe2e8f0));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPoint(120, 95), 48, 48);
+    p.drawEllipse(QRect(40, 160, 160, 140));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+UserImage::Fetch photoOf(QByteArray bytes) {
+    return [bytes](QString) -> QCoro::Task<QByteArray> { co_return bytes; };
+}
+
+enum class Look { kit, red, amber };
+
+struct ColourCase {
+    const char *name;
+    User user;
+    Subscription subscription;
+    ValidationResponse response;
+    // Subscription, accesses, certificate, enrolment, affiliation.
+    std::array<Look, 5> cards;
+};
+
+std::string nameOf(const ::testing::TestParamInfo<ColourCase> &p) { return p.param.name; }
+
+void PrintTo(const ColourCase &c, std::ostream *os) { *os << c.name; }
+
+class ResultColours : public ::testing::TestWithParam<ColourCase> {
+protected:
+    void SetUp() override { testsupport::useKit(); }
+    velmaro::FixedClock clock{now};
+};
+
+Look lookOf(const EntryResponseCard *card) {
+    if (!card->backgroundColor()) return Look::kit;
+    return card->textColor() == QColor(Qt::white) ? Look::red : Look::amber;
+}
+
+TEST_P(ResultColours, EdgeAndCardsFollowTheValidation) {
+    const ColourCase &c = GetParam();
+    testsupport::TestWindow window({1280, 720});
+    auto *content = new EntryResponseWidget(c.user, c.subscription, clock, photoOf(pngPhoto()));
+    auto *dialog = new EntryResponseDialog(&window, content);
+    dialog->open();
+    EXPECT_EQ(content->result().response, c.response);
+    EXPECT_EQ(content->resultColor(), EntryResponseWidget::colorOf(c.response));
+    ASSERT_EQ(content->cards().size(), 6);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(lookOf(content->cards()[i]), c.cards[size_t(i)]) << "card " << i;
+    const EntryResponseCard *red = content->cards()[0];
+    if (c.cards[0] == Look::red) {
+        EXPECT_EQ(*red->backgroundColor(), uikit::themeColors().destructive);
+    }
+    if (c.cards[0] == Look::amber) {
+        EXPECT_EQ(*red->backgroundColor(), uikit::withAlpha(uikit::themeColors().warning, 0.6));
+    }
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return content->image()->state() == UserImage::State::loaded; }));
+    testsupport::saveScreenshot(&window, QStringLiteral("sorvik_result_") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validation, ResultColours,
+    ::testing::Values(ColourCase{"green",
+                                 member(inDays(200)),
+                                 subscriptionUntil(inDays(60)),
+                                 ValidationResponse::valid,
+                                 {Look::kit, Look::kit, Look::kit, Look::kit, Look::kit}},
+                      ColourCase{"red_expired",
+                                 member(inDays(200)),
+                                 subscriptionUntil(inDays(-3)),
+                                 ValidationResponse::notValid,
+                                 {Look::red, Look::kit, Look::kit, Look::kit, Look::kit}},
+                      ColourCase{"red_expiring_and_certificate_expired",
+                                 [] {
+                                     User u = member(inDays(200));
+                                     u.medicalCertificateExpiration = inDays(-1);
+                                     return u;
+                                 }(),
+                                 subscriptionUntil(inDays(5)),
+                                 ValidationResponse::notValid,
+                                 {Look::amber, Look::kit, Look::red, Look::kit, Look::kit}},
+                      ColourCase{"red_no_accesses",
+                                 member(inDays(200)),
+                                 subscriptionUntil(inDays(60), 0),
+                                 ValidationResponse::notValid,
+                                 {Look::kit, Look::red, Look::kit, Look::kit, Look::kit}},
+                      ColourCase{"amber",
+                                 member(inDays(4)),
+                                 subscriptionUntil(inDays(60)),
+                                 ValidationResponse::warnings,
+                                 {Look::kit, Look::kit, Look::amber, Look::amber, Look::amber}}),
+    nameOf);
+
+TEST(ResultDialogTest, AbsentValuesShowAsDash) {
+    testsupport::useKit();
+    velmaro::FixedClock clock(now);
+    User u;
+    u.id = 4;
+    u.surname = QStringLiteral("Solo Cognome");
+    Subscription s = subscriptionUntil(DateTime::fromLocal(2026, 1, 5), std::nullopt);
+    EntryResponseWidget content(u, s, clock);
+    EXPECT_EQ(content.shownName(), u"-");
+    QStringList values;
+    for (const auto *card : content.cards())
+        values << card->value();
+    EXPECT_EQ(values, (QStringList{"5 gen 2026", "-", "-", "-", "-", ""}));
+    EXPECT_EQ(content.cards().last()->label(), u"Nota pubblica");
+    EXPECT_EQ(content.image()->state(), UserImage::State::none);
+    // Absent papers only warn; the subscription is there, so amber.
+    EXPECT_EQ(content.result().response, ValidationResponse::warnings);
+}
+
+// The photo comes from the local backend; one that is not there ends as the
+// placeholder after the bar.
+class PhotoTest : public testsupport::BackendTest {
+protected:
+    void SetUp() override { testsupport::useKit(); }
+};
+
+TEST_F(PhotoTest, AFailedPhotoShowsThePlaceholder) {
+    velmaro::FixedClock fixed(now);
+    User u = member(inDays(200));
+    u.imagePath = QStringLiteral("1/nessuna.jpg");
+    testsupport::TestWindow window({1280, 720});
+    auto *content = new EntryResponseWidget(u, subscriptionUntil(inDays(60)), fixed);
+    auto *dialog = new EntryResponseDialog(&window, content);
+    dialog->open();
+    EXPECT_EQ(content->image()->state(), UserImage::State::loading);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return content->image()->state() == UserImage::State::failed; }));
+    testsupport::saveScreenshot(&window, QStringLiteral("sorvik_result_photo_failed"));
+}
+
+TEST_F(PhotoTest, AStoredPhotoIsFetchedAndShown) {
+    velmaro::FixedClock fixed(now);
+    const QString path = filesFolder() + QStringLiteral("/1/photo.png");
+    QDir().mkpath(filesFolder() + QStringLiteral("/1"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pngPhoto());
+    f.close();
+    User u = member(inDays(200));
+    u.imagePath = path;
+    EntryResponseWidget content(u, subscriptionUntil(inDays(60)), fixed);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return content.image()->state() != UserImage::State::loading; }));
+    EXPECT_EQ(content.image()->state(), UserImage::State::loaded);
+}
+
+} // namespace
