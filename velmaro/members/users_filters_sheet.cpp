@@ -167,19 +167,26 @@ QWidget *UsersFiltersSheet::buildStatusSection() {
     return card;
 }
 
-QWidget *UsersFiltersSheet::buildAttributesSection() {
-    auto *card = new uikit::Card(QStringLiteral("Attributi"),
-                                 QStringLiteral("Includi gli utenti che hanno specificato i "
-                                                "seguenti attributi e relativi valori"));
+uikit::Card *UsersFiltersSheet::flagCard(const QString &title, const QString &description,
+                                         std::initializer_list<FlagControl> flags) {
+    auto *card = new uikit::Card(title, description);
     auto *boxes = stack(card, 8);
-    for (const auto &[label, field] : {std::pair{"Nota pubblica", &UsersFilter::hasPublicNote},
-                                       {"Nota privata", &UsersFilter::hasPrivateNote},
-                                       {"Email", &UsersFilter::hasEmail},
-                                       {"Cellulare", &UsersFilter::hasPhone},
-                                       {"Forza blocco", &UsersFilter::isForceBlocked},
-                                       {"Fendra", &UsersFilter::hasFendra}})
+    for (const auto &[label, field] : flags)
         boxes->layout()->addWidget(addFlag(QString::fromUtf8(label), field));
     card->body()->addWidget(boxes);
+    return card;
+}
+
+QWidget *UsersFiltersSheet::buildAttributesSection() {
+    auto *card = flagCard(QStringLiteral("Attributi"),
+                          QStringLiteral("Includi gli utenti che hanno specificato i seguenti "
+                                         "attributi e relativi valori"),
+                          {{"Nota pubblica", &UsersFilter::hasPublicNote},
+                           {"Nota privata", &UsersFilter::hasPrivateNote},
+                           {"Email", &UsersFilter::hasEmail},
+                           {"Cellulare", &UsersFilter::hasPhone},
+                           {"Forza blocco", &UsersFilter::isForceBlocked},
+                           {"Fendra", &UsersFilter::hasFendra}});
 
     // Sex, age and idle days change the filter without telling its watchers:
     // "Pulisci" and the page's clear badge catch up at the next change.
@@ -212,14 +219,10 @@ QWidget *UsersFiltersSheet::buildAttributesSection() {
 }
 
 QWidget *UsersFiltersSheet::buildCategoriesSection() {
-    auto *card = new uikit::Card(QStringLiteral("Categorie"),
-                                 QStringLiteral("Seleziona le categorie da includere nella "
-                                                "ricerca"));
-    auto *boxes = stack(card, 8);
-    boxes->layout()->addWidget(addFlag(QStringLiteral("Archiviati"), &UsersFilter::isArchived));
-    boxes->layout()->addWidget(addFlag(QStringLiteral("Contrassegnati"), &UsersFilter::isFlagged));
-    card->body()->addWidget(boxes);
-    return card;
+    return flagCard(
+        QStringLiteral("Categorie"),
+        QStringLiteral("Seleziona le categorie da includere nella ricerca"),
+        {{"Archiviati", &UsersFilter::isArchived}, {"Contrassegnati", &UsersFilter::isFlagged}});
 }
 
 uikit::Checkbox *UsersFiltersSheet::addFlag(const QString &label, bool UsersFilter::*field) {

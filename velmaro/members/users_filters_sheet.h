@@ -8,10 +8,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <initializer_list>
 #include <vector>
 
 namespace uikit {
 class Button;
+class Card;
 class Checkbox;
 class Select;
 class TextField;
@@ -71,6 +73,12 @@ private:
     QWidget *buildHeader();
     QWidget *buildCourseSection();
     QWidget *buildStatusSection();
+    struct FlagControl {
+        const char *label;
+        bool UsersFilter::*field;
+    };
+    uikit::Card *flagCard(const QString &title, const QString &description,
+                          std::initializer_list<FlagControl> flags);
     QWidget *buildAttributesSection();
     QWidget *buildCategoriesSection();
     uikit::Checkbox *addFlag(const QString &label, bool UsersFilter::*field);

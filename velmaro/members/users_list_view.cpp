@@ -22,9 +22,14 @@ UsersListView::UsersListView(UsersListModel &model, TileFactory makeTile, QWidge
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(kWheelStep);
 
-    // Every row has the height of a row built for nobody.
+    // Every row has the height of a row with every line filled.
     {
-        std::unique_ptr<UserListTile> probe(_makeTile(std::make_shared<User>()));
+        auto sample = std::make_shared<User>();
+        sample->name = QStringLiteral("Mario");
+        sample->surname = QStringLiteral("Rossi");
+        sample->birthday = DateTime::fromLocal(1980, 1, 1);
+        sample->flagged = 1;
+        std::unique_ptr<UserListTile> probe(_makeTile(sample));
         _rowHeight = std::max(1, probe->sizeHint().height());
     }
 
