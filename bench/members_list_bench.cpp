@@ -3,7 +3,7 @@
 // in the counters:
 // - "shown": from asking for the list to the page painted with its rows,
 //   divided by the repository's fetch and decode of the same list, the two
-//   alternating in one loop. Argument 0 asks the local backend stand-in,
+//   alternating in one loop, in turns. Argument 0 asks the local backend stand-in,
 //   which builds its answer each time; argument 1 a server replaying that
 //   answer, so that only the program's side counts.
 // - "scroll": the list scrolled from top to bottom a page at a time, each
@@ -11,11 +11,11 @@
 // - "memory": resident memory of a page showing the 20,000 members minus
 //   that of the same page empty, each measured in a process of its own, the
 //   two kinds alternating.
-#include "standin/lib/certificates.h"
+#include "bench/side_by_side.h"
 #include "standin/lib/demo_data.h"
-#include "standin/lib/https_server.h"
 #include "standin/lib/local_backend.h"
 #include "tests/support/async.h"
+#include "tests/support/standins/local_services.h"
 
 #include "ui_kit/initialize.h"
 #include "velmaro/frame/app_themes.h"
@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -52,11 +53,7 @@ namespace {
 constexpr int members = 20000;
 const QSize deskWindow(1280, 800);
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median;
 
 void spread(benchmark::State &state, const std::string &name, const std::vector<double> &v) {
     const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
@@ -72,51 +69,44 @@ template <typename F> double millis(F &&f) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void trustCertificate(const QString &path) {
-    InstallationSettings settings;
-    settings.localCertificatePath = path;
-    InstallationSettings::setCurrent(settings);
-    ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
-}
-
 // The stand-in with 20,000 members, and a server replaying its list answer
-// (anything else is asked of the stand-in).
+// (anything else is asked of the stand-in: the rows' subscriptions).
 struct Backend {
-    QTemporaryDir folder;
-    standin::CertificateFiles files;
     standin::LocalBackend backend;
-    standin::HttpsServer replay;
+    testsupport::CannedServer replay;
     standin::HttpResponse answer;
     Backend() {
-        files = standin::makeSelfSignedCertificate(folder.path(), QStringLiteral("local"));
-        trustCertificate(files.certificate);
+        testsupport::useLocalServices(0);
         standin::DemoDataOptions options;
         options.members = members;
         options.activity = false;
         options.today = DateTime::fromLocal(2025, 3, 1, 10, 0);
         backend.seed(standin::makeDemoData(options));
-        backend.start(files.certificate, files.key);
+        const auto &certificate = testsupport::trustedCertificate();
+        backend.start(certificate.certificate, certificate.key);
         answer = backend.handle({"GET",
                                  QStringLiteral("/users"),
                                  "/users?q=null",
                                  QUrlQuery(QStringLiteral("q=null")),
                                  {}});
-        replay.loadCertificate(files.certificate, files.key);
-        replay.setHandler([this](const standin::HttpRequest &r) {
+        replay.answer = [this](const standin::HttpRequest &r) {
             return r.path == u"/users" && r.query.queryItemValue(QStringLiteral("q")) == u"null"
                        ? answer
                        : backend.handle(r);
-        });
-        replay.listen();
+        };
     }
     void use(int which) {
         ApiService::instance().setPort(which == 0 ? backend.port() : replay.port());
     }
 };
 
+std::unique_ptr<Backend> &backendSlot() {
+    static std::unique_ptr<Backend> b;
+    return b;
+}
 Backend &backend() {
-    static Backend *b = new Backend();
-    return *b;
+    if (!backendSlot()) backendSlot() = std::make_unique<Backend>();
+    return *backendSlot();
 }
 
 // Counts the paints of a widget: every figure must have reached the screen.
@@ -166,32 +156,47 @@ struct Page {
 void BM_ListShownVsFetchAndDecode(benchmark::State &state) {
     backend().use(int(state.range(0)));
     Page page;
-    std::vector<double> shown, fetched, ratios;
-    bool warm = false;
-    for (auto _ : state) {
+    // As bench::sideBySide, but each side starts out of the time from an
+    // empty page, so both meet the same memory.
+    auto shownOnce = [&] {
         page.empty();
         PaintCounter counter;
         page.window.installEventFilter(&counter);
-        const double listed = millis([&] {
+        const double ms = millis([&] {
             testsupport::runTask(page.users.list());
             page.paint();
         });
-        if (page.users.users().size() != members || !page.screen->listView())
-            state.SkipWithError("list not shown");
         page.window.removeEventFilter(&counter);
-        if (counter.paints == 0) state.SkipWithError("list not painted");
+        if (page.users.users().size() != members || !page.screen->listView() || counter.paints == 0)
+            state.SkipWithError("list not shown");
         page.settle();
+        return ms;
+    };
+    auto fetchedOnce = [&] {
+        page.empty();
         QList<User> list;
-        const double decoded = millis([&] { list = testsupport::runTask(UserRepository::list()); });
+        const double ms = millis([&] { list = testsupport::runTask(UserRepository::list()); });
         if (list.size() != members) state.SkipWithError("wrong count");
-        list.clear();
-        if (!warm) { // the first round fills caches and pools
-            warm = true;
-            continue;
+        return ms;
+    };
+    // Connections, caches and the rows' widgets made before the first round.
+    shownOnce();
+    fetchedOnce();
+    std::vector<double> shown, fetched, ratios;
+    bool shownFirst = true;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        if (shownFirst) {
+            a = shownOnce();
+            b = fetchedOnce();
+        } else {
+            b = fetchedOnce();
+            a = shownOnce();
         }
-        shown.push_back(listed);
-        fetched.push_back(decoded);
-        ratios.push_back(listed / decoded);
+        shownFirst = !shownFirst;
+        shown.push_back(a);
+        fetched.push_back(b);
+        ratios.push_back(a / b);
     }
     spread(state, "ratio", ratios);
     state.counters["shown_ms_median"] = median(shown);
@@ -200,7 +205,7 @@ void BM_ListShownVsFetchAndDecode(benchmark::State &state) {
 BENCHMARK(BM_ListShownVsFetchAndDecode)
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(16)
+    ->Iterations(21)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -264,7 +269,11 @@ double residentMB() {
 int childMain(int argc, char **argv, bool withMembers, quint16 port, const QString &certificate) {
     QApplication app(argc, argv);
     uikit::initialize(lightTheme());
-    trustCertificate(certificate);
+    // The parent's certificate, which its stand-in serves.
+    InstallationSettings settings;
+    settings.localCertificatePath = certificate;
+    InstallationSettings::setCurrent(settings);
+    ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
     ApiService::instance().setPort(port);
     {
         Page page;
@@ -286,7 +295,8 @@ void BM_ResidentMemoryOfTheList(benchmark::State &state) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {withMembers ? QStringLiteral("--child=list") : QStringLiteral("--child=empty"),
-                     QString::number(b.backend.port()), b.files.certificate});
+                     QString::number(b.backend.port()),
+                     testsupport::trustedCertificate().certificate});
         // The stand-in answers from this process's event loop.
         testsupport::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 60s);
         const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
@@ -324,7 +334,10 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     uikit::initialize(lightTheme());
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The servers go before the application object.
+    backendSlot().reset();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "velmaro_core/util/enum_names.h"
 
 #include <QPointer>
+#include <QSet>
 
 namespace velmaro {
 
@@ -57,7 +58,16 @@ std::shared_ptr<User> UsersListModel::memberAt(int row) const {
     return row >= 0 && row < _rows.size() ? _rows[row] : nullptr;
 }
 
-int UsersListModel::rowOf(const User *member) const { return _rowOf.value(member, -1); }
+int UsersListModel::rowOf(const User *member) const {
+    if (!_indexed) {
+        _rowOf.clear();
+        _rowOf.reserve(_rows.size());
+        for (qsizetype i = 0; i < _rows.size(); ++i)
+            _rowOf.insert(_rows[i].get(), int(i));
+        _indexed = true;
+    }
+    return _rowOf.value(member, -1);
+}
 
 std::optional<ValidationResult> UsersListModel::validationAt(int row) const {
     const auto member = memberAt(row);
@@ -102,8 +112,12 @@ void UsersListModel::follow() {
     }
     // Validations of members no longer listed go; a member object that comes
     // back (a failed deletion) keeps its own.
+    if (_validations.isEmpty()) return;
+    QSet<const User *> listed;
+    for (const auto &member : _rows)
+        if (_validations.contains(member.get())) listed.insert(member.get());
     for (auto it = _validations.begin(); it != _validations.end();) {
-        if (_rowOf.contains(it.key()) && it->member.lock().get() == it.key())
+        if (listed.contains(it.key()) && it->member.lock().get() == it.key())
             ++it;
         else
             it = _validations.erase(it);
@@ -165,10 +179,8 @@ bool UsersListModel::tryReplace(const QList<std::shared_ptr<User>> &now) {
 }
 
 void UsersListModel::reindex() {
-    _rowOf.clear();
-    _rowOf.reserve(_rows.size());
-    for (qsizetype i = 0; i < _rows.size(); ++i)
-        _rowOf.insert(_rows[i].get(), int(i));
+    // Built again when next asked for: a reload of thousands does not wait for it.
+    _indexed = false;
 }
 
 } // namespace velmaro

@@ -69,7 +69,8 @@ private:
     UsersListProvider &_list;
     ValidationFetcher _fetcher;
     QList<std::shared_ptr<User>> _rows;
-    QHash<const User *, int> _rowOf;
+    mutable QHash<const User *, int> _rowOf;
+    mutable bool _indexed = false;
     QHash<const User *, Validation> _validations;
 };
 
