@@ -5,6 +5,7 @@
 
 #include "velmaro_core/util/clock.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
