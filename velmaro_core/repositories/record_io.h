@@ -20,6 +20,22 @@ template <typename T> QList<T> listFrom(const Json &result) {
     return out;
 }
 
+// As above for a result that is not needed afterwards: each item is freed once
+// read, so that a long list never holds its JSON and its records whole at once
+// and the records' texts take the memory the JSON texts leave.
+template <typename T> QList<T> listFrom(Json &&result) {
+    if (!result.is_array())
+        throw JsonError(QStringLiteral("Expected a list, found %1")
+                            .arg(QString::fromLatin1(json::typeName(result))));
+    QList<T> out;
+    out.reserve(qsizetype(result.size()));
+    for (auto &item : result) {
+        out.push_back(T::fromJson(item));
+        item = Json();
+    }
+    return out;
+}
+
 // A record, or none when the result is null.
 template <typename T> std::optional<T> optionalFrom(const Json &result) {
     if (result.is_null()) return std::nullopt;
