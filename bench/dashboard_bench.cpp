@@ -5,8 +5,9 @@
 // as built once every card shows its figure and the page has been painted.
 // Subject and baseline alternate in the same loop, round after round; the
 // counters give the median ratio and its spread (lowest and highest round),
-// wall time. "own_entries" is the baseline cut to the two weeks of entries
-// the dashboard itself asks for.
+// wall time. A second pair sets the page beside the two weeks of entries it
+// asks for itself.
+#include "bench/side_by_side.h"
 #include "standin/lib/certificates.h"
 #include "standin/lib/demo_data.h"
 #include "standin/lib/local_backend.h"
@@ -20,6 +21,7 @@
 #include "velmaro/dashboard/less_active_users_widget.h"
 #include "velmaro/dashboard/new_subscribers_per_course_bar_chart.h"
 #include "velmaro/frame/app_themes.h"
+#include "velmaro/frame/navigation_provider.h"
 #include "velmaro/members/users_filter_provider.h"
 #include "velmaro/members/users_list_provider.h"
 #include "velmaro_core/local/api_service.h"
@@ -29,7 +31,6 @@
 #include "velmaro_core/repositories/entry_repository.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -136,67 +137,56 @@ bool built(const DashboardScreen &s) {
            !s.lastMonthUsers()->isBusy();
 }
 
-template <typename F> double millis(F &&f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
+Desk &desk() {
+    static Desk *d = [] {
+        auto *made = new Desk();
+        await(made->users->list());
+        return made;
+    }();
+    return *d;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+// The page built and painted, its fetches answered.
+void buildDashboard() {
+    Desk &d = desk();
+    DashboardScreen screen(
+        {d.users.get(), d.filters.get(), d.storage.get(), &d.clock, &navigationProvider()});
+    screen.resize(1066, 1040);
+    screen.show();
+    spinUntil([&] { return built(screen); });
+    benchmark::DoNotOptimize(screen.grab());
 }
 
-void BM_DashboardVsFetchingTheEntries(benchmark::State &state) {
-    static Desk *desk = new Desk();
-    await(desk->users->list());
-    const DashboardScreen::Context context{desk->users.get(), desk->filters.get(),
-                                           desk->storage.get(), &desk->clock, [] {}};
-    qsizetype fetched = 0, own = 0;
-    std::vector<double> dashboardMs, entriesMs, ownMs, ratios, ownRatios;
-    for (auto _ : state) {
-        const double dashboard = millis([&] {
-            DashboardScreen screen(context);
-            screen.resize(1066, 1040);
-            screen.show();
-            spinUntil([&] { return built(screen); });
-            benchmark::DoNotOptimize(screen.grab());
-        });
-        const double entries = millis([&] { fetched = await(EntryRepository::list()).size(); });
-        const double ownEntries = millis([&] {
-            const auto before = LastWeekEntries::earlierWindow(today);
-            const auto after = LastWeekEntries::recentWindow(today);
-            EntryRepository::ListArgs first, second;
-            first.startDate = before.start;
-            first.endDate = before.end;
-            second.startDate = after.start;
-            second.endDate = after.end;
-            own = await(EntryRepository::list(first)).size() +
-                  await(EntryRepository::list(second)).size();
-        });
-        dashboardMs.push_back(dashboard);
-        entriesMs.push_back(entries);
-        ownMs.push_back(ownEntries);
-        ratios.push_back(dashboard / entries);
-        ownRatios.push_back(dashboard / ownEntries);
-    }
-    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-    const auto [lo2, hi2] = std::minmax_element(ownRatios.begin(), ownRatios.end());
-    state.counters["ratio_median"] = median(ratios);
-    state.counters["ratio_min"] = *lo;
-    state.counters["ratio_max"] = *hi;
-    state.counters["dashboard_ms_median"] = median(dashboardMs);
-    state.counters["entries_ms_median"] = median(entriesMs);
+void BM_DashboardVsFetchingTheYearOfEntries(benchmark::State &state) {
+    // Once before the rounds: the first page also loads fonts and chart styles.
+    buildDashboard();
+    qsizetype fetched = 0;
+    bench::sideBySide(state, "dashboard", buildDashboard, "entries",
+                      [&] { fetched = await(EntryRepository::list()).size(); });
     state.counters["entries"] = double(fetched);
-    state.counters["own_entries"] = double(own);
-    state.counters["own_entries_ms_median"] = median(ownMs);
-    state.counters["vs_own_entries_ratio_median"] = median(ownRatios);
-    state.counters["vs_own_entries_ratio_min"] = *lo2;
-    state.counters["vs_own_entries_ratio_max"] = *hi2;
 }
-BENCHMARK(BM_DashboardVsFetchingTheEntries)
+BENCHMARK(BM_DashboardVsFetchingTheYearOfEntries)
+    ->Iterations(11)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same page next to the two weeks of entries it asks for itself.
+void BM_DashboardVsItsOwnEntries(benchmark::State &state) {
+    qsizetype fetched = 0;
+    bench::sideBySide(state, "dashboard", buildDashboard, "own_entries", [&] {
+        const auto before = LastWeekEntries::earlierWindow(today);
+        const auto after = LastWeekEntries::recentWindow(today);
+        EntryRepository::ListArgs first, second;
+        first.startDate = before.start;
+        first.endDate = before.end;
+        second.startDate = after.start;
+        second.endDate = after.end;
+        fetched = await(EntryRepository::list(first)).size() +
+                  await(EntryRepository::list(second)).size();
+    });
+    state.counters["entries"] = double(fetched);
+}
+BENCHMARK(BM_DashboardVsItsOwnEntries)
     ->Iterations(11)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -17,6 +17,7 @@
 #include "velmaro/dashboard/less_active_users_widget.h"
 #include "velmaro/dashboard/new_subscribers_per_course_bar_chart.h"
 #include "velmaro/frame/app_themes.h"
+#include "velmaro/frame/navigation_provider.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/members/users_filter_provider.h"
@@ -107,7 +108,7 @@ protected:
         return screen;
     }
     DashboardScreen::Context context() {
-        return {&users, &filters, &storage, &local.clock, [this] { ++pageSwitches; }};
+        return {&users, &filters, &storage, &local.clock, &navigation};
     }
     static bool settled(const DashboardScreen &s) {
         return !s.lastWeekEntries()->isBusy() && !s.lessActiveUsers()->isBusy() &&
@@ -128,7 +129,14 @@ protected:
     UsersListProvider users;
     UsersFilterProvider filters{storage};
     testsupport::TestWindow window;
-    int pageSwitches = 0;
+    // The main window's labels, in its order.
+    NavigationProvider navigation{[] {
+        QList<ShadNavigationBarDestination> list;
+        for (const char *label : {"Dashboard", "Accessi", "Utenti", "Corsi", "Vendite",
+                                  "Comunicazioni", "Impostazioni"})
+            list.push_back({QString::fromLatin1(label), {}, {}, true});
+        return list;
+    }()};
 };
 
 TEST_F(DashboardTest, TheWeekCardComparesTwoWeeksOfEqualLength) {
@@ -267,11 +275,11 @@ TEST_F(DashboardTest, ViewOpensTheMembersPageWithTheFilter) {
         SCOPED_TRACE(i);
         const auto &c = cases[i];
         auto screen = open();
-        pageSwitches = 0;
+        navigation.changeIndex(NavigationProvider::dashboard);
         CounterCard *card = i == 0 ? static_cast<CounterCard *>(screen->lastMonthUsers())
                                    : static_cast<CounterCard *>(screen->lessActiveUsers());
         QTest::mouseClick(card->viewButton(), Qt::LeftButton);
-        EXPECT_EQ(pageSwitches, 1);
+        EXPECT_EQ(navigation.selectedIndex(), NavigationProvider::users);
         UsersFilter expected;
         expected.creation = c.creation;
         expected.idleDays = c.idleDays;
@@ -300,7 +308,9 @@ TEST_P(DashboardPictures, WithTheDemoData) {
     testsupport::runTask(users.list());
     testsupport::TestWindow window({1066, 1040});
     navigatorKey().install(&window);
-    auto *screen = new DashboardScreen({&users, &filters, &storage, &local.clock, [] {}}, &window);
+    NavigationProvider navigation;
+    auto *screen =
+        new DashboardScreen({&users, &filters, &storage, &local.clock, &navigation}, &window);
     screen->resize(window.size());
     screen->show();
     ASSERT_TRUE(waitUntil([&] {

@@ -9,6 +9,7 @@
 #include "velmaro/dashboard/last_years_new_users.h"
 #include "velmaro/dashboard/less_active_users_widget.h"
 #include "velmaro/dashboard/new_subscribers_per_course_bar_chart.h"
+#include "velmaro/frame/navigation_provider.h"
 #include "velmaro/members/users_filter_provider.h"
 #include "velmaro/members/users_list_provider.h"
 #include "velmaro_core/preferences/secure_storage.h"
@@ -23,7 +24,7 @@ namespace velmaro {
 
 DashboardScreen::Context DashboardScreen::Context::program() {
     return {&usersListProvider(), &usersFilterProvider(), &secureStorage(), &Clock::system(),
-            [] {}};
+            &navigationProvider()};
 }
 
 DashboardScreen::DashboardScreen(QWidget *parent) : DashboardScreen(Context::program(), parent) {}
@@ -88,7 +89,13 @@ DashboardScreen::DashboardScreen(Context context, QWidget *parent)
 void DashboardScreen::openMembers(const UsersFilter &filter) {
     // Switching the page ends this one: keep what the next steps need.
     const Context context = _context;
-    context.openMembersPage();
+    const auto &destinations = context.navigation->destinations();
+    for (int i = 0; i < destinations.size(); ++i) {
+        if (destinations[i].label.contains(QStringLiteral("Utenti"))) {
+            context.navigation->changeIndex(i);
+            break;
+        }
+    }
     context.filters->selectFilter(filter);
     [](QCoro::Task<void> load) -> QCoro::Task<void> {
         try {

@@ -5,8 +5,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 namespace velmaro {
 
 class GenderPieChart;
@@ -15,6 +13,7 @@ class LastMonthUsers;
 class LastWeekEntries;
 class LastYearsNewUsers;
 class LessActiveUsersWidget;
+class NavigationProvider;
 class NewSubscribersPerCourseBarChart;
 class SecureStorage;
 class UsersFilterProvider;
@@ -34,10 +33,10 @@ public:
         UsersFilterProvider *filters;
         SecureStorage *storage;
         const Clock *clock;
-        // Switches the main window to the members page.
-        std::function<void()> openMembersPage;
+        // The main window's destinations: "Visualizza" selects the members page.
+        NavigationProvider *navigation;
 
-        // The program's holders, preferences file, clock and main window.
+        // The program's holders, preferences file, clock and navigation.
         static Context program();
     };
 
