@@ -294,6 +294,18 @@ TEST_F(DashboardTest, ViewOpensTheMembersPageWithTheFilter) {
     }
 }
 
+TEST_F(DashboardTest, APageThatIsGoneAsksNothingMore) {
+    auto screen = std::make_unique<DashboardScreen>(context());
+    screen.reset();
+    // The first requests of the week and the courses cards are answered...
+    ASSERT_TRUE(waitUntil([&] { return local.backend.requests().size() >= 4; }));
+    testsupport::spin(std::chrono::milliseconds(300));
+    // ...and their second ones are never sent.
+    const QStringList seen = takeRequests();
+    EXPECT_EQ(seen.filter(QStringLiteral("/entries")).size(), 1) << seen.join('\n').toStdString();
+    EXPECT_TRUE(seen.filter(QStringLiteral("/subscriptions")).isEmpty());
+}
+
 class DashboardPictures : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DashboardPictures, WithTheDemoData) {

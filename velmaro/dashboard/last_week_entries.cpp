@@ -46,6 +46,8 @@ QCoro::Task<void> LastWeekEntries::load(DateTime now) {
         second.startDate = after.start;
         second.endDate = after.end;
         const auto earlier = co_await EntryRepository::list(first);
+        // A card that is gone asks nothing more (the program may be closing).
+        if (!self) co_return;
         const auto recent = co_await EntryRepository::list(second);
         text = changeText(earlier.size(), recent.size());
     } catch (const std::exception &e) {

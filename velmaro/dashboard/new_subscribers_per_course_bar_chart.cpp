@@ -59,6 +59,8 @@ QCoro::Task<void> NewSubscribersPerCourseBarChart::load() {
     QList<Bar> result;
     try {
         const QList<Course> courses = co_await CourseRepository::list();
+        // A card that is gone asks nothing more (the program may be closing).
+        if (!self) co_return;
         const QList<Subscription> subscriptions = co_await SubscriptionRepository::list();
         result = bars(courses, subscriptions);
     } catch (const std::exception &e) {

@@ -17,6 +17,7 @@
 #include "velmaro_core/repositories/user_repository.h"
 #include "velmaro_core/util/errors.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -180,6 +181,8 @@ QCoro::Task<void> EntriesScreen::exportEntries() {
         QList<Json> rows;
         rows.reserve(entries.size());
         for (const Entry &entry : entries) {
+            // A program that is closing asks nothing more.
+            if (QCoreApplication::closingDown()) co_return;
             const std::optional<User> user = co_await UserRepository::get(entry.userId);
             Json row = Json::object();
             row["user"] = user ? user->toJson() : Json(nullptr);
