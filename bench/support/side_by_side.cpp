@@ -24,33 +24,63 @@ double median(std::vector<double> values) {
 
 void sideBySide(benchmark::State &state, const std::function<void()> &subject,
                 const std::function<void()> &baseline) {
+    const auto timed = [](const std::function<void()> &run) {
+        return [&run] { return Measures{secondsOf(run)}; };
+    };
+    sideBySide(state, {"time"}, timed(subject), timed(baseline));
+    // Under the names every benchmark reports.
+    auto &counters = state.counters;
+    if (!counters.count("time_ratio")) return;
+    counters["subject_ms"] = counters["time_subject"] * 1e3;
+    counters["baseline_ms"] = counters["time_baseline"] * 1e3;
+    for (const char *suffix : {"", "_lo", "_hi"})
+        counters[std::string("ratio") + suffix] = counters[std::string("time_ratio") + suffix];
+    for (const char *name :
+         {"time_subject", "time_baseline", "time_ratio", "time_ratio_lo", "time_ratio_hi"})
+        counters.erase(name);
+}
+
+void sideBySide(benchmark::State &state, const std::vector<std::string> &names,
+                const std::function<Measures()> &subject,
+                const std::function<Measures()> &baseline) {
     // One unmeasured round, so that neither pays for first use (caches,
     // connections, lazily built tables).
     subject();
     baseline();
-    std::vector<double> subjects, baselines, ratios;
+    std::vector<std::vector<double>> subjects(names.size()), baselines(names.size()),
+        ratios(names.size());
     bool subjectFirst = true;
     for (auto _ : state) {
-        double s = 0, b = 0;
+        Measures s, b;
         if (subjectFirst) {
-            s = secondsOf(subject);
-            b = secondsOf(baseline);
+            s = subject();
+            b = baseline();
         } else {
-            b = secondsOf(baseline);
-            s = secondsOf(subject);
+            b = baseline();
+            s = subject();
         }
         subjectFirst = !subjectFirst;
-        state.SetIterationTime(s);
-        subjects.push_back(s);
-        baselines.push_back(b);
-        ratios.push_back(s / b);
+        if (s.size() < names.size() || b.size() < names.size()) {
+            state.SkipWithError("a run gave no measures");
+            return;
+        }
+        state.SetIterationTime(s[0]);
+        for (size_t i = 0; i < names.size(); ++i) {
+            subjects[i].push_back(s[i]);
+            baselines[i].push_back(b[i]);
+            ratios[i].push_back(s[i] / b[i]);
+        }
     }
-    if (ratios.empty()) return;
-    state.counters["subject_ms"] = median(subjects) * 1e3;
-    state.counters["baseline_ms"] = median(baselines) * 1e3;
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_lo"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
+    if (names.empty() || ratios[0].empty()) return;
+    for (size_t i = 0; i < names.size(); ++i) {
+        state.counters[names[i] + "_subject"] = median(subjects[i]);
+        state.counters[names[i] + "_baseline"] = median(baselines[i]);
+        state.counters[names[i] + "_ratio"] = median(ratios[i]);
+        state.counters[names[i] + "_ratio_lo"] =
+            *std::min_element(ratios[i].begin(), ratios[i].end());
+        state.counters[names[i] + "_ratio_hi"] =
+            *std::max_element(ratios[i].begin(), ratios[i].end());
+    }
 }
 
 namespace {
