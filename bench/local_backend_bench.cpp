@@ -3,7 +3,8 @@
 // the ratio is what the client adds (envelope step and reading the records).
 // A server replays one answer of the backend stand-in, so that only transfer
 // and client count (the stand-in's own work would drown them).
-#include "bench/support/side_by_side.h"
+#include "bench/side_by_side.h"
+#include "bench/support/bench_main.h"
 #include "standin/lib/demo_data.h"
 #include "standin/lib/local_backend.h"
 #include "tests/support/async.h"
@@ -56,31 +57,33 @@ void ListUsers_RepositoryOverPlainGetAndParse(benchmark::State &state) {
     const LocalServicesTrust trust = LocalServicesTrust::current();
     const QUrl url = ApiService::instance().url(QStringLiteral("/users?q=null"));
     bool wrongCount = false;
-    benchsupport::sideBySide(
-        state,
-        [&] {
-            const QList<User> users = testsupport::runTask(UserRepository::list());
-            wrongCount = wrongCount || users.size() != members;
-            benchmark::DoNotOptimize(users.constData());
-        },
-        [&] {
-            QNetworkRequest request(url);
-            request.setSslConfiguration(trust.clientConfiguration());
-            std::unique_ptr<QNetworkReply> reply(manager.get(request));
-            trust.guard(reply.get());
-            QEventLoop loop;
-            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            loop.exec();
-            const Json doc = json::parse(reply->readAll());
-            wrongCount = wrongCount || doc["body"].size() != std::size_t(members);
-            benchmark::DoNotOptimize(doc);
-        });
+    const auto repository = [&] {
+        const QList<User> users = testsupport::runTask(UserRepository::list());
+        wrongCount = wrongCount || users.size() != members;
+        benchmark::DoNotOptimize(users.constData());
+    };
+    const auto plainGet = [&] {
+        QNetworkRequest request(url);
+        request.setSslConfiguration(trust.clientConfiguration());
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        trust.guard(reply.get());
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const Json doc = json::parse(reply->readAll());
+        wrongCount = wrongCount || doc["body"].size() != std::size_t(members);
+        benchmark::DoNotOptimize(doc);
+    };
+    // Both connections set up (TLS handshake) before the first round.
+    repository();
+    plainGet();
+    bench::sideBySide(state, "repository", repository, "plain_get", plainGet);
     if (wrongCount) state.SkipWithError("wrong count");
     state.SetItemsProcessed(state.iterations() * members);
 }
 BENCHMARK(ListUsers_RepositoryOverPlainGetAndParse)
     ->Iterations(31)
-    ->UseManualTime()
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

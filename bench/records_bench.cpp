@@ -1,6 +1,6 @@
 // Decoding a members list against parsing the same text only, side by side,
 // and the validator's throughput, on 20,000 generated members.
-#include "bench/support/side_by_side.h"
+#include "bench/side_by_side.h"
 #include "velmaro_core/models/user.h"
 #include "velmaro_core/repositories/record_io.h"
 #include "velmaro_core/services/validator.h"
@@ -70,24 +70,22 @@ const std::string &text() {
 // what the records add on top of the JSON parser.
 void DecodeUsers_OverParseOnly(benchmark::State &state) {
     text(); // generated outside the timed loop
-    benchsupport::sideBySide(
-        state,
+    bench::sideBySide(
+        state, "decode",
         [] {
             // As the repositories read a list.
             const QList<User> users =
                 records::listFrom<User>(json::parse(std::string_view(text())));
             benchmark::DoNotOptimize(users.constData());
         },
+        "parse",
         [] {
             Json doc = json::parse(std::string_view(text()));
             benchmark::DoNotOptimize(doc);
         });
     state.counters["bytes"] = double(text().size());
 }
-BENCHMARK(DecodeUsers_OverParseOnly)
-    ->Iterations(31)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeUsers_OverParseOnly)->Iterations(31)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Validate(benchmark::State &state) {
     const Json doc = json::parse(std::string_view(text()));

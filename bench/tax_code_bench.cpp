@@ -1,6 +1,6 @@
 // Municipality search on the indexed table against decoding the embedded
 // document at every call, and the tax-code operations that use them.
-#include "bench/support/side_by_side.h"
+#include "bench/side_by_side.h"
 #include "velmaro_core/services/city_utils.h"
 #include "velmaro_core/services/fiscal_code.h"
 
@@ -23,13 +23,14 @@ void GetByName_IndexedOverDecodedPerCall(benchmark::State &state) {
     const QString text = query(state);
     const QString needle = text.toLower().trimmed();
     size_t found = 0;
-    benchsupport::sideBySide(
-        state,
+    bench::sideBySide(
+        state, "indexed",
         [&] {
             auto result = CityUtils::getByName(text);
             found = result.size();
             benchmark::DoNotOptimize(result);
         },
+        "decoded",
         [&] {
             std::vector<City> result;
             for (City &c : CityUtils::decodeDocument())
@@ -41,7 +42,7 @@ void GetByName_IndexedOverDecodedPerCall(benchmark::State &state) {
 BENCHMARK(GetByName_IndexedOverDecodedPerCall)
     ->DenseRange(0, 3)
     ->Iterations(31)
-    ->UseManualTime()
+    ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
 void GetByCode_Indexed(benchmark::State &state) {

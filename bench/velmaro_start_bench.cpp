@@ -7,7 +7,7 @@
 //
 // It needs the demo's set-up (the stand-ins, VELMARO_HOME, a display):
 //   scripts/demo --no-build --private-network -- build/bench/velmaro_start_bench
-#include "bench/support/side_by_side.h"
+#include "bench/side_by_side.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,25 +30,25 @@ double residentMb(qint64 pid) {
 
 // Starts the program, waits for the line it writes at its first window,
 // reads its resident memory once it has settled, and asks it to end.
-// Seconds to the line and megabytes, or nothing when it never came.
-benchsupport::Measures run(const QString &program, const QByteArray &line) {
+// Milliseconds to the line and megabytes, or nothing when it never came.
+bench::Measures run(const QString &program, const QByteArray &line) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
     QElapsedTimer clock;
     clock.start();
     process.start(program, {});
-    double seconds = -1;
+    double milliseconds = -1;
     while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(2);
         output += process.readAll();
         if (output.contains(line)) {
-            seconds = double(clock.nsecsElapsed()) / 1e9;
+            milliseconds = double(clock.nsecsElapsed()) / 1e6;
             break;
         }
     }
     double megabytes = 0;
-    if (seconds >= 0) {
+    if (milliseconds >= 0) {
         QElapsedTimer settle;
         settle.start();
         while (settle.elapsed() < 1000)
@@ -60,8 +60,8 @@ benchsupport::Measures run(const QString &program, const QByteArray &line) {
     process.terminate(); // closes the window as a user would
     if (!process.waitForFinished(30000)) process.kill();
     process.waitForFinished();
-    if (seconds < 0) return {};
-    return {seconds, megabytes};
+    if (milliseconds < 0) return {};
+    return {milliseconds, megabytes};
 }
 
 void BM_StartToMainWindowVsBareWidgets(benchmark::State &state) {
@@ -72,13 +72,14 @@ void BM_StartToMainWindowVsBareWidgets(benchmark::State &state) {
     const QDir here(QCoreApplication::applicationDirPath());
     const QString velmaro = here.filePath(QStringLiteral("../bin/velmaro"));
     const QString bare = here.filePath(QStringLiteral("bare_widgets_window"));
-    benchsupport::sideBySide(
-        state, {"window_s", "rss_mb"}, [&] { return run(velmaro, "velmaro: main window shown"); },
+    bench::sideBySide(
+        state, {"start_ms", "rss_mb"}, "velmaro",
+        [&] { return run(velmaro, "velmaro: main window shown"); }, "bare",
         [&] { return run(bare, "bare window shown"); });
 }
 BENCHMARK(BM_StartToMainWindowVsBareWidgets)
     ->Iterations(11)
-    ->UseManualTime()
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
