@@ -182,7 +182,9 @@ TEST_P(HostedChannelFaults, ChannelJoinsAgainAndItsWatcherHearsTheFailureAndTheR
                           std::chrono::seconds(1)));
     EXPECT_EQ(backend.joinedTopics(), QStringList{topic});
     ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
-    if (fault == ChannelFault::unansweredJoin) EXPECT_EQ(framesOf("phx_leave"), 1);
+    if (fault == ChannelFault::unansweredJoin) {
+        EXPECT_EQ(framesOf("phx_leave"), 1);
+    }
 
     write("after the failure", "g1");
     ASSERT_TRUE(waitUntil([&] { return calls == 2; }));

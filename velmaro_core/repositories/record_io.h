@@ -16,7 +16,8 @@ template <typename T> QList<T> listFrom(const Json &result) {
                             .arg(QString::fromLatin1(json::typeName(result))));
     QList<T> out;
     out.reserve(qsizetype(result.size()));
-    for (const auto &item : result) out.push_back(T::fromJson(item));
+    for (const auto &item : result)
+        out.push_back(T::fromJson(item));
     return out;
 }
 
@@ -44,7 +45,8 @@ template <typename T> std::optional<T> optionalFrom(const Json &result) {
 
 template <typename T> Json arrayOf(const QList<T> &records) {
     Json out = Json::array();
-    for (const auto &r : records) out.push_back(r.toJson());
+    for (const auto &r : records)
+        out.push_back(r.toJson());
     return out;
 }
 
