@@ -4,6 +4,7 @@
 // verified and a login. The two alternate within every round (the order
 // swaps from one round to the next); the counters give the median and the
 // spread of the ratio MailService / smtplib, wall time.
+#include "bench/side_by_side.h"
 #include "standin/lib/certificates.h"
 #include "tests/support/async.h"
 #include "tests/support/python_server.h"
@@ -12,14 +13,10 @@
 #include "velmaro_core/services/mail_service.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <vector>
 
 using namespace velmaro;
 
@@ -85,39 +82,12 @@ struct Setup {
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void BM_FiftyMailsMailServiceOverSmtplib(benchmark::State &state) {
     Setup setup;
-    std::vector<double> ours, theirs, ratios;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double a = 0, b = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            QElapsedTimer t;
-            t.start();
-            if ((turn == 0) == oursFirst) {
-                testsupport::runTask(setup.sendOurs(), std::chrono::seconds(120));
-                a = double(t.nsecsElapsed()) / 1e6;
-            } else {
-                setup.sendWithSmtplib();
-                b = double(t.nsecsElapsed()) / 1e6;
-            }
-        }
-        oursFirst = !oursFirst;
-        ours.push_back(a);
-        theirs.push_back(b);
-        ratios.push_back(a / b);
-    }
-    state.counters["ratio_median"] = median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["mailservice_ms_median"] = median(ours);
-    state.counters["smtplib_ms_median"] = median(theirs);
+    bench::sideBySide(
+        state, "mailservice",
+        [&] { testsupport::runTask(setup.sendOurs(), std::chrono::seconds(120)); }, "smtplib",
+        [&] { setup.sendWithSmtplib(); });
 }
 BENCHMARK(BM_FiftyMailsMailServiceOverSmtplib)
     ->Iterations(15)

@@ -1,6 +1,7 @@
 // The preferences file with every key stored: a read (reload, decode, decrypt
 // the whole file), a Preference being built (two reads) and a write (read,
-// encrypt, rewrite through a temporary file).
+// encrypt, rewrite through a temporary file and sync it to the disk), in wall
+// time: the sync is most of a write and costs no CPU time.
 #include "velmaro_core/preferences/preference.h"
 
 #include <QTemporaryDir>
@@ -31,14 +32,14 @@ void readOneKey(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(f.storage.read(QStringLiteral("localIP")));
 }
-BENCHMARK(readOneKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readOneKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void buildPreference(benchmark::State &state) {
     FullFile f;
     for (auto _ : state)
         benchmark::DoNotOptimize(Preference(PreferencesKeys::localPORT, f.storage).value());
 }
-BENCHMARK(buildPreference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(buildPreference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void writeOneKey(benchmark::State &state) {
     FullFile f;
@@ -47,8 +48,6 @@ void writeOneKey(benchmark::State &state) {
     for (auto _ : state)
         title.write(QStringLiteral("Avviso %1").arg(i++));
 }
-BENCHMARK(writeOneKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(writeOneKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

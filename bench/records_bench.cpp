@@ -1,6 +1,8 @@
-// Decoding a members list against parsing the same text only, and the
-// validator's throughput, on 20,000 generated members.
+// Decoding a members list against parsing the same text only, side by side,
+// and the validator's throughput, on 20,000 generated members.
+#include "bench/side_by_side.h"
 #include "velmaro_core/models/user.h"
+#include "velmaro_core/repositories/record_io.h"
 #include "velmaro_core/services/validator.h"
 
 #include <benchmark/benchmark.h>
@@ -14,10 +16,11 @@ namespace {
 constexpr int memberCount = 20000;
 
 std::string membersText() {
-    static const char *names[] = {"Giulia", "Marco", "Francesca", "Luca", "Chiara", "Andrea",
-                                  "Sara", "Matteo", "Elena", "Davide", "Martina", "Simone"};
-    static const char *surnames[] = {"Rossi", "Bianchi", "Romano", "Colombo", "Ricci", "Marino",
-                                     "Greco", "Bruno", "Gallo", "Conti", "De Luca", "D'Angelo"};
+    static const char *names[] = {"Giulia", "Marco",  "Francesca", "Luca",   "Chiara",  "Andrea",
+                                  "Sara",   "Matteo", "Elena",     "Davide", "Martina", "Simone"};
+    static const char *surnames[] = {"Rossi", "Bianchi", "Romano",  "Colombo",
+                                     "Ricci", "Marino",  "Greco",   "Bruno",
+                                     "Gallo", "Conti",   "De Luca", "D'Angelo"};
     static const char *cities[] = {"Roma", "Milano", "Torino", "Napoli", "Bologna", "Firenze"};
     std::mt19937 rng(42);
     auto pick = [&](auto &arr) { return arr[rng() % std::size(arr)]; };
@@ -45,7 +48,8 @@ std::string membersText() {
         u.publicNote = (i % 5 == 0) ? QStringLiteral("Portare certificato") : QString();
         u.subscriptionExpiration = DateTime::parse(QString::fromStdString(date(2024, 3)));
         u.affiliationExpiration = DateTime::parse(QString::fromStdString(date(2024, 3)));
-        if (i % 4) u.medicalCertificateExpiration = DateTime::parse(QString::fromStdString(date(2024, 3)));
+        if (i % 4)
+            u.medicalCertificateExpiration = DateTime::parse(QString::fromStdString(date(2024, 3)));
         u.imagePath = QStringLiteral("users/%1/image.jpg").arg(i);
         u.flagged = int(i % 17 == 0);
         u.archived = 0;
@@ -62,42 +66,41 @@ const std::string &text() {
     return t;
 }
 
-void BM_ParseOnly(benchmark::State &state) {
+// Reading the members (parse and decode) against parsing the same text only:
+// what the records add on top of the JSON parser.
+void DecodeUsers_OverParseOnly(benchmark::State &state) {
     text(); // generated outside the timed loop
-    for (auto _ : state) {
-        Json doc = json::parse(std::string_view(text()));
-        benchmark::DoNotOptimize(doc);
-    }
+    bench::sideBySide(
+        state, "decode",
+        [] {
+            // As the repositories read a list.
+            const QList<User> users =
+                records::listFrom<User>(json::parse(std::string_view(text())));
+            benchmark::DoNotOptimize(users.constData());
+        },
+        "parse",
+        [] {
+            Json doc = json::parse(std::string_view(text()));
+            benchmark::DoNotOptimize(doc);
+        });
     state.counters["bytes"] = double(text().size());
 }
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
-
-void BM_DecodeUsers(benchmark::State &state) {
-    text();
-    for (auto _ : state) {
-        const Json doc = json::parse(std::string_view(text()));
-        std::vector<User> users;
-        users.reserve(doc.size());
-        for (const auto &item : doc) users.push_back(User::fromJson(item));
-        benchmark::DoNotOptimize(users);
-    }
-}
-BENCHMARK(BM_DecodeUsers)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeUsers_OverParseOnly)->Iterations(31)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Validate(benchmark::State &state) {
     const Json doc = json::parse(std::string_view(text()));
     std::vector<User> users;
-    for (const auto &item : doc) users.push_back(User::fromJson(item));
+    for (const auto &item : doc)
+        users.push_back(User::fromJson(item));
     const FixedClock clock(DateTime::fromLocal(2025, 3, 1, 10, 0));
-    const Subscription sub{.userId = 1, .expiration = DateTime::fromLocal(2025, 3, 5),
-                           .accessesAvaiable = 3};
+    const Subscription sub{
+        .userId = 1, .expiration = DateTime::fromLocal(2025, 3, 5), .accessesAvaiable = 3};
     for (auto _ : state) {
-        for (const auto &u : users) benchmark::DoNotOptimize(Validator::validate(&sub, u, clock));
+        for (const auto &u : users)
+            benchmark::DoNotOptimize(Validator::validate(&sub, u, clock));
     }
     state.SetItemsProcessed(state.iterations() * qint64(users.size()));
 }
-BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

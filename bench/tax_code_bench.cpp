@@ -1,5 +1,6 @@
 // Municipality search on the indexed table against decoding the embedded
 // document at every call, and the tax-code operations that use them.
+#include "bench/side_by_side.h"
 #include "velmaro_core/services/city_utils.h"
 #include "velmaro_core/services/fiscal_code.h"
 
@@ -15,33 +16,34 @@ QString query(const benchmark::State &state) {
     return QString::fromLatin1(queries[state.range(0)]);
 }
 
-void GetByName_Indexed(benchmark::State &state) {
+// A search on the indexed table against what it cost when the document was
+// decoded for each search, side by side.
+void GetByName_IndexedOverDecodedPerCall(benchmark::State &state) {
     CityUtils::cities(); // the one decoding, outside the measure
     const QString text = query(state);
+    const QString needle = text.toLower().trimmed();
     size_t found = 0;
-    for (auto _ : state) {
-        auto result = CityUtils::getByName(text);
-        found = result.size();
-        benchmark::DoNotOptimize(result);
-    }
+    bench::sideBySide(
+        state, "indexed",
+        [&] {
+            auto result = CityUtils::getByName(text);
+            found = result.size();
+            benchmark::DoNotOptimize(result);
+        },
+        "decoded",
+        [&] {
+            std::vector<City> result;
+            for (City &c : CityUtils::decodeDocument())
+                if (c.name.toLower().trimmed().contains(needle)) result.push_back(std::move(c));
+            benchmark::DoNotOptimize(result);
+        });
     state.SetLabel(queries[state.range(0)] + std::string(": ") + std::to_string(found));
 }
-BENCHMARK(GetByName_Indexed)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-
-// What each search cost when the document was decoded for it.
-void GetByName_DecodedPerCall(benchmark::State &state) {
-    const QString needle = query(state).toLower().trimmed();
-    size_t found = 0;
-    for (auto _ : state) {
-        std::vector<City> result;
-        for (City &c : CityUtils::decodeDocument())
-            if (c.name.toLower().trimmed().contains(needle)) result.push_back(std::move(c));
-        found = result.size();
-        benchmark::DoNotOptimize(result);
-    }
-    state.SetLabel(queries[state.range(0)] + std::string(": ") + std::to_string(found));
-}
-BENCHMARK(GetByName_DecodedPerCall)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(GetByName_IndexedOverDecodedPerCall)
+    ->DenseRange(0, 3)
+    ->Iterations(31)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void GetByCode_Indexed(benchmark::State &state) {
     CityUtils::cities();
@@ -49,7 +51,7 @@ void GetByCode_Indexed(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(CityUtils::getByCode(code));
 }
-BENCHMARK(GetByCode_Indexed)->Unit(benchmark::kNanosecond);
+BENCHMARK(GetByCode_Indexed)->Unit(benchmark::kNanosecond)->UseRealTime();
 
 void DecodeFromCard(benchmark::State &state) {
     CityUtils::cities();
@@ -57,7 +59,7 @@ void DecodeFromCard(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(FiscalCode::decodeFromCard(card));
 }
-BENCHMARK(DecodeFromCard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DecodeFromCard)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void GenerateFiscalCode(benchmark::State &state) {
     Person p;
@@ -68,8 +70,6 @@ void GenerateFiscalCode(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(FiscalCode::generateFiscalCode(p));
 }
-BENCHMARK(GenerateFiscalCode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GenerateFiscalCode)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

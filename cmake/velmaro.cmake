@@ -10,6 +10,14 @@ if(VELMARO_WERROR)
 endif()
 add_compile_options(${VELMARO_WARNINGS})
 
+# Sources are globbed, so a configure runs whenever a file comes or goes. Ninja
+# reruns moc only for the headers it already knew, so a new Q_OBJECT header
+# would miss its moc (links fail on a missing vtable): forget the last moc run
+# at every configure; moc then looks again and rewrites only what changed.
+function(velmaro_fresh_moc target)
+  file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+endfunction()
+
 # velmaro_library(NAME <target> [SHARED] DIR <folder> LIBS <deps...>)
 # Every .cpp/.h under DIR (recursively) is part of the library, except that
 # files in a win32/ folder are built only for Windows and those in a posix/
@@ -30,6 +38,7 @@ function(velmaro_library)
   endif()
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
+  velmaro_fresh_moc(${ARG_NAME})
 endfunction()
 
 # velmaro_test(NAME <exe> [GUI] SOURCES <files...> LIBS <deps...>)
@@ -41,6 +50,7 @@ function(velmaro_test)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
+  velmaro_fresh_moc(${ARG_NAME})
   if(ARG_GUI)
     target_link_libraries(${ARG_NAME} PRIVATE test_main_gui)
   else()

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // The process-level steps that differ per operating system; runner/win32 and
 // runner/posix each implement them once.
 namespace runner::process {
@@ -27,5 +29,10 @@ QStringList commandLineArguments(int argc, char **argv);
 
 // Gives the window's frame the user's light or dark app theme.
 void updateTheme(quintptr nativeWindow);
+
+// Calls `request` on the event loop when the system asks the program to end
+// (SIGTERM, SIGINT, SIGHUP outside Windows), so that it closes its window as
+// a user would instead of dying on the spot.
+void onStopRequest(std::function<void()> request);
 
 } // namespace runner::process

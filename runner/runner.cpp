@@ -43,6 +43,7 @@ int run(int argc, char **argv, const ProgramValues &values, AppEntry entry) {
     case FirstShow::None: // the application shows its window itself
         break;
     }
+    process::onStopRequest([shown] { shown->close(); });
     const int code = app.exec();
     window.reset();
     return code;

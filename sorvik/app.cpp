@@ -2,6 +2,7 @@
 
 #include "sorvik/backend_service.h"
 #include "sorvik/main_screen.h"
+#include "sorvik/sound_alerts_service.h"
 #include "sorvik/window_manager.h"
 #include "ui_kit/initialize.h"
 #include "velmaro_core/preferences/secure_storage.h"
@@ -23,6 +24,12 @@ std::unique_ptr<MainScreen> App::start(const QStringList &) {
 
     auto screen = std::make_unique<MainScreen>();
     WindowManager::attach(screen.get());
+    // The alerts start with the first entry shown, and nobody waits for them.
+    QObject::connect(screen.get(), &MainScreen::entryShown,
+                     [](const velmaro::Entry &entry, const velmaro::Subscription &subscription,
+                        const velmaro::User &user) {
+                         SoundAlertsService::instance().playEntry(entry, subscription, user);
+                     });
     return screen;
 }
 

@@ -239,7 +239,7 @@ void MainScreen::showResult(const velmaro::Entry &entry, const velmaro::User &us
     dialog->open();
     // Each dialog closes itself: an earlier close never takes a later
     // entry's dialog, nor the screen.
-    QTimer::singleShot(_options.closeDelay, dialog, [dialog] { dialog->done(); });
+    QTimer::singleShot(_options.closeDelay, Qt::PreciseTimer, dialog, [dialog] { dialog->done(); });
     emit entryShown(entry, subscription, user);
 }
 

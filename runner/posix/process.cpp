@@ -1,5 +1,11 @@
 #include "runner/process.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+
 // Outside Windows a program's output already goes where it was started, there
 // is no COM, and the window manager draws the frame in its own theme.
 namespace runner::process {
@@ -17,5 +23,31 @@ QStringList commandLineArguments(int argc, char **argv) {
 }
 
 void updateTheme(quintptr) {}
+
+namespace {
+int stopPipe[2] = {-1, -1};
+
+void noteStop(int) {
+    const char byte = 1;
+    // Only this is safe in a signal handler; the loop does the rest.
+    [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
+}
+} // namespace
+
+void onStopRequest(std::function<void()> request) {
+    if (stopPipe[0] >= 0 || ::pipe(stopPipe) != 0) return;
+    auto *notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [request] {
+        char byte;
+        [[maybe_unused]] const ssize_t read = ::read(stopPipe[0], &byte, 1);
+        request();
+    });
+    struct sigaction action = {};
+    action.sa_handler = noteStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(number, &action, nullptr);
+}
 
 } // namespace runner::process

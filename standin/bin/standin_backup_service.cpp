@@ -12,10 +12,13 @@ int main(int argc, char **argv) {
     args.setApplicationDescription(QStringLiteral("Backup service stand-in (HTTPS on 127.0.0.1)"));
     args.addHelpOption();
     args.addOptions({
-        {QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."), QStringLiteral("port"), QStringLiteral("3002")},
-        {QStringLiteral("cert"), QStringLiteral("PEM certificate."), QStringLiteral("file")},
+        {QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."),
+         QStringLiteral("port"), QStringLiteral("3002")},
+        {QStringLiteral("cert"), QStringLiteral("PEM certificate (standin_certificate makes one)."),
+         QStringLiteral("file")},
         {QStringLiteral("key"), QStringLiteral("PEM private key."), QStringLiteral("file")},
-        {QStringLiteral("seed"), QStringLiteral("Seed data with \"backupSchedule\" (JSON)."), QStringLiteral("file")},
+        {QStringLiteral("seed"), QStringLiteral("Seed data with \"backupSchedule\" (JSON)."),
+         QStringLiteral("file")},
     });
     args.process(app);
     if (!args.isSet(QStringLiteral("cert")) || !args.isSet(QStringLiteral("key"))) {
@@ -23,19 +26,21 @@ int main(int argc, char **argv) {
         return 2;
     }
     standin::BackupService service;
+    const QString port = args.value(QStringLiteral("port"));
+    quint16 listening = 0;
     try {
         if (args.isSet(QStringLiteral("seed")))
             service.seed(standin::loadSeedFile(args.value(QStringLiteral("seed"))));
+        listening = service.start(args.value(QStringLiteral("cert")),
+                                  args.value(QStringLiteral("key")), quint16(port.toUInt()));
     } catch (const std::exception &e) {
-        qCritical("seed: %s", e.what());
+        qCritical("%s", e.what());
         return 2;
     }
-    const quint16 port = service.start(args.value(QStringLiteral("cert")), args.value(QStringLiteral("key")),
-                                       quint16(args.value(QStringLiteral("port")).toUInt()));
-    if (!port) {
-        qCritical("could not listen");
+    if (!listening) {
+        qCritical("cannot listen on 127.0.0.1:%s (is the port in use?)", qPrintable(port));
         return 1;
     }
-    qInfo("backup service stand-in on https://127.0.0.1:%u", port);
+    qInfo("backup service stand-in on https://127.0.0.1:%u", listening);
     return app.exec();
 }

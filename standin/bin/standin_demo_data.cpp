@@ -1,5 +1,6 @@
 // Writes seed data for the stand-ins:
-//   standin_demo_data --out seed.json [--members 200] [--seed N] [--today 2024-05-01] [--members-only]
+//   standin_demo_data --out seed.json [--members 200] [--seed N] [--today 2024-05-01]
+//   [--members-only]
 #include "standin/lib/demo_data.h"
 
 #include <QCommandLineParser>
@@ -9,13 +10,18 @@
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser args;
-    args.setApplicationDescription(QStringLiteral("Seed data for the local backend and backup stand-ins"));
+    args.setApplicationDescription(
+        QStringLiteral("Seed data for the local backend and backup stand-ins"));
     args.addHelpOption();
     args.addOptions({
-        {QStringLiteral("out"), QStringLiteral("Output file (default: standard output)."), QStringLiteral("file")},
-        {QStringLiteral("members"), QStringLiteral("Number of members."), QStringLiteral("n"), QStringLiteral("200")},
-        {QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n"), QStringLiteral("20240501")},
-        {QStringLiteral("today"), QStringLiteral("Reference day (YYYY-MM-DD, default today)."), QStringLiteral("date")},
+        {QStringLiteral("out"), QStringLiteral("Output file (default: standard output)."),
+         QStringLiteral("file")},
+        {QStringLiteral("members"), QStringLiteral("Number of members."), QStringLiteral("n"),
+         QStringLiteral("200")},
+        {QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n"),
+         QStringLiteral("20240501")},
+        {QStringLiteral("today"), QStringLiteral("Reference day (YYYY-MM-DD, default today)."),
+         QStringLiteral("date")},
         {QStringLiteral("members-only"), QStringLiteral("Only the members (for benchmarks).")},
     });
     args.process(app);

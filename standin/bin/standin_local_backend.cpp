@@ -1,5 +1,6 @@
 // The local backend stand-in for the demo and manual runs:
-//   standin_local_backend --port 3000 --cert local.pem --key local.key --seed seed.json [--files DIR]
+//   standin_local_backend --port 3000 --cert local.pem --key local.key --seed seed.json [--files
+//   DIR]
 #include "standin/lib/local_backend.h"
 
 #include <QCommandLineParser>
@@ -8,14 +9,18 @@
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser args;
-    args.setApplicationDescription(QStringLiteral("Local backend stand-in (HTTPS + WSS on 127.0.0.1)"));
+    args.setApplicationDescription(
+        QStringLiteral("Local backend stand-in (HTTPS + WSS on 127.0.0.1)"));
     args.addHelpOption();
     args.addOptions({
-        {QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."), QStringLiteral("port"), QStringLiteral("3000")},
-        {QStringLiteral("cert"), QStringLiteral("PEM certificate."), QStringLiteral("file")},
+        {QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."),
+         QStringLiteral("port"), QStringLiteral("3000")},
+        {QStringLiteral("cert"), QStringLiteral("PEM certificate (standin_certificate makes one)."),
+         QStringLiteral("file")},
         {QStringLiteral("key"), QStringLiteral("PEM private key."), QStringLiteral("file")},
         {QStringLiteral("seed"), QStringLiteral("Seed data (JSON)."), QStringLiteral("file")},
-        {QStringLiteral("files"), QStringLiteral("Folder of the member files."), QStringLiteral("dir")},
+        {QStringLiteral("files"), QStringLiteral("Folder of the member files."),
+         QStringLiteral("dir")},
     });
     args.process(app);
     if (!args.isSet(QStringLiteral("cert")) || !args.isSet(QStringLiteral("key"))) {
@@ -23,21 +28,24 @@ int main(int argc, char **argv) {
         return 2;
     }
     standin::LocalBackend backend;
-    if (args.isSet(QStringLiteral("files"))) backend.setFilesFolder(args.value(QStringLiteral("files")));
+    if (args.isSet(QStringLiteral("files")))
+        backend.setFilesFolder(args.value(QStringLiteral("files")));
+    const QString port = args.value(QStringLiteral("port"));
+    quint16 listening = 0;
     try {
         if (args.isSet(QStringLiteral("seed")))
             backend.seed(standin::loadSeedFile(args.value(QStringLiteral("seed"))));
+        listening = backend.start(args.value(QStringLiteral("cert")),
+                                  args.value(QStringLiteral("key")), quint16(port.toUInt()));
     } catch (const std::exception &e) {
-        qCritical("seed: %s", e.what());
+        qCritical("%s", e.what());
         return 2;
     }
-    const quint16 port = backend.start(args.value(QStringLiteral("cert")), args.value(QStringLiteral("key")),
-                                       quint16(args.value(QStringLiteral("port")).toUInt()));
-    if (!port) {
-        qCritical("could not listen");
+    if (!listening) {
+        qCritical("cannot listen on 127.0.0.1:%s (is the port in use?)", qPrintable(port));
         return 1;
     }
-    qInfo("local backend stand-in on https://127.0.0.1:%u (%zu members, files in %s)", port,
+    qInfo("local backend stand-in on https://127.0.0.1:%u (%zu members, files in %s)", listening,
           backend.users.rows.size(), qPrintable(backend.filesFolder()));
     return app.exec();
 }

@@ -36,12 +36,12 @@ void BackupService::seed(const Json &data) {
     _schedule = Json::array();
     const auto it = data.find("backupSchedule");
     if (it != data.end() && it->is_array())
-        for (const Json &e : *it) _schedule.push_back(e);
+        for (const Json &e : *it)
+            _schedule.push_back(e);
 }
 
-quint16 BackupService::start(const QString &certificatePath, const QString &keyPath,
-                             quint16 port) {
-    if (!_server.loadCertificate(certificatePath, keyPath)) return 0;
+quint16 BackupService::start(const QString &certificatePath, const QString &keyPath, quint16 port) {
+    _server.loadCertificate(certificatePath, keyPath);
     return _server.listen(port);
 }
 
@@ -64,7 +64,8 @@ HttpResponse BackupService::handle(const HttpRequest &r) {
         }
         if (s.size() == 2 && (r.method == "PUT" || r.method == "DELETE")) {
             const auto it = findEntry(_schedule, s[1]);
-            if (it == _schedule.end()) return refuse(QStringLiteral("Orario di backup non trovato"));
+            if (it == _schedule.end())
+                return refuse(QStringLiteral("Orario di backup non trovato"));
             if (r.method == "DELETE") {
                 _schedule.erase(it);
                 return ok(nullptr);

@@ -21,6 +21,7 @@ public:
     // The schedule under "backupSchedule" (a list of {"id","dayOfWeek","start"}).
     void seed(const velmaro::Json &data);
 
+    // As LocalBackend::start.
     quint16 start(const QString &certificatePath, const QString &keyPath, quint16 port = 0);
     quint16 port() const { return _server.port(); }
 

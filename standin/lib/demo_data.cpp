@@ -23,44 +23,53 @@ using namespace velmaro;
 namespace {
 
 const char *const femaleNames[] = {
-    "Giulia", "Francesca", "Chiara", "Sara", "Martina", "Elena", "Alessia", "Valentina",
-    "Federica", "Silvia", "Laura", "Anna", "Giorgia", "Ilaria", "Roberta", "Paola", "Beatrice",
-    "Marta", "Alice", "Aurora", "Sofia", "Greta", "Noemi", "Camilla", "Eleonora", "Serena",
-    "Cristina", "Monica", "Simona", "Daniela"};
+    "Giulia",   "Francesca", "Chiara",   "Sara",   "Martina", "Elena",  "Alessia", "Valentina",
+    "Federica", "Silvia",    "Laura",    "Anna",   "Giorgia", "Ilaria", "Roberta", "Paola",
+    "Beatrice", "Marta",     "Alice",    "Aurora", "Sofia",   "Greta",  "Noemi",   "Camilla",
+    "Eleonora", "Serena",    "Cristina", "Monica", "Simona",  "Daniela"};
 const char *const maleNames[] = {
-    "Marco", "Luca", "Andrea", "Matteo", "Davide", "Simone", "Alessandro", "Lorenzo", "Francesco",
-    "Federico", "Riccardo", "Stefano", "Giuseppe", "Antonio", "Giovanni", "Paolo", "Roberto",
-    "Nicola", "Tommaso", "Gabriele", "Emanuele", "Daniele", "Michele", "Fabio", "Claudio",
-    "Massimo", "Pietro", "Filippo", "Edoardo", "Leonardo"};
+    "Marco",     "Luca",     "Andrea",   "Matteo",   "Davide",   "Simone",  "Alessandro", "Lorenzo",
+    "Francesco", "Federico", "Riccardo", "Stefano",  "Giuseppe", "Antonio", "Giovanni",   "Paolo",
+    "Roberto",   "Nicola",   "Tommaso",  "Gabriele", "Emanuele", "Daniele", "Michele",    "Fabio",
+    "Claudio",   "Massimo",  "Pietro",   "Filippo",  "Edoardo",  "Leonardo"};
 const char *const surnames[] = {
-    "Rossi", "Russo", "Ferrari", "Esposito", "Bianchi", "Romano", "Colombo", "Ricci", "Marino",
-    "Greco", "Bruno", "Gallo", "Conti", "De Luca", "Mancini", "Costa", "Giordano", "Rizzo",
-    "Lombardi", "Moretti", "Barbieri", "Fontana", "Santoro", "Mariani", "Rinaldi", "Caruso",
-    "Ferrara", "Galli", "Martini", "Leone", "Longo", "Gentile", "Martinelli", "Vitale",
-    "Lombardo", "Serra", "Coppola", "De Santis", "D'Angelo", "Marchetti", "Parisi", "Villa",
-    "Conte", "Ferraro", "Ferri", "Fabbri", "Bianco", "Marini", "Grasso", "Valentini", "Messina",
-    "Sala", "De Angelis", "Gatti", "Pellegrini", "Palumbo", "Sanna", "Farina", "Rizzi", "Monti"};
-const char *const jobs[] = {"Impiegato", "Insegnante", "Studente", "Infermiera", "Ingegnere",
-                            "Commerciante", "Medico", "Avvocato", "Operaio", "Architetto",
-                            "Pensionato", "Libero professionista", "Cuoco", "Commessa"};
-const char *const streets[] = {"Via Roma", "Via Garibaldi", "Corso Vittorio Emanuele",
+    "Rossi",     "Russo",   "Ferrari",   "Esposito",   "Bianchi",    "Romano",     "Colombo",
+    "Ricci",     "Marino",  "Greco",     "Bruno",      "Gallo",      "Conti",      "De Luca",
+    "Mancini",   "Costa",   "Giordano",  "Rizzo",      "Lombardi",   "Moretti",    "Barbieri",
+    "Fontana",   "Santoro", "Mariani",   "Rinaldi",    "Caruso",     "Ferrara",    "Galli",
+    "Martini",   "Leone",   "Longo",     "Gentile",    "Martinelli", "Vitale",     "Lombardo",
+    "Serra",     "Coppola", "De Santis", "D'Angelo",   "Marchetti",  "Parisi",     "Villa",
+    "Conte",     "Ferraro", "Ferri",     "Fabbri",     "Bianco",     "Marini",     "Grasso",
+    "Valentini", "Messina", "Sala",      "De Angelis", "Gatti",      "Pellegrini", "Palumbo",
+    "Sanna",     "Farina",  "Rizzi",     "Monti"};
+const char *const jobs[] = {"Impiegato", "Insegnante",   "Studente",   "Infermiera",
+                            "Ingegnere", "Commerciante", "Medico",     "Avvocato",
+                            "Operaio",   "Architetto",   "Pensionato", "Libero professionista",
+                            "Cuoco",     "Commessa"};
+const char *const streets[] = {"Via Roma",    "Via Garibaldi",       "Corso Vittorio Emanuele",
                                "Via Mazzini", "Via Dante Alighieri", "Piazza della Repubblica",
-                               "Via Cavour", "Viale Europa", "Via Marconi", "Via Verdi",
-                               "Via Leopardi", "Via San Francesco"};
+                               "Via Cavour",  "Viale Europa",        "Via Marconi",
+                               "Via Verdi",   "Via Leopardi",        "Via San Francesco"};
 
 struct Town {
     const char *name, *province, *code;
     int zip;
 };
 // Real municipalities with their cadastral codes and first postal code.
-const Town towns[] = {
-    {"Bologna", "BO", "A944", 40121}, {"Casalecchio di Reno", "BO", "B880", 40033},
-    {"San Lazzaro di Savena", "BO", "H945", 40068}, {"Imola", "BO", "E289", 40026},
-    {"Modena", "MO", "F257", 41121}, {"Ferrara", "FE", "D548", 44121},
-    {"Roma", "RM", "H501", 118}, {"Milano", "MI", "F205", 20121},
-    {"Napoli", "NA", "F839", 80121}, {"Firenze", "FI", "D612", 50121},
-    {"Torino", "TO", "L219", 10121}, {"Palermo", "PA", "G273", 90121},
-    {"Bari", "BA", "A662", 70121}, {"Verona", "VR", "L781", 37121}};
+const Town towns[] = {{"Bologna", "BO", "A944", 40121},
+                      {"Casalecchio di Reno", "BO", "B880", 40033},
+                      {"San Lazzaro di Savena", "BO", "H945", 40068},
+                      {"Imola", "BO", "E289", 40026},
+                      {"Modena", "MO", "F257", 41121},
+                      {"Ferrara", "FE", "D548", 44121},
+                      {"Roma", "RM", "H501", 118},
+                      {"Milano", "MI", "F205", 20121},
+                      {"Napoli", "NA", "F839", 80121},
+                      {"Firenze", "FI", "D612", 50121},
+                      {"Torino", "TO", "L219", 10121},
+                      {"Palermo", "PA", "G273", 90121},
+                      {"Bari", "BA", "A662", 70121},
+                      {"Verona", "VR", "L781", 37121}};
 
 const char monthLetters[] = "ABCDEHLMPRST";
 
@@ -93,7 +102,7 @@ QString demoTaxCode(const QString &name, const QString &surname, QDate birthday,
     code += QChar::fromLatin1(monthLetters[birthday.month() - 1]);
     code += QStringLiteral("%1").arg(birthday.day() + (female ? 40 : 0), 2, 10, QChar(u'0'));
     code += placeCode;
-    static const int odd[] = {1, 0, 5, 7, 9, 13, 15, 17, 19, 21, 2, 4, 18,
+    static const int odd[] = {1,  0,  5, 7, 9, 13, 15, 17, 19, 21, 2,  4,  18,
                               20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
     int sum = 0;
     for (int i = 0; i < code.size(); ++i) {
@@ -137,9 +146,10 @@ Json makeDemoData(const DemoDataOptions &options) {
         u.birthdayCity = QString::fromUtf8(born.name);
         u.gender = female ? QStringLiteral("Femmina") : QStringLiteral("Maschio");
         u.job = QString::fromUtf8(pick(jobs));
-        u.fiscalCode = demoTaxCode(*u.name, *u.surname, birthday, female,
-                                   QString::fromLatin1(born.code));
-        u.address = QStringLiteral("%1 %2").arg(QString::fromUtf8(pick(streets))).arg(1 + below(120));
+        u.fiscalCode =
+            demoTaxCode(*u.name, *u.surname, birthday, female, QString::fromLatin1(born.code));
+        u.address =
+            QStringLiteral("%1 %2").arg(QString::fromUtf8(pick(streets))).arg(1 + below(120));
         u.city = QString::fromUtf8(lives.name);
         u.zipCode = lives.zip;
         u.province = QString::fromLatin1(lives.province);
@@ -154,8 +164,10 @@ Json makeDemoData(const DemoDataOptions &options) {
         if (chance(70)) {
             QString local = (*u.name + u'.' + *u.surname).toLower();
             local.remove(u' ').remove(u'\'');
-            u.email = QStringLiteral("%1%2@%3").arg(local).arg(chance(40) ? QString::number(below(99)) : QString(),
-                                                     QString::fromLatin1(pick(std::array{"gmail.com", "libero.it", "outlook.it", "yahoo.it"})));
+            u.email = QStringLiteral("%1%2@%3").arg(local).arg(
+                chance(40) ? QString::number(below(99)) : QString(),
+                QString::fromLatin1(
+                    pick(std::array{"gmail.com", "libero.it", "outlook.it", "yahoo.it"})));
         }
         if (chance(15)) u.publicNote = QStringLiteral("Portare il certificato medico aggiornato");
         if (chance(10)) u.privateNote = QStringLiteral("Preferisce essere contattato la sera");
@@ -180,18 +192,66 @@ Json makeDemoData(const DemoDataOptions &options) {
         int seats, bookable;
     };
     const std::vector<DemoCourse> demoCourses = {
-        {"Sala pesi", "Accesso libero alla sala attrezzi", "Tutti i livelli", "Marco Bellini", 400,
-         90, 1, {{1, 7, 0}, {2, 7, 0}, {3, 7, 0}, {4, 7, 0}, {5, 7, 0}, {6, 9, 0}}, 40, 0},
-        {"Pilates", "Tonificazione e postura sul tappetino", "Principiante", "Giulia Ferri", 250,
-         55, 1, {{1, 18, 0}, {3, 18, 0}, {5, 12, 30}}, 14, 1},
-        {"Yoga", "Hatha yoga, respirazione e allungamento", "Tutti i livelli", "Sara Conti", 200,
-         60, 1, {{2, 19, 0}, {4, 19, 0}, {6, 10, 0}}, 16, 1},
-        {"Spinning", "Allenamento cardio su bike a ritmo di musica", "Intermedio",
-         "Luca Moretti", 600, 45, 1, {{1, 19, 30}, {3, 19, 30}, {5, 18, 30}}, 20, 1},
-        {"Functional training", "Circuiti a corpo libero e piccoli attrezzi", "Avanzato",
-         "Davide Serra", 550, 50, 1, {{2, 18, 0}, {4, 18, 0}, {6, 11, 0}}, 12, 1},
-        {"Zumba", "Fitness a ritmo di musica latina", "Principiante", "Valentina Rizzo", 450, 60,
-         1, {{2, 20, 0}, {5, 20, 0}}, 25, 1},
+        {"Sala pesi",
+         "Accesso libero alla sala attrezzi",
+         "Tutti i livelli",
+         "Marco Bellini",
+         400,
+         90,
+         1,
+         {{1, 7, 0}, {2, 7, 0}, {3, 7, 0}, {4, 7, 0}, {5, 7, 0}, {6, 9, 0}},
+         40,
+         0},
+        {"Pilates",
+         "Tonificazione e postura sul tappetino",
+         "Principiante",
+         "Giulia Ferri",
+         250,
+         55,
+         1,
+         {{1, 18, 0}, {3, 18, 0}, {5, 12, 30}},
+         14,
+         1},
+        {"Yoga",
+         "Hatha yoga, respirazione e allungamento",
+         "Tutti i livelli",
+         "Sara Conti",
+         200,
+         60,
+         1,
+         {{2, 19, 0}, {4, 19, 0}, {6, 10, 0}},
+         16,
+         1},
+        {"Spinning",
+         "Allenamento cardio su bike a ritmo di musica",
+         "Intermedio",
+         "Luca Moretti",
+         600,
+         45,
+         1,
+         {{1, 19, 30}, {3, 19, 30}, {5, 18, 30}},
+         20,
+         1},
+        {"Functional training",
+         "Circuiti a corpo libero e piccoli attrezzi",
+         "Avanzato",
+         "Davide Serra",
+         550,
+         50,
+         1,
+         {{2, 18, 0}, {4, 18, 0}, {6, 11, 0}},
+         12,
+         1},
+        {"Zumba",
+         "Fitness a ritmo di musica latina",
+         "Principiante",
+         "Valentina Rizzo",
+         450,
+         60,
+         1,
+         {{2, 20, 0}, {5, 20, 0}},
+         25,
+         1},
     };
     struct PlanSpec {
         const char *name, *description;
@@ -235,9 +295,12 @@ Json makeDemoData(const DemoDataOptions &options) {
         // Dearer plans for the classes than for the weights room.
         for (const PlanSpec &p : planSpecs) {
             const int cents = p.cents + (c == 0 ? 0 : 1000 * int(c % 3));
-            Plan plan{.id = planId++, .name = QString::fromUtf8(p.name),
-                      .description = QString::fromUtf8(p.description), .price = cents / 100.0,
-                      .validityDays = p.days, .courseId = *course.id};
+            Plan plan{.id = planId++,
+                      .name = QString::fromUtf8(p.name),
+                      .description = QString::fromUtf8(p.description),
+                      .price = cents / 100.0,
+                      .validityDays = p.days,
+                      .courseId = *course.id};
             allPlans.push_back(plan);
             plans.push_back(plan.toJson());
         }
@@ -262,7 +325,8 @@ Json makeDemoData(const DemoDataOptions &options) {
     Json products = Json::array();
     std::vector<Product> allProducts;
     for (size_t i = 0; i < productSpecs.size(); ++i) {
-        Product p{.id = int(i) + 1, .name = QString::fromUtf8(productSpecs[i].name),
+        Product p{.id = int(i) + 1,
+                  .name = QString::fromUtf8(productSpecs[i].name),
                   .description = productSpecs[i].description
                                      ? std::optional(QString::fromUtf8(productSpecs[i].description))
                                      : std::nullopt,
@@ -279,11 +343,14 @@ Json makeDemoData(const DemoDataOptions &options) {
         const Plan &plan = allPlans[size_t(below(int(allPlans.size())))];
         const DateTime expiration = expiry();
         const DateTime bought = expiration.addDays(-plan.validityDays);
-        Subscription sub{.id = subscriptionId++, .userId = userId, .courseId = plan.courseId,
-                         .planId = plan.id, .creation = bought.addSecs(3600 * (9 + below(10))),
+        Subscription sub{.id = subscriptionId++,
+                         .userId = userId,
+                         .courseId = plan.courseId,
+                         .planId = plan.id,
+                         .creation = bought.addSecs(3600 * (9 + below(10))),
                          .expiration = expiration,
-                         .badgeCode = QStringLiteral("%1").arg(100000 + userId * 37 % 900000, 8,
-                                                               10, QChar(u'0')),
+                         .badgeCode = QStringLiteral("%1").arg(100000 + userId * 37 % 900000, 8, 10,
+                                                               QChar(u'0')),
                          .accessesAvaiable = std::nullopt};
         if (plan.courseId == 1 && chance(20)) sub.accessesAvaiable = below(12);
         subscriptions.push_back(sub.toJson());
@@ -293,8 +360,10 @@ Json makeDemoData(const DemoDataOptions &options) {
         sale.date = *sub.creation;
         sale.userId = userId;
         sale.planId = plan.id;
-        Product planLine{.id = std::nullopt, .name = plan.name,
-                         .description = plan.description, .price = plan.price};
+        Product planLine{.id = std::nullopt,
+                         .name = plan.name,
+                         .description = plan.description,
+                         .price = plan.price};
         sale.products.push_back(planLine);
         int cents = int(std::lround(plan.price * 100));
         if (chance(35)) {
@@ -348,8 +417,10 @@ Json makeDemoData(const DemoDataOptions &options) {
     out["entries"] = std::move(entries);
 
     Json schedule = Json::array();
-    schedule.push_back({{"id", "3f2b8c1e-6d4a-4f7e-9b5a-1c2d3e4f5a6b"}, {"dayOfWeek", 1}, {"start", "23:00"}});
-    schedule.push_back({{"id", "8a7b6c5d-4e3f-4a1b-8c9d-0e1f2a3b4c5d"}, {"dayOfWeek", 4}, {"start", "23:00"}});
+    schedule.push_back(
+        {{"id", "3f2b8c1e-6d4a-4f7e-9b5a-1c2d3e4f5a6b"}, {"dayOfWeek", 1}, {"start", "23:00"}});
+    schedule.push_back(
+        {{"id", "8a7b6c5d-4e3f-4a1b-8c9d-0e1f2a3b4c5d"}, {"dayOfWeek", 4}, {"start", "23:00"}});
     out["backupSchedule"] = std::move(schedule);
     return out;
 }

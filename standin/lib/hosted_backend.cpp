@@ -554,6 +554,15 @@ void HostedBackend::onFrame(Connection *c, const QString &textFrame) {
         return;
     }
     if (event == QLatin1String("phx_join")) {
+        if (_unansweredJoins > 0) {
+            --_unansweredJoins;
+            return;
+        }
+        if (auto &[times, reason] = _refusedJoins; times > 0) {
+            --times;
+            reply("error", Json{{"reason", reason.toStdString()}});
+            return;
+        }
         const QString token = text(payload, "access_token");
         bool expired = false;
         if (token != _anonKey && accountOfToken(token, &expired) < 0) {
@@ -597,6 +606,15 @@ QStringList HostedBackend::joinedTopics() const {
         for (const auto &ch : c->channels)
             out << ch.topic;
     return out;
+}
+
+void HostedBackend::endChannel(const QString &topic, const QString &event) {
+    for (auto &c : _sockets) {
+        for (const auto &ch : c->channels)
+            if (ch.topic == topic)
+                sendFrame(c.get(), topic, event, Json::object(), Json(ch.joinRef.toStdString()));
+        std::erase_if(c->channels, [&](const Channel &x) { return x.topic == topic; });
+    }
 }
 
 void HostedBackend::dropRealtimeConnections() {

@@ -101,6 +101,17 @@ public:
     QStringList joinedTopics() const;
     int realtimeConnections() const { return int(_sockets.size()); }
     void dropRealtimeConnections();
+    // Channel faults as the service produces them. The next `times` joins (of
+    // any topic) are refused with `reason`, or get no answer at all; a joined
+    // channel fails (phx_error, its process died) or is closed by the service
+    // (phx_close); either way the service forgets that join.
+    void refuseJoins(int times = 1, const QString &reason = QStringLiteral(
+                                        "Unable to subscribe to changes with given parameters")) {
+        _refusedJoins = {times, reason};
+    }
+    void leaveJoinsUnanswered(int times = 1) { _unansweredJoins = times; }
+    void failChannel(const QString &topic) { endChannel(topic, QStringLiteral("phx_error")); }
+    void closeChannel(const QString &topic) { endChannel(topic, QStringLiteral("phx_close")); }
 
     // Notifies subscribed channels of a change made outside the REST
     // interface (as another client of the project would).
@@ -163,6 +174,7 @@ private:
     void onFrame(Connection *connection, const QString &text);
     void sendFrame(Connection *connection, const QString &topic, const QString &event,
                    const Json &payload, const Json &ref);
+    void endChannel(const QString &topic, const QString &event);
 
     QString _anonKey;
     const velmaro::Clock &_clock;
@@ -184,6 +196,8 @@ private:
     std::vector<std::unique_ptr<Connection>> _sockets;
     std::vector<Json> _frames;
     qint64 _nextSubscription = 1;
+    std::pair<int, QString> _refusedJoins{0, {}};
+    int _unansweredJoins = 0;
 };
 
 } // namespace standin

@@ -13,37 +13,40 @@ Json makeHostedDemoSeed(const Json &localDemo, const HostedDemoAccount &account,
     const std::string gym = text(account.gymId);
     Json tables = Json::object();
 
-    tables["gyms"] = Json::array({Json{
-        {"id", gym},
-        {"name", "Palestra Aurora"},
-        {"address", "Via dei Mille 12"},
-        {"city", "Bologna"},
-        {"phone", "051 123456"},
-        {"email", "info@palestra-aurora.it"},
-        {"website", "https://palestra-aurora.it"},
-        {"instagram", "@palestra.aurora"},
-        {"description", "Sala pesi, corsi e piscina nel centro di Bologna."},
-        {"openingHours",
-         Json{{"monday", {{"open", "07:00"}, {"close", "22:00"}}},
-              {"tuesday", {{"open", "07:00"}, {"close", "22:00"}}},
-              {"wednesday", {{"open", "07:00"}, {"close", "22:00"}}},
-              {"thursday", {{"open", "07:00"}, {"close", "22:00"}}},
-              {"friday", {{"open", "07:00"}, {"close", "21:00"}}},
-              {"saturday", {{"open", "09:00"}, {"close", "13:00"}}},
-              {"sunday", nullptr}}}}});
+    tables["gyms"] = Json::array(
+        {Json{{"id", gym},
+              {"name", "Palestra Aurora"},
+              {"address", "Via dei Mille 12"},
+              {"city", "Bologna"},
+              {"phone", "051 123456"},
+              {"email", "info@palestra-aurora.it"},
+              {"website", "https://palestra-aurora.it"},
+              {"instagram", "@palestra.aurora"},
+              {"description", "Sala pesi, corsi e piscina nel centro di Bologna."},
+              {"openingHours", Json{{"monday", {{"open", "07:00"}, {"close", "22:00"}}},
+                                    {"tuesday", {{"open", "07:00"}, {"close", "22:00"}}},
+                                    {"wednesday", {{"open", "07:00"}, {"close", "22:00"}}},
+                                    {"thursday", {{"open", "07:00"}, {"close", "22:00"}}},
+                                    {"friday", {{"open", "07:00"}, {"close", "21:00"}}},
+                                    {"saturday", {{"open", "09:00"}, {"close", "13:00"}}},
+                                    {"sunday", nullptr}}}}});
 
     // Shifts and members keep the local backend's ids.
     Json shifts = Json::array();
     for (const auto &course : localDemo.value("courses", Json::array()))
         for (const auto &s : course.value("shifts", Json::array()))
-            shifts.push_back(Json{{"id", s["id"]}, {"gymId", gym}, {"courseId", course["id"]},
+            shifts.push_back(Json{{"id", s["id"]},
+                                  {"gymId", gym},
+                                  {"courseId", course["id"]},
                                   {"maxSeats", s.value("maxSeats", Json())}});
     tables["shifts"] = shifts;
 
     Json users = Json::array();
     for (const auto &u : localDemo.value("users", Json::array()))
-        users.push_back(Json{{"id", u["id"]}, {"name", u.value("name", Json())},
-                             {"surname", u.value("surname", Json())}, {"email", u.value("email", Json())}});
+        users.push_back(Json{{"id", u["id"]},
+                             {"name", u.value("name", Json())},
+                             {"surname", u.value("surname", Json())},
+                             {"email", u.value("email", Json())}});
     tables["users"] = users;
 
     // Bookings of the first shifts in the coming week, a token for every fifth member.
@@ -53,13 +56,19 @@ Json makeHostedDemoSeed(const Json &localDemo, const HostedDemoAccount &account,
     for (size_t i = 0; i < users.size(); ++i) {
         const Json &u = users[i];
         if (i % 5 == 0 && u["email"].is_string())
-            tokens.push_back(Json{{"id", int(tokens.size()) + 1}, {"token", "demo-token-" + std::to_string(i)},
-                                  {"email", u["email"]}, {"gymId", gym}});
+            tokens.push_back(Json{{"id", int(tokens.size()) + 1},
+                                  {"token", "demo-token-" + std::to_string(i)},
+                                  {"email", u["email"]},
+                                  {"gymId", gym}});
         if (i >= 24 || shifts.empty()) continue;
         const Json &shift = shifts[i % std::min<size_t>(shifts.size(), 4)];
-        const DateTime when = DateTime::fromDate(today.date().addDays(1 + qint64(i % 6))).addSecs(18 * 3600);
-        bookings.push_back(Json{{"id", bookingId++}, {"gymId", gym}, {"shiftId", shift["id"]},
-                                {"userId", u["id"]}, {"shiftDateTime", text(when.toIso8601())},
+        const DateTime when =
+            DateTime::fromDate(today.date().addDays(1 + qint64(i % 6))).addSecs(18 * 3600);
+        bookings.push_back(Json{{"id", bookingId++},
+                                {"gymId", gym},
+                                {"shiftId", shift["id"]},
+                                {"userId", u["id"]},
+                                {"shiftDateTime", text(when.toIso8601())},
                                 {"bookedAt", text(today.toUtc().toIso8601())},
                                 {"status", i % 7 == 0 ? "used" : "confirmed"}});
     }
@@ -67,23 +76,43 @@ Json makeHostedDemoSeed(const Json &localDemo, const HostedDemoAccount &account,
     tables["notificationTokens"] = tokens;
 
     const std::string weekAgo = text(today.addDays(-7).toUtc().toIso8601());
-    tables["comunications"] = Json::array(
-        {Json{{"id", 1}, {"name", "Orari estivi"}, {"description", "Da giugno la sala apre alle 8."},
-              {"attachmentUrl", nullptr}, {"scheduledAt", nullptr}, {"createdAt", weekAgo},
-              {"status", "completed"}, {"type", "email"}, {"success", 2}, {"gymId", gym}},
-         Json{{"id", 2}, {"name", "Nuovo corso di pilates"}, {"description", "Iscrizioni aperte in reception."},
-              {"attachmentUrl", nullptr}, {"scheduledAt", nullptr},
-              {"createdAt", text(today.addDays(-1).toUtc().toIso8601())}, {"status", "completed"},
-              {"type", "app"}, {"success", 1}, {"gymId", gym}}});
+    tables["comunications"] =
+        Json::array({Json{{"id", 1},
+                          {"name", "Orari estivi"},
+                          {"description", "Da giugno la sala apre alle 8."},
+                          {"attachmentUrl", nullptr},
+                          {"scheduledAt", nullptr},
+                          {"createdAt", weekAgo},
+                          {"status", "completed"},
+                          {"type", "email"},
+                          {"success", 2},
+                          {"gymId", gym}},
+                     Json{{"id", 2},
+                          {"name", "Nuovo corso di pilates"},
+                          {"description", "Iscrizioni aperte in reception."},
+                          {"attachmentUrl", nullptr},
+                          {"scheduledAt", nullptr},
+                          {"createdAt", text(today.addDays(-1).toUtc().toIso8601())},
+                          {"status", "completed"},
+                          {"type", "app"},
+                          {"success", 1},
+                          {"gymId", gym}}});
     Json recipients = Json::array();
     for (size_t i = 0; i < std::min<size_t>(users.size(), 3); ++i)
-        recipients.push_back(Json{{"id", int(i) + 1}, {"comunicationId", i < 2 ? 1 : 2},
-                                  {"name", users[i]["name"]}, {"surname", users[i]["surname"]},
-                                  {"email", users[i]["email"]}, {"phone", nullptr}, {"delivered", true}});
+        recipients.push_back(Json{{"id", int(i) + 1},
+                                  {"comunicationId", i < 2 ? 1 : 2},
+                                  {"name", users[i]["name"]},
+                                  {"surname", users[i]["surname"]},
+                                  {"email", users[i]["email"]},
+                                  {"phone", nullptr},
+                                  {"delivered", true}});
     tables["comunicationUsers"] = recipients;
 
-    tables["versions"] = Json::array({Json{{"id", 1}, {"createdAt", weekAgo}, {"version", "1.0.0"},
-                                           {"changelog", "Prima versione."}, {"url", nullptr},
+    tables["versions"] = Json::array({Json{{"id", 1},
+                                           {"createdAt", weekAgo},
+                                           {"version", "1.0.0"},
+                                           {"changelog", "Prima versione."},
+                                           {"url", nullptr},
                                            {"target", nullptr}}});
 
     Json seed = Json::object();
@@ -91,7 +120,8 @@ Json makeHostedDemoSeed(const Json &localDemo, const HostedDemoAccount &account,
                                          {"password", text(account.password)},
                                          {"user_metadata", Json::object()}}});
     seed["tables"] = tables;
-    seed["defaults"] = Json{{"comunications", {{"createdAt", "now"}}}, {"versions", {{"createdAt", "now"}}}};
+    seed["defaults"] =
+        Json{{"comunications", {{"createdAt", "now"}}}, {"versions", {{"createdAt", "now"}}}};
     return seed;
 }
 

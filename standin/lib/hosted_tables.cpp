@@ -157,7 +157,8 @@ void HostedTables::seed(const Json &tables, const Json &defaults) {
             _nextId[name] = maxId + 1;
         }
     if (defaults.is_object())
-        for (const auto &[name, values] : defaults.items()) _defaults[name] = values;
+        for (const auto &[name, values] : defaults.items())
+            _defaults[name] = values;
 }
 
 Json &HostedTables::rows(const QString &table) {
@@ -172,7 +173,8 @@ Json HostedTables::project(const Json &row, const QString &select) const {
         const QString item = rawItem.trimmed();
         if (item.isEmpty()) continue;
         if (item == QLatin1String("*")) {
-            for (const auto &[k, v] : row.items()) out[k] = v;
+            for (const auto &[k, v] : row.items())
+                out[k] = v;
             continue;
         }
         const qsizetype paren = item.indexOf(QLatin1Char('('));
@@ -262,7 +264,8 @@ std::vector<Json> HostedTables::insert(const QString &table, const Json &rowOrRo
         if (!given.is_object())
             throw tableFailure(400, QStringLiteral("PGRST102"), QStringLiteral("Invalid body"));
         Json row = given;
-        if (!row.contains("id") || row["id"].is_null()) row["id"] = _nextId[name]++;
+        if (!row.contains("id") || row["id"].is_null())
+            row["id"] = _nextId[name]++;
         else if (row["id"].is_number_integer())
             _nextId[name] = std::max(_nextId[name], row["id"].get<qint64>() + 1);
         const auto d = _defaults.find(name);
@@ -276,9 +279,8 @@ std::vector<Json> HostedTables::insert(const QString &table, const Json &rowOrRo
     return stored;
 }
 
-std::vector<std::pair<Json, Json>> HostedTables::update(const QString &table,
-                                                        const HostedTableRequest &request,
-                                                        const Json &values) {
+std::vector<std::pair<Json, Json>>
+HostedTables::update(const QString &table, const HostedTableRequest &request, const Json &values) {
     if (!has(table))
         throw tableFailure(404, QStringLiteral("42P01"),
                            QStringLiteral("relation \"public.%1\" does not exist").arg(table));
@@ -286,7 +288,8 @@ std::vector<std::pair<Json, Json>> HostedTables::update(const QString &table,
     for (auto &row : rows(table)) {
         if (!request.matches(row)) continue;
         Json old = row;
-        for (const auto &[k, v] : values.items()) row[k] = v;
+        for (const auto &[k, v] : values.items())
+            row[k] = v;
         changed.emplace_back(std::move(old), row);
     }
     return changed;
@@ -300,8 +303,10 @@ std::vector<Json> HostedTables::remove(const QString &table, const HostedTableRe
     std::vector<Json> removed;
     Json kept = Json::array();
     for (auto &row : t) {
-        if (request.matches(row)) removed.push_back(row);
-        else kept.push_back(row);
+        if (request.matches(row))
+            removed.push_back(row);
+        else
+            kept.push_back(row);
     }
     t = std::move(kept);
     return removed;

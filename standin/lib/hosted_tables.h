@@ -18,8 +18,8 @@ using velmaro::Json;
 
 // An error answer of the stand-in hosted backend, in the service's own shape.
 struct HostedFailure : std::runtime_error {
-    HostedFailure(int status, Json body)
-        : std::runtime_error(body.dump()), status(status), body(std::move(body)) {}
+    HostedFailure(int code, Json answer)
+        : std::runtime_error(answer.dump()), status(code), body(std::move(answer)) {}
     int status;
     Json body;
 };
@@ -70,8 +70,8 @@ public:
     // The stored rows.
     std::vector<Json> insert(const QString &table, const Json &rowOrRows);
     // Pairs of old and new row.
-    std::vector<std::pair<Json, Json>> update(const QString &table, const HostedTableRequest &request,
-                                              const Json &values);
+    std::vector<std::pair<Json, Json>>
+    update(const QString &table, const HostedTableRequest &request, const Json &values);
     std::vector<Json> remove(const QString &table, const HostedTableRequest &request);
 
 private:

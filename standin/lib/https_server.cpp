@@ -1,5 +1,7 @@
 #include "standin/lib/https_server.h"
 
+#include "velmaro_core/util/errors.h"
+
 #include <QAbstractHttpServer>
 #include <QFile>
 #include <QHttpServerRequest>
@@ -36,16 +38,26 @@ Json refusalEnvelope(const QString &reason) {
 namespace {
 QByteArray methodName(QHttpServerRequest::Method m) {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -74,8 +86,8 @@ protected:
         _owner->_requests.push_back({req.method, req.target, req.body});
         if (isWebSocketUpgrade(request))
             return _owner->_acceptsSocket && _owner->_acceptsSocket(req);
-        HttpResponse res = _owner->_handler ? _owner->_handler(req)
-                                            : HttpResponse::text("no handler", 500);
+        HttpResponse res =
+            _owner->_handler ? _owner->_handler(req) : HttpResponse::text("no handler", 500);
         auto responder = makeResponder(request, socket);
         responder.write(res.body, res.contentType,
                         static_cast<QHttpServerResponder::StatusCode>(res.status));
@@ -99,22 +111,28 @@ void HttpsServer::setCertificate(const QSslCertificate &certificate, const QSslK
     _server->sslSetup(certificate, key);
 }
 
-bool HttpsServer::loadCertificate(const QString &certificatePath, const QString &keyPath) {
-    QFile certFile(certificatePath), keyFile(keyPath);
-    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
-        qWarning() << "stand-in: cannot read certificate or key";
-        return false;
-    }
-    const QSslCertificate cert(certFile.readAll(), QSsl::Pem);
-    const QByteArray keyPem = keyFile.readAll();
+namespace {
+QByteArray readAll(const QString &path, const char *what) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw velmaro::Exception(QStringLiteral("cannot read the %1 %2: %3")
+                                     .arg(QLatin1String(what), path, file.errorString()));
+    return file.readAll();
+}
+} // namespace
+
+void HttpsServer::loadCertificate(const QString &certificatePath, const QString &keyPath) {
+    const QSslCertificate cert(readAll(certificatePath, "certificate"), QSsl::Pem);
+    if (cert.isNull())
+        throw velmaro::Exception(
+            QStringLiteral("the certificate %1 is not a PEM certificate").arg(certificatePath));
+    const QByteArray keyPem = readAll(keyPath, "key");
     QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
     if (key.isNull()) key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
-    if (cert.isNull() || key.isNull()) {
-        qWarning() << "stand-in: certificate or key is not PEM";
-        return false;
-    }
+    if (key.isNull())
+        throw velmaro::Exception(
+            QStringLiteral("the key %1 is not an unencrypted PEM key (RSA or EC)").arg(keyPath));
     setCertificate(cert, key);
-    return true;
 }
 
 quint16 HttpsServer::listen(quint16 port, const QHostAddress &address) {

@@ -19,9 +19,9 @@ namespace standin {
 
 // One request as the stand-in saw it.
 struct HttpRequest {
-    QByteArray method;  // "GET", "POST", ...
-    QString path;       // decoded path
-    QByteArray target;  // path and query as they arrived, still encoded
+    QByteArray method; // "GET", "POST", ...
+    QString path;      // decoded path
+    QByteArray target; // path and query as they arrived, still encoded
     QUrlQuery query;
     QByteArray body;
 };
@@ -56,8 +56,9 @@ public:
 
     // Must come before listen().
     void setCertificate(const QSslCertificate &certificate, const QSslKey &key);
-    // Reads a PEM certificate and key; false (with a warning) when unreadable.
-    bool loadCertificate(const QString &certificatePath, const QString &keyPath);
+    // Reads a PEM certificate and key; throws velmaro::Exception naming the
+    // file that cannot be read or is not PEM.
+    void loadCertificate(const QString &certificatePath, const QString &keyPath);
 
     // 0 picks a free port. Returns the port, or 0 when it could not listen.
     quint16 listen(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost);

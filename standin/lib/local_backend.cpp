@@ -37,7 +37,7 @@ void LocalBackend::setFilesFolder(const QString &folder) {
 }
 
 quint16 LocalBackend::start(const QString &certificatePath, const QString &keyPath, quint16 port) {
-    if (!_server.loadCertificate(certificatePath, keyPath)) return 0;
+    _server.loadCertificate(certificatePath, keyPath);
     QDir().mkpath(_filesFolder);
     return _server.listen(port);
 }

@@ -69,7 +69,8 @@ public:
     // All data in the seed's form.
     velmaro::Json snapshot() const;
 
-    // Certificate and key in PEM files. Returns the port, 0 on failure.
+    // Certificate and key in PEM files (throws naming a file it cannot read).
+    // Returns the port, 0 when it cannot listen.
     quint16 start(const QString &certificatePath, const QString &keyPath, quint16 port = 0);
     quint16 port() const { return _server.port(); }
 

@@ -6,7 +6,8 @@
 
 namespace standin {
 
-// Reads a stand-in's seed file; throws velmaro::Exception when it is unreadable.
+// Reads a stand-in's seed file; throws velmaro::Exception naming the file
+// when it is unreadable or not JSON.
 velmaro::Json loadSeedFile(const QString &path);
 
 } // namespace standin

@@ -4,28 +4,8 @@
 #include "velmaro_core/util/json.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 namespace campaigntest {
-
-namespace {
-QTemporaryDir &certificateFolder() {
-    static QTemporaryDir *dir = new QTemporaryDir();
-    return *dir;
-}
-} // namespace
-
-const standin::CertificateFiles &trustedCertificate() {
-    static const auto files =
-        standin::makeSelfSignedCertificate(certificateFolder().path(), QStringLiteral("mail"));
-    return files;
-}
-
-const standin::CertificateFiles &foreignCertificate() {
-    static const auto files =
-        standin::makeSelfSignedCertificate(certificateFolder().path(), QStringLiteral("foreign"));
-    return files;
-}
 
 QByteArray ReceivedMail::header(const QByteArray &name) const {
     const qsizetype end = raw.indexOf("\r\n\r\n");

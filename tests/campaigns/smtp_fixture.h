@@ -2,6 +2,7 @@
 
 #include "standin/lib/certificates.h"
 #include "tests/support/python_server.h"
+#include "tests/support/standins/local_services.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,10 +11,10 @@
 
 namespace campaigntest {
 
-// Made once per test program with openssl: the mail server's certificate
-// (trusted through the installation settings) and one nobody trusts.
-const standin::CertificateFiles &trustedCertificate();
-const standin::CertificateFiles &foreignCertificate();
+// The mail server serves the shared certificates of the tests: the trusted one
+// (named in the installation settings as the mail authority) or the foreign one.
+using testsupport::foreignCertificate;
+using testsupport::trustedCertificate;
 
 inline const QString mailUser = QStringLiteral("palestra");
 inline const QString mailPassword = QStringLiteral("segreta-smtp");

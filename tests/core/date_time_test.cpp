@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using velmaro::DateTime;
 
 namespace {
@@ -89,6 +91,44 @@ TEST(DateTime, NegativeEpochKeepsMicroseconds) {
     const auto d = DateTime::fromUtc(1969, 12, 31, 23, 59, 59, 999, 5);
     EXPECT_EQ(d.toIso8601(), QStringLiteral("1969-12-31T23:59:59.999005Z"));
     EXPECT_EQ(DateTime::parse(d.toIso8601()), d);
+}
+
+// Local times read through the cached offsets of the zone's periods land on
+// the instant the system's own local-time conversion gives, the clock changes
+// (the missing and the repeated hour) and long-past and far-off years
+// included; UTC times on Qt's own calendar arithmetic.
+TEST(DateTime, LocalTimeIsTheSystemsConversion) {
+    std::vector<QDateTime> walls;
+    for (QDateTime t(QDate(2023, 1, 1), QTime(0, 0)); t.date().year() < 2026; t = t.addSecs(8221))
+        walls.push_back(t);
+    for (QDateTime t(QDate(1960, 1, 1), QTime(3, 7)); t.date().year() < 2045;
+         t = t.addSecs(7 * 86400 + 3601))
+        walls.push_back(t);
+    for (const QDate day : {QDate(2024, 3, 31), QDate(2024, 10, 27), QDate(1980, 4, 6),
+                            QDate(1980, 9, 28), QDate(2037, 3, 29), QDate(2037, 10, 25)})
+        for (int minutes = 0; minutes < 6 * 60; minutes += 10)
+            walls.push_back(QDateTime(day, QTime(0, 0).addSecs(minutes * 60)));
+    int checked = 0;
+    for (int pass = 0; pass < 2; ++pass) { // the second pass reads from what the first learnt
+        for (const QDateTime &wall : walls) {
+            const QDate d = wall.date();
+            const QTime t = wall.time();
+            const DateTime read =
+                DateTime::fromLocal(d.year(), d.month(), d.day(), t.hour(), t.minute(), 17, 250);
+            const qint64 expected =
+                QDateTime(d, QTime(t.hour(), t.minute(), 17, 250), Qt::LocalTime)
+                    .toMSecsSinceEpoch();
+            ASSERT_EQ(read.msecsSinceEpoch(), expected) << wall.toString(Qt::ISODate).toStdString();
+            const DateTime utc =
+                DateTime::fromUtc(d.year(), d.month(), d.day(), t.hour(), t.minute(), 17, 250);
+            ASSERT_EQ(
+                utc.msecsSinceEpoch(),
+                QDateTime(d, QTime(t.hour(), t.minute(), 17, 250), Qt::UTC).toMSecsSinceEpoch())
+                << wall.toString(Qt::ISODate).toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
+#include "tests/support/csv_reader.h"
 #include "tests/support/qt_print.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro_core/models/user.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,29 +13,6 @@ using velmaro::CsvUtils;
 using velmaro::Json;
 
 namespace {
-
-// Reads the file with Python's csv module, as a spreadsheet import would.
-QList<QStringList> readWithPython(const QString &path) {
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv, json, sys\n"
-                                 "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                                 "    print(json.dumps(list(csv.reader(f))))\n"),
-                  path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    QList<QStringList> rows;
-    for (const auto &row : Json::parse(python.readAllStandardOutput().toStdString())) {
-        QStringList fields;
-        for (const auto &field : row)
-            fields << QString::fromStdString(field.get<std::string>());
-        rows << fields;
-    }
-    return rows;
-}
 
 QByteArray readAll(const QString &path) {
     QFile f(path);
@@ -79,7 +56,7 @@ TEST_P(CsvValues, ReadBackAsTheirText) {
     row["value"] = c.value;
     row["after"] = 1;
     const QString path = CsvUtils::exportToCsv({row}, QStringLiteral("Valori"), dir.path());
-    const auto rows = readWithPython(path);
+    const auto rows = testsupport::readCsvWithPython(path);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0], QStringList({"before", "value", "after"}));
     EXPECT_EQ(rows[1], QStringList({"x", c.text, "1"}));

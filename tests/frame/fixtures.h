@@ -62,8 +62,8 @@ struct FakePhotos {
     }
 };
 
-inline velmaro::ValidationResult validation(velmaro::ValidationResponse r,
-                                            std::vector<velmaro::ValidationResponseWarnings> w = {}) {
+inline velmaro::ValidationResult
+validation(velmaro::ValidationResponse r, std::vector<velmaro::ValidationResponseWarnings> w = {}) {
     velmaro::ValidationResult out;
     out.response = r;
     out.warnings = std::move(w);

@@ -325,9 +325,12 @@ TEST_F(UpdateWidgets, AFailedDownloadShowsItsErrorWithoutAButton) {
 }
 
 TEST_F(UpdateWidgets, AnnullaStopsTheDownload) {
+    // Far larger than one paced chunk, so the download is still running when
+    // "Annulla" is pressed (the signed installers fit in one chunk).
     server.setPace(8 * 1024, std::chrono::milliseconds(20));
-    auto *dialog =
-        new DownloadProgressDialog(&window, manager->downloadUpdate(serve("signed.exe")), *manager);
+    server.setFile("setup.exe", QByteArray(512 * 1024, 'x'));
+    auto *dialog = new DownloadProgressDialog(
+        &window, manager->downloadUpdate(server.url("setup.exe")), *manager);
     QPointer<DownloadProgressDialog> alive(dialog);
     dialog->open();
     ASSERT_TRUE(waitUntil([&] { return server.bytesSent() > 0; }));

@@ -98,7 +98,7 @@ const BuiltCase builtCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Hosted, BuiltRequest, ::testing::ValuesIn(builtCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST(HostedSessionKey, FirstLabelOfTheHost) {
     EXPECT_EQ(HostedSessionStore::keyFor("https://abcd.supabase.co").toStdString(),

@@ -1,7 +1,12 @@
 #include "tests/support/standins/hosted_fixture.h"
 
+#include "velmaro_core/repositories/comunication_repository.h"
+
+#include <QElapsedTimer>
+
 using namespace velmaro;
 using testsupport::runTask;
+using testsupport::spin;
 using testsupport::waitUntil;
 
 namespace {
@@ -128,6 +133,99 @@ TEST_F(HostedChannels, EndpointCarriesTheKeyAndProtocolVersion) {
     EXPECT_EQ(client->realtime().endpoint(),
               backend.url().replace("http", "ws") +
                   "/realtime/v1/websocket?apikey=anon-key-of-the-tests&vsn=1.0.0");
+}
+
+// The failures the service produces on a channel.
+enum class ChannelFault { error, refusedJoin, unansweredJoin, closedByService };
+
+struct FaultCase {
+    const char *name;
+    ChannelFault fault;
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+
+class HostedChannelFaults : public HostedChannels, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    void SetUp() override {
+        HostedChannels::SetUp();
+        HostedBackendConfig c = config();
+        c.joinTimeout = std::chrono::milliseconds(300);
+        client = std::make_unique<HostedBackendClient>(c, &network, clock);
+        signIn();
+        runTask(client->auth().updateUser(Json{{"gymId", "g1"}}));
+    }
+};
+
+TEST_P(HostedChannelFaults, ChannelJoinsAgainAndItsWatcherHearsTheFailureAndTheReturn) {
+    const ChannelFault fault = GetParam().fault;
+    const QString topic = "realtime:comunications-changes-g1";
+    if (fault == ChannelFault::refusedJoin) backend.refuseJoins();
+    if (fault == ChannelFault::unansweredJoin) backend.leaveJoinsUnanswered();
+    int calls = 0;
+    std::vector<std::string> failures;
+    HostedChannel *channel = ComunicationRepository(*client).watchChanges(
+        [&] { ++calls; }, [&](const QString &m) { failures.push_back(m.toStdString()); });
+    if (fault == ChannelFault::error || fault == ChannelFault::closedByService) {
+        ASSERT_TRUE(waitUntil([&] { return channel->state() == HostedChannel::State::joined; }));
+        EXPECT_EQ(calls, 0); // a clean first join: the page has just read the list
+        if (fault == ChannelFault::error)
+            backend.failChannel(topic);
+        else
+            backend.closeChannel(topic);
+    }
+    ASSERT_TRUE(waitUntil([&] { return failures.size() == 1; }));
+    EXPECT_EQ(channel->state(), HostedChannel::State::errored);
+
+    // Joined again after the first pause (50 ms here), and the watcher reads again.
+    ASSERT_TRUE(waitUntil([&] { return channel->state() == HostedChannel::State::joined; },
+                          std::chrono::seconds(1)));
+    EXPECT_EQ(backend.joinedTopics(), QStringList{topic});
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+    if (fault == ChannelFault::unansweredJoin) {
+        EXPECT_EQ(framesOf("phx_leave"), 1);
+    }
+
+    write("after the failure", "g1");
+    ASSERT_TRUE(waitUntil([&] { return calls == 2; }));
+    EXPECT_EQ(failures.size(), 1u);
+    client->removeChannel(channel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosted, HostedChannelFaults,
+    ::testing::Values(FaultCase{"ChannelError", ChannelFault::error},
+                      FaultCase{"RefusedJoin", ChannelFault::refusedJoin},
+                      FaultCase{"UnansweredJoin", ChannelFault::unansweredJoin},
+                      FaultCase{"ClosedByTheService", ChannelFault::closedByService}),
+    [](const auto &c) { return std::string(c.param.name); });
+
+TEST_F(HostedChannels, ChannelRemovedWhileWaitingToJoinAgainStaysGone) {
+    backend.refuseJoins();
+    std::vector<std::string> seen;
+    HostedChannel *c = watch("comunications-changes-g1", "g1", seen);
+    ASSERT_TRUE(waitUntil([&] { return c->state() == HostedChannel::State::errored; }));
+    client->removeChannel(c);
+    spin(std::chrono::milliseconds(300)); // well past the pause
+    EXPECT_EQ(framesOf("phx_join"), 1);
+    EXPECT_TRUE(backend.joinedTopics().isEmpty());
+}
+
+TEST_F(HostedChannels, RefusedJoinsWaitLongerEachTime) {
+    backend.refuseJoins(3);
+    std::vector<std::string> seen;
+    std::vector<qint64> failedAt;
+    QElapsedTimer clockOfTheTest;
+    clockOfTheTest.start();
+    HostedChannel *c = watch("comunications-changes-g1", "g1", seen);
+    QObject::connect(c, &HostedChannel::failed,
+                     [&] { failedAt.push_back(clockOfTheTest.elapsed()); });
+    ASSERT_TRUE(waitUntil([&] { return c->state() == HostedChannel::State::joined; }));
+    ASSERT_EQ(failedAt.size(), 3u);
+    // Pauses of 50, then 100 ms: the second gap holds the longer one
+    // (less 5 %: coarse timers may fire that early).
+    EXPECT_GE(failedAt[2] - failedAt[1], 90);
+    EXPECT_EQ(framesOf("phx_join"), 4);
 }
 
 } // namespace

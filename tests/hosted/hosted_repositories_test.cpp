@@ -288,7 +288,7 @@ const OperationCase operationCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Hosted, RepositoryOperation, ::testing::ValuesIn(operationCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(HostedRepositories, WritesReachTheTables) {
     runTask(BookingRepository(*client).markAsUsed(20));

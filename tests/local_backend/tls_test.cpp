@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -150,12 +152,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LocalServicesTrust, FingerprintTextsAndRelativeCertificatePath) {
     const QByteArray raw =
         QByteArray::fromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
-    EXPECT_EQ(LocalServicesTrust::parseFingerprint(QString::fromLatin1(raw.toHex())), raw);
-    EXPECT_EQ(LocalServicesTrust::parseFingerprint(QString::fromLatin1(raw.toHex(':').toUpper())),
-              raw);
-    EXPECT_TRUE(LocalServicesTrust::parseFingerprint(QStringLiteral("00:11")).isEmpty());
-    EXPECT_TRUE(
-        LocalServicesTrust::parseFingerprint(QStringLiteral("zz") + QString(62, u'0')).isEmpty());
+    const QString colons = QString::fromLatin1(raw.toHex(':').toUpper());
+    const struct {
+        QString text;
+        bool accepted;
+    } cases[] = {
+        {QString::fromLatin1(raw.toHex()), true},
+        {colons, true},
+        {QStringLiteral("  ") + colons + QStringLiteral(" \n"), true},
+        {QStringLiteral("sha256 Fingerprint=") + colons, true}, // openssl 3
+        {QStringLiteral("SHA256 Fingerprint=") + colons, true}, // openssl 1.1
+        {QStringLiteral("sha1 Fingerprint=") + colons, false},
+        {QStringLiteral("Fingerprint=") + colons, false},
+        {QStringLiteral("sha256 Fingerprint=sha256 Fingerprint=") + colons, false},
+        {QStringLiteral("00:11"), false},
+        {QStringLiteral("zz") + QString(62, u'0'), false},
+        {QStringLiteral("\u00e9") + QString(63, u'0'), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LocalServicesTrust::parseFingerprint(c.text), c.accepted ? raw : QByteArray())
+            << c.text.toStdString();
 
     // A relative certificate path is read below the program folder.
     const QFileInfo cert(testsupport::trustedCertificate().certificate);
@@ -166,6 +182,28 @@ TEST(LocalServicesTrust, FingerprintTextsAndRelativeCertificatePath) {
     qunsetenv("VELMARO_HOME");
     EXPECT_EQ(trust.fingerprint(), LocalServicesTrust::parseFingerprint(
                                        fingerprintOf(testsupport::trustedCertificate())));
+}
+
+// The fingerprint as openssl prints it, pasted into installation.ini as it stands.
+TEST(LocalServicesTrust, FingerprintPastedFromOpenssl) {
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("x509"), QStringLiteral("-fingerprint"),
+                   QStringLiteral("-sha256"), QStringLiteral("-noout"), QStringLiteral("-in"),
+                   testsupport::trustedCertificate().certificate});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    const QByteArray printed = openssl.readAllStandardOutput().trimmed();
+    ASSERT_TRUE(printed.contains("Fingerprint=")) << printed.toStdString();
+
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral("installation.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[local]\ncertificateSha256=" + printed + "\n");
+    ini.close();
+    const auto settings = InstallationSettings::load(ini.fileName());
+    EXPECT_EQ(
+        LocalServicesTrust::fromSettings(settings).fingerprint(),
+        LocalServicesTrust::parseFingerprint(fingerprintOf(testsupport::trustedCertificate())));
 }
 
 } // namespace

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"value":"smtp.example.org","type":"string","encrypted":false})"},
         WriteCase{"mail_ssl", [](Holders &h) { h.mail.useSsl().write(false); }, "mailServerUseSsl",
                   R"({"value":"false","type":"bool","encrypted":false})"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST(Holders, DefaultsWhileTheFileIsEmptyAndNothingWritten) {
     Holders h;
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"port_text_that_is_no_number",
                     R"({"localPORT":{"value":"porta","type":"string","encrypted":false}})",
                     QStringLiteral("127.0.0.1"), 3000}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST(BackendAddress, ChangeAppliesToTheNextRequestWithoutRestart) {
     PreferencesFolder folder;

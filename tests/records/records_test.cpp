@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace velmaro;
 
 namespace {
@@ -60,8 +63,8 @@ TEST(UserJson, OnlyIdWritesAllKeysAsNull) {
     EXPECT_EQ(keys, order);
 }
 
-TEST(UserJson, FullMemberRoundTrips) {
-    const char *text =
+Json fullMember() {
+    return parseJson(
         R"({"id":12,"name":"Giulia","surname":"D'Angelo","birthday":"1990-03-04T00:00:00.000",
       "birthdayCity":"Roma","gender":"Femmina","address":"Via Appia 3","fiscalCode":"DNGGLI90C44H501X",
       "city":"Roma","job":"Insegnante","zipCode":100,"province":"RM","phone":"3331234567",
@@ -70,9 +73,48 @@ TEST(UserJson, FullMemberRoundTrips) {
       "affiliationExpiration":"2024-12-31T23:59:59.999","medicalCertificateExpiration":"2024-09-01T10:00:00.000Z",
       "imagePath":"users/12/image.jpg","medicalDocumentPath":null,"affiliationDocumentPath":null,
       "subscriptionDocumentPath":null,"flagged":1,"archived":0,"fendra":0,"forceBlock":0,
-      "creation":"2024-01-10T08:15:00.123456"})";
-    const Json in = parseJson(text);
+      "creation":"2024-01-10T08:15:00.123456"})");
+}
+
+TEST(UserJson, FullMemberRoundTrips) {
+    const Json in = fullMember();
     EXPECT_EQ(User::fromJson(in).toJson(), in);
+}
+
+// The reader looks for each key nearest the last one found: any order of the
+// keys, missing and unknown keys read as the written order does.
+TEST(UserJson, KeysInAnyOrderReadAlike) {
+    const Json in = fullMember();
+    std::vector<std::pair<std::string, Json>> items;
+    for (const auto &[key, value] : in.items())
+        items.emplace_back(key, value);
+    const auto objectOf = [](auto first, auto last) {
+        Json out = Json::object();
+        for (auto it = first; it != last; ++it)
+            out[it->first] = it->second;
+        return out;
+    };
+    std::vector<std::pair<std::string, Json>> rotated = items;
+    std::rotate(rotated.begin(), rotated.begin() + 13, rotated.end());
+    std::vector<std::pair<std::string, Json>> interleaved;
+    for (size_t i = 0; i < items.size(); i += 2)
+        interleaved.push_back(items[i]);
+    for (size_t i = 1; i < items.size(); i += 2)
+        interleaved.push_back(items[i]);
+    const Json orders[] = {objectOf(items.rbegin(), items.rend()),
+                           objectOf(rotated.begin(), rotated.end()),
+                           objectOf(interleaved.begin(), interleaved.end())};
+    for (const Json &shuffled : orders)
+        EXPECT_EQ(User::fromJson(shuffled).toJson(), in) << shuffled.dump();
+
+    Json sparse = objectOf(items.rbegin(), items.rend());
+    for (const char *key : {"name", "birthday", "zipCode", "creation"})
+        sparse.erase(key);
+    sparse["nickname"] = "Giuly";
+    Json expected = in;
+    for (const char *key : {"name", "birthday", "zipCode", "creation"})
+        expected[key] = nullptr;
+    EXPECT_EQ(User::fromJson(sparse).toJson(), expected);
 }
 
 TEST(UserJson, ZipCodeIsANumber) {

@@ -14,6 +14,7 @@
 #include "velmaro_core/local/api_service.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -114,21 +115,32 @@ TEST_F(MonitorTest, EachDialogClosesFourSecondsAfterItsOwnOpening) {
     open(options);
     QElapsedTimer elapsed;
     elapsed.start();
+    // When each member's dialog opened and closed, by the dialogs' own signals.
+    QMap<QString, qint64> opened, closed;
+    QObject::connect(screen.get(), &MainScreen::entryShown, [&](auto &, auto &, auto &user) {
+        const QString name = *user.name;
+        opened[name] = elapsed.elapsed();
+        QObject::connect(screen->dialogs().last(), &uikit::Overlay::finished,
+                         [&, name](const QVariant &) { closed[name] = elapsed.elapsed(); });
+    });
     push({entryOf(1)});
     ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
-    const qint64 firstOpened = elapsed.elapsed();
     testsupport::spin(2s);
     push({entryOf(2)});
     ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 2; }));
-    const qint64 secondOpened = elapsed.elapsed();
     EXPECT_EQ(topName(), u"Anna");
 
     // The first member's dialog goes at its own 4 s; the second stays on top.
-    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }, 5s));
-    EXPECT_NEAR(double(elapsed.elapsed() - firstOpened), 4000.0, 300.0);
+    ASSERT_TRUE(waitUntil([&] { return closed.contains("Mario"); }, 5s));
+    EXPECT_EQ(shownDialogs(), 1);
     EXPECT_EQ(topName(), u"Anna");
     ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 0; }, 5s));
-    EXPECT_NEAR(double(elapsed.elapsed() - secondOpened), 4000.0, 300.0);
+    for (const QString name : {"Mario", "Anna"}) {
+        const qint64 shown = closed.value(name) - opened.value(name);
+        EXPECT_GE(shown, 3990) << name.toStdString();
+        EXPECT_LE(shown, 4400) << name.toStdString();
+    }
+    EXPECT_GE(opened.value("Anna") - opened.value("Mario"), 1990);
     EXPECT_TRUE(screen->isVisible());
 }
 

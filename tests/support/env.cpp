@@ -2,14 +2,39 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
 
 namespace testsupport {
+
+namespace {
+std::string &runtimeFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void removeRuntimeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(runtimeFolder(), ignored);
+}
+} // namespace
 
 void pinTestEnvironment() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("TZ", "Europe/Rome", 0);
     setenv("LC_ALL", "C.UTF-8", 0);
     tzset();
+    // Without a runtime folder Qt makes runtime-<user> in the temporary folder
+    // and leaves it there: each test program gets its own, removed at its end.
+    if (!getenv("XDG_RUNTIME_DIR")) {
+        const char *tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmaro-tests-XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            runtimeFolder() = pattern;
+            setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+            std::atexit(removeRuntimeFolder);
+        }
+    }
 }
 
 } // namespace testsupport

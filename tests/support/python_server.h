@@ -33,6 +33,8 @@ public:
     void stop();
 
     quint16 port() const { return _port; }
+    // The server's process id, for a test that signals it (stops, resumes, kills).
+    qint64 processId() const { return _process.processId(); }
     // Every complete output line so far (both channels, as they came).
     const QList<QByteArray> &lines();
     // Spins the event loop until a new line satisfies pred, or the bound passes.

@@ -4,22 +4,30 @@
 #include "ui_kit/theme/theme.h"
 
 #include <QEvent>
+#include <QPainter>
 
 namespace uikit {
 
 Text::Text(const QString &text, TextStyle style, Role role, QWidget *parent)
     : QLabel(text, parent), _style(style), _role(role) {
-    setFont(uikit::font(_style));
+    applyFont();
     applyColor();
     connect(&Theme::instance(), &Theme::changed, this, [this] {
-        setFont(_weight ? uikit::font(_style, *_weight) : uikit::font(_style));
+        applyFont();
         applyColor();
     });
 }
 
+void Text::applyFont() {
+    QFont f = _weight ? uikit::font(_style, *_weight) : uikit::font(_style);
+    if (_pixelSize) f.setPixelSize(*_pixelSize);
+    if (_letterSpacing) f.setLetterSpacing(QFont::AbsoluteSpacing, *_letterSpacing);
+    setFont(f);
+}
+
 void Text::setTextStyle(TextStyle style) {
     _style = style;
-    setFont(_weight ? uikit::font(_style, *_weight) : uikit::font(_style));
+    applyFont();
 }
 
 void Text::setRole(Role role) {
@@ -35,7 +43,40 @@ void Text::setColor(const QColor &color) {
 
 void Text::setWeight(QFont::Weight weight) {
     _weight = weight;
-    setFont(uikit::font(_style, weight));
+    applyFont();
+}
+
+void Text::setPixelSize(int px) {
+    _pixelSize = px;
+    applyFont();
+}
+
+void Text::setLetterSpacing(qreal px) {
+    _letterSpacing = px;
+    applyFont();
+}
+
+void Text::setElided(bool on) {
+    _elided = on;
+    if (on) setWordWrap(false);
+    updateGeometry();
+    update();
+}
+
+QSize Text::minimumSizeHint() const {
+    if (!_elided) return QLabel::minimumSizeHint();
+    // Any width will do: the text is cut to it.
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void Text::paintEvent(QPaintEvent *e) {
+    if (!_elided) return QLabel::paintEvent(e);
+    QPainter p(this);
+    const QRect box = contentsRect();
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    p.drawText(box, int(alignment()),
+               fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
 }
 
 void Text::setSelectable(bool on) {

@@ -22,19 +22,31 @@ public:
     // A fixed colour instead of a role (e.g. white text on a coloured badge).
     void setColor(const QColor &color);
     void setWeight(QFont::Weight weight);
+    // A size and letter spacing of its own (pixels), kept across theme changes.
+    void setPixelSize(int px);
+    void setLetterSpacing(qreal px);
+    // One line, cut with "…" at the label's width.
+    void setElided(bool on);
+
+    QSize minimumSizeHint() const override;
     // Lets the user select and copy the text.
     void setSelectable(bool on);
 
 protected:
     void changeEvent(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void applyColor();
+    void applyFont();
 
     TextStyle _style;
     Role _role;
     std::optional<QColor> _color;
     std::optional<QFont::Weight> _weight;
+    std::optional<int> _pixelSize;
+    std::optional<qreal> _letterSpacing;
+    bool _elided = false;
 };
 
 } // namespace uikit

@@ -22,7 +22,8 @@ QString encodeQueryValue(const QString &value) {
 QString listItem(const QString &value) {
     static const QString reserved = QStringLiteral(",.:()\"\\ ");
     bool quote = value.isEmpty();
-    for (const QChar c : value) quote = quote || reserved.contains(c) || c.isSpace();
+    for (const QChar c : value)
+        quote = quote || reserved.contains(c) || c.isSpace();
     if (!quote) return value;
     QString escaped = value;
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
@@ -85,19 +86,22 @@ HostedQuery &HostedQuery::ilike(const QString &column, const QString &pattern) {
 
 HostedQuery &HostedQuery::in(const QString &column, const QStringList &values) {
     QStringList items;
-    for (const auto &v : values) items << hosted::listItem(v);
+    for (const auto &v : values)
+        items << hosted::listItem(v);
     _params.append({column, QStringLiteral("in.(") + items.join(QLatin1Char(',')) + ")"});
     return *this;
 }
 
 HostedQuery &HostedQuery::in(const QString &column, const std::vector<int> &values) {
     QStringList items;
-    for (int v : values) items << QString::number(v);
+    for (int v : values)
+        items << QString::number(v);
     return in(column, items);
 }
 
 HostedQuery &HostedQuery::order(const QString &column, bool ascending, bool nullsFirst) {
-    _orders << column + (ascending ? ".asc" : ".desc") + (nullsFirst ? ".nullsfirst" : ".nullslast");
+    _orders << column + (ascending ? ".asc" : ".desc") +
+                   (nullsFirst ? ".nullsfirst" : ".nullslast");
     return *this;
 }
 
@@ -115,7 +119,8 @@ HostedRequest HostedQuery::request(bool singleObject) const {
         parts << hosted::encodeQueryValue(key) + QLatin1Char('=') + hosted::encodeQueryValue(value);
     };
     if (_select) add(QStringLiteral("select"), *_select);
-    for (const auto &[key, value] : _params) add(key, value);
+    for (const auto &[key, value] : _params)
+        add(key, value);
     if (!_orders.isEmpty()) add(QStringLiteral("order"), _orders.join(QLatin1Char(',')));
     if (_limit) add(QStringLiteral("limit"), QString::number(*_limit));
     r.query = parts.join(QLatin1Char('&'));
@@ -123,16 +128,17 @@ HostedRequest HostedQuery::request(bool singleObject) const {
     const bool reading = _method == "GET";
     r.headers.append(qMakePair(QByteArray(reading ? "Accept-Profile" : "Content-Profile"),
                                QByteArray("public")));
-    r.headers.append(qMakePair(QByteArray("Accept"),
-                               QByteArray(singleObject ? "application/vnd.pgrst.object+json"
-                                                       : "application/json")));
+    r.headers.append(qMakePair(
+        QByteArray("Accept"),
+        QByteArray(singleObject ? "application/vnd.pgrst.object+json" : "application/json")));
     if (_body) {
         r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         r.body = QByteArray::fromStdString(_body->dump());
     }
     if (!reading) {
-        r.headers.append(qMakePair(QByteArray("Prefer"),
-                                   QByteArray(_select ? "return=representation" : "return=minimal")));
+        r.headers.append(
+            qMakePair(QByteArray("Prefer"),
+                      QByteArray(_select ? "return=representation" : "return=minimal")));
     }
     return r;
 }

@@ -14,7 +14,19 @@ namespace velmaro {
 // ---- channel
 
 HostedChannel::HostedChannel(HostedRealtime *realtime, QString name)
-    : QObject(realtime), _realtime(realtime), _name(std::move(name)) {}
+    : QObject(realtime), _realtime(realtime), _name(std::move(name)) {
+    _joinTimeout.setSingleShot(true);
+    _joinTimeout.setInterval(realtime->_client->config().joinTimeout);
+    connect(&_joinTimeout, &QTimer::timeout, this, [this] {
+        if (_state != State::joining) return;
+        // Left, so that a late answer to it does not count.
+        _realtime->push(topic(), QStringLiteral("phx_leave"), Json::object(), _realtime->nextRef(),
+                        _joinRef);
+        fail(QStringLiteral("join timed out"));
+    });
+    _rejoin.setSingleShot(true);
+    connect(&_rejoin, &QTimer::timeout, this, &HostedChannel::joinAgain);
+}
 
 HostedChannel &HostedChannel::onPostgresChanges(const QString &event, const QString &schema,
                                                 const QString &table, const QString &filter,
@@ -26,12 +38,34 @@ HostedChannel &HostedChannel::onPostgresChanges(const QString &event, const QStr
 void HostedChannel::subscribe() {
     _wanted = true;
     if (_state == State::joining || _state == State::joined) return;
+    joinAgain();
+}
+
+void HostedChannel::joinAgain() {
+    if (!_wanted) return;
+    _rejoin.stop();
     if (_realtime->isConnected()) {
         _realtime->join(this);
     } else {
         setState(State::joining);
         _realtime->ensureConnected();
     }
+}
+
+void HostedChannel::stopTimers() {
+    _joinTimeout.stop();
+    _rejoin.stop();
+}
+
+void HostedChannel::fail(const QString &reason) {
+    _joinTimeout.stop();
+    setState(State::errored);
+    qWarning() << "hosted: realtime channel" << _name << "failed:" << reason;
+    QPointer<HostedChannel> self(this);
+    emit failed(reason);
+    // The listener may have removed the channel.
+    if (!self || !_wanted) return;
+    _rejoin.start(hosted::growingPause(_realtime->_client->config().reconnectDelay, _rejoins++));
 }
 
 Json HostedChannel::joinPayload(const QString &accessToken) const {
@@ -64,15 +98,17 @@ void HostedChannel::setState(State s) {
 void HostedChannel::handle(const Json &message) {
     const QString event = hosted::textAt(message, "event");
     const Json payload = hosted::objectAt(message, "payload");
+    // Frames of an earlier join of this topic carry its ref: they are past.
+    const QString ref = hosted::textAt(message, "ref");
+    const bool ofThisJoin = ref.isEmpty() || ref == _joinRef;
     if (event == QLatin1String("phx_reply")) {
-        if (hosted::textAt(message, "ref") != _joinRef || _state != State::joining) return;
+        if (ref != _joinRef || _state != State::joining) return;
+        _joinTimeout.stop();
         const Json response = hosted::objectAt(payload, "response");
         if (hosted::textAt(payload, "status") != QLatin1String("ok")) {
-            setState(State::closed);
             QString reason = hosted::textAt(response, "reason");
             if (reason.isEmpty()) reason = json::shortDump(response);
-            qWarning() << "hosted: realtime join refused for" << _name << reason;
-            emit failed(reason);
+            fail(reason);
             return;
         }
         // The service numbers each listener; changes come back with those numbers.
@@ -80,6 +116,7 @@ void HostedChannel::handle(const Json &message) {
         for (size_t i = 0; i < _bindings.size(); ++i)
             _bindings[i].serverId =
                 i < ids.size() ? hosted::integerAt(ids[i], "id").value_or(-1) : -1;
+        _rejoins = 0;
         setState(State::joined);
         emit subscribed();
     } else if (event == QLatin1String("postgres_changes")) {
@@ -112,11 +149,11 @@ void HostedChannel::handle(const Json &message) {
             emit failed(hosted::textAt(payload, "message"));
         }
     } else if (event == QLatin1String("phx_error")) {
-        qWarning() << "hosted: realtime channel error on" << _name;
-        setState(State::closed);
-        emit failed(QStringLiteral("channel error"));
+        if (ofThisJoin && (_state == State::joined || _state == State::joining))
+            fail(QStringLiteral("channel error"));
     } else if (event == QLatin1String("phx_close")) {
-        setState(State::closed);
+        // Closed by the service (we leave only channels we no longer hear).
+        if (ofThisJoin && _state == State::joined) fail(QStringLiteral("channel closed"));
     }
 }
 
@@ -159,10 +196,12 @@ void HostedRealtime::removeChannel(HostedChannel *channel) {
     const auto it = std::find(_channels.begin(), _channels.end(), channel);
     if (it == _channels.end()) return;
     _channels.erase(it);
-    if (isConnected() && channel->_state != HostedChannel::State::closed)
+    if (isConnected() && (channel->_state == HostedChannel::State::joined ||
+                          channel->_state == HostedChannel::State::joining))
         push(channel->topic(), QStringLiteral("phx_leave"), Json::object(), nextRef(),
              channel->_joinRef);
     channel->_wanted = false;
+    channel->stopTimers();
     channel->_bindings.clear();
     channel->setState(HostedChannel::State::closed);
     channel->deleteLater();
@@ -211,10 +250,12 @@ void HostedRealtime::ensureConnected() {
 }
 
 void HostedRealtime::join(HostedChannel *channel) {
+    channel->_rejoin.stop();
     channel->_joinRef = nextRef();
     channel->setState(HostedChannel::State::joining);
     push(channel->topic(), QStringLiteral("phx_join"), channel->joinPayload(_client->bearerToken()),
          channel->_joinRef, channel->_joinRef);
+    channel->_joinTimeout.start();
 }
 
 void HostedRealtime::onConnected() {
@@ -232,6 +273,8 @@ void HostedRealtime::onDisconnected() {
     _pendingHeartbeat.clear();
     bool wanted = false;
     for (auto *c : _channels) {
+        // The connection joins them again when it is back.
+        c->stopTimers();
         if (c->_wanted) {
             wanted = true;
             c->setState(HostedChannel::State::joining);
@@ -243,11 +286,7 @@ void HostedRealtime::onDisconnected() {
     _closing = false;
     emit disconnected();
     if (byUs || !wanted || _reconnect.isActive()) return;
-    // 1, 2, 4, 8 times the first delay, then ten times it.
-    const auto base = _client->config().reconnectDelay;
-    const int factor = _attempts < 4 ? (1 << _attempts) : 10;
-    ++_attempts;
-    _reconnect.start(base * factor);
+    _reconnect.start(hosted::growingPause(_client->config().reconnectDelay, _attempts++));
 }
 
 void HostedRealtime::onMessage(const QString &text) {

@@ -19,10 +19,14 @@ class HostedBackendClient;
 class HostedRealtime;
 
 // One realtime channel ("realtime:" + name) listening to database changes.
+// A channel that fails (its join refused or unanswered, an error or a close
+// from the service) joins again by itself after a growing pause, until it
+// is removed.
 class HostedChannel : public QObject {
     Q_OBJECT
 public:
-    enum class State { closed, joining, joined, leaving };
+    // errored: failed, waiting to join again.
+    enum class State { closed, joining, joined, leaving, errored };
     Q_ENUM(State)
 
     using Listener = std::function<void(const Json &change)>;
@@ -42,9 +46,11 @@ public:
     void subscribe();
 
 signals:
-    // The service confirmed the join.
+    // The service confirmed a join: the first one, or one after a failure or
+    // a lost connection (changes may have been missed meanwhile).
     void subscribed();
-    // The service refused the join or reported an error on the channel.
+    // The join was refused or got no answer in time, or the service reported
+    // an error on the channel or closed it; a join again follows.
     void failed(const QString &message);
     void stateChanged(velmaro::HostedChannel::State state);
 
@@ -61,6 +67,9 @@ private:
     Json joinPayload(const QString &accessToken) const;
     void setState(State s);
     void handle(const Json &message);
+    void fail(const QString &reason);
+    void joinAgain();
+    void stopTimers();
 
     HostedRealtime *_realtime;
     QString _name;
@@ -68,6 +77,9 @@ private:
     State _state = State::closed;
     bool _wanted = false;
     QString _joinRef;
+    QTimer _joinTimeout;
+    QTimer _rejoin;
+    int _rejoins = 0; // failures since the last confirmed join
 };
 
 // The realtime connection (one WebSocket, protocol version 1 JSON frames):

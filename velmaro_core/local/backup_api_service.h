@@ -18,7 +18,8 @@ public:
 
     // The decoded answer of a 2xx exchange; any other outcome throws the
     // client's own HttpException.
-    QCoro::Task<Json> send(QByteArray method, QString path, std::optional<Json> body = std::nullopt);
+    QCoro::Task<Json> send(QByteArray method, QString path,
+                           std::optional<Json> body = std::nullopt);
 
     LocalHttpClient &client() { return _client; }
 

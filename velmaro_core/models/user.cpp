@@ -1,42 +1,45 @@
 #include "velmaro_core/models/user.h"
 
+#include "velmaro_core/util/json_records.h"
+
 namespace velmaro {
 
 User User::fromJson(const Json &j) {
-    using json::optional;
+    // Members lists are long: one pass over each member's keys.
+    json::ObjectReader r(j);
     return User{
-        .id = optional<int>(j, "id"),
-        .name = optional<QString>(j, "name"),
-        .surname = optional<QString>(j, "surname"),
-        .birthdayCity = optional<QString>(j, "birthdayCity"),
-        .birthday = optional<DateTime>(j, "birthday"),
-        .gender = optional<QString>(j, "gender"),
-        .job = optional<QString>(j, "job"),
-        .fiscalCode = optional<QString>(j, "fiscalCode"),
-        .address = optional<QString>(j, "address"),
-        .city = optional<QString>(j, "city"),
-        .zipCode = optional<int>(j, "zipCode"),
-        .province = optional<QString>(j, "province"),
-        .phone = optional<QString>(j, "phone"),
-        .phone2 = optional<QString>(j, "phone2"),
-        .phone2Type = optional<QString>(j, "phone2Type"),
-        .phone3 = optional<QString>(j, "phone3"),
-        .phone3Type = optional<QString>(j, "phone3Type"),
-        .email = optional<QString>(j, "email"),
-        .privateNote = optional<QString>(j, "privateNote"),
-        .publicNote = optional<QString>(j, "publicNote"),
-        .subscriptionExpiration = optional<DateTime>(j, "subscriptionExpiration"),
-        .affiliationExpiration = optional<DateTime>(j, "affiliationExpiration"),
-        .medicalCertificateExpiration = optional<DateTime>(j, "medicalCertificateExpiration"),
-        .imagePath = optional<QString>(j, "imagePath"),
-        .medicalDocumentPath = optional<QString>(j, "medicalDocumentPath"),
-        .affiliationDocumentPath = optional<QString>(j, "affiliationDocumentPath"),
-        .subscriptionDocumentPath = optional<QString>(j, "subscriptionDocumentPath"),
-        .flagged = optional<int>(j, "flagged"),
-        .archived = optional<int>(j, "archived"),
-        .fendra = optional<int>(j, "fendra"),
-        .forceBlock = optional<int>(j, "forceBlock"),
-        .creation = optional<DateTime>(j, "creation"),
+        .id = r.optional<int>("id"),
+        .name = r.optional<QString>("name"),
+        .surname = r.optional<QString>("surname"),
+        .birthdayCity = r.optional<QString>("birthdayCity"),
+        .birthday = r.optional<DateTime>("birthday"),
+        .gender = r.optional<QString>("gender"),
+        .job = r.optional<QString>("job"),
+        .fiscalCode = r.optional<QString>("fiscalCode"),
+        .address = r.optional<QString>("address"),
+        .city = r.optional<QString>("city"),
+        .zipCode = r.optional<int>("zipCode"),
+        .province = r.optional<QString>("province"),
+        .phone = r.optional<QString>("phone"),
+        .phone2 = r.optional<QString>("phone2"),
+        .phone2Type = r.optional<QString>("phone2Type"),
+        .phone3 = r.optional<QString>("phone3"),
+        .phone3Type = r.optional<QString>("phone3Type"),
+        .email = r.optional<QString>("email"),
+        .privateNote = r.optional<QString>("privateNote"),
+        .publicNote = r.optional<QString>("publicNote"),
+        .subscriptionExpiration = r.optional<DateTime>("subscriptionExpiration"),
+        .affiliationExpiration = r.optional<DateTime>("affiliationExpiration"),
+        .medicalCertificateExpiration = r.optional<DateTime>("medicalCertificateExpiration"),
+        .imagePath = r.optional<QString>("imagePath"),
+        .medicalDocumentPath = r.optional<QString>("medicalDocumentPath"),
+        .affiliationDocumentPath = r.optional<QString>("affiliationDocumentPath"),
+        .subscriptionDocumentPath = r.optional<QString>("subscriptionDocumentPath"),
+        .flagged = r.optional<int>("flagged"),
+        .archived = r.optional<int>("archived"),
+        .fendra = r.optional<int>("fendra"),
+        .forceBlock = r.optional<int>("forceBlock"),
+        .creation = r.optional<DateTime>("creation"),
     };
 }
 

@@ -63,6 +63,8 @@ InstallationSettings InstallationSettings::parse(const QByteArray &bytes) {
     s.ftpUser = get("updater/ftpUser");
     s.ftpPassword = get("updater/ftpPassword");
     s.cloudProject = get("updater/cloudProject");
+    if (const int port = get("updater/ftpPort").toInt(); port > 0 && port < 65536) s.ftpPort = port;
+    if (const QString url = get("updater/cloudUrl"); !url.isEmpty()) s.cloudUrl = url;
     s.fileRead = true;
     return s;
 }

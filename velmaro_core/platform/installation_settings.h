@@ -39,6 +39,9 @@ struct InstallationSettings {
     QString ftpUser;
     QString ftpPassword;
     QString cloudProject;
+    int ftpPort = 21;
+    // REST address of the cloud document database that holds the project.
+    QString cloudUrl = QStringLiteral("https://firestore.googleapis.com");
 
     // Whether installation.ini was found and read.
     bool fileRead = false;

@@ -20,12 +20,22 @@ QByteArray LocalServicesTrust::sha256Of(const QSslCertificate &certificate) {
     return QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256);
 }
 
-QByteArray LocalServicesTrust::parseFingerprint(const QString &hex) {
+QByteArray LocalServicesTrust::parseFingerprint(const QString &text) {
+    QStringView hex = QStringView(text).trimmed();
+    // As `openssl x509 -fingerprint -sha256` prints it: "sha256 Fingerprint=AB:CD:..".
+    if (const qsizetype equals = hex.indexOf(u'='); equals >= 0) {
+        if (hex.left(equals).toString().simplified().compare(u"sha256 fingerprint",
+                                                             Qt::CaseInsensitive) != 0)
+            return {};
+        hex = hex.mid(equals + 1);
+    }
     QByteArray digits;
     for (QChar c : hex) {
         if (c == u':' || c == u' ' || c == u'-') continue;
-        if (!isxdigit(c.toLatin1())) return {};
-        digits += c.toLatin1();
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+            return {};
+        digits += char(u);
     }
     const QByteArray raw = QByteArray::fromHex(digits);
     return raw.size() == 32 ? raw : QByteArray();

@@ -29,8 +29,9 @@ public:
     static LocalServicesTrust current();
 
     static QByteArray sha256Of(const QSslCertificate &certificate);
-    // "AB:CD:..", "abcd..", with or without separators; empty on a malformed text.
-    static QByteArray parseFingerprint(const QString &hex);
+    // "AB:CD:..", "abcd..", with or without separators, also after the
+    // "sha256 Fingerprint=" that openssl prints; empty on a malformed text.
+    static QByteArray parseFingerprint(const QString &text);
 
     const QByteArray &fingerprint() const { return _sha256; }
     bool accepts(const QSslCertificate &peer) const;

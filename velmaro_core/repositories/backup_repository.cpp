@@ -1,16 +1,15 @@
 #include "velmaro_core/repositories/backup_repository.h"
 
-#include "velmaro_core/repositories/record_io.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/local/backup_api_service.h"
+#include "velmaro_core/repositories/record_io.h"
 
 namespace velmaro {
 
 void BackupRepository::checkEnvelope(const Json &answer) {
     if (!answer.is_object()) json::failType("responseType", "Map", answer);
     const auto type = answer.find("responseType");
-    if (type == answer.end() || !type->is_string() ||
-        type->get_ref<const std::string &>() != "ok")
+    if (type == answer.end() || !type->is_string() || type->get_ref<const std::string &>() != "ok")
         throw BackupRefusal(answer);
 }
 
@@ -20,7 +19,8 @@ QCoro::Task<bool> BackupRepository::backup() {
 }
 
 QCoro::Task<QList<BackupShift>> BackupRepository::list() {
-    const Json answer = co_await BackupApiService::instance().send("GET", QStringLiteral("/backup"));
+    const Json answer =
+        co_await BackupApiService::instance().send("GET", QStringLiteral("/backup"));
     checkEnvelope(answer);
     const auto body = answer.find("body");
     co_return records::listFrom<BackupShift>(body == answer.end() ? Json(nullptr) : *body);
@@ -33,7 +33,8 @@ QCoro::Task<BackupShift> BackupRepository::schedule(BackupShift shift) {
 }
 
 QCoro::Task<BackupShift> BackupRepository::update(BackupShift shift) {
-    if (shift.id.isEmpty()) throw Exception(QStringLiteral("Cannot update backup shift without ID"));
+    if (shift.id.isEmpty())
+        throw Exception(QStringLiteral("Cannot update backup shift without ID"));
     checkEnvelope(co_await BackupApiService::instance().send(
         "PUT", QStringLiteral("/backup/") + ApiService::pathSegment(shift.id), shift.toJson()));
     co_return shift;

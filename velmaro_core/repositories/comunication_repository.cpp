@@ -4,6 +4,8 @@
 
 #include <QtDebug>
 
+#include <memory>
+
 namespace velmaro {
 
 namespace {
@@ -108,14 +110,26 @@ QCoro::Task<void> ComunicationRepository::remove(int id) {
     co_await _client.from(campaigns).remove().eq(QStringLiteral("id"), id).execute();
 }
 
-HostedChannel *ComunicationRepository::watchChanges(std::function<void()> callback) {
+HostedChannel *ComunicationRepository::watchChanges(std::function<void()> callback,
+                                                    std::function<void(const QString &)> failed) {
     const QString gymId = _client.gymId();
     HostedChannel *channel = _client.channel(QStringLiteral("comunications-changes-") + gymId);
     channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("public"), campaigns,
-                               QStringLiteral("gymId=eq.") + gymId,
-                               [callback = std::move(callback)](const Json &) {
+                               QStringLiteral("gymId=eq.") + gymId, [callback](const Json &) {
                                    if (callback) callback();
                                });
+    // The first clean join needs no call: the caller has just read the list.
+    // Once the channel has joined or failed, every join is a return.
+    auto returning = std::make_shared<bool>(false);
+    QObject::connect(channel, &HostedChannel::subscribed, channel, [callback, returning] {
+        if (*returning && callback) callback();
+        *returning = true;
+    });
+    QObject::connect(channel, &HostedChannel::failed, channel,
+                     [failed = std::move(failed), returning](const QString &message) {
+                         *returning = true;
+                         if (failed) failed(message);
+                     });
     channel->subscribe();
     return channel;
 }

@@ -36,8 +36,12 @@ public:
     // Deletes the campaign row (the recipients' rows are the backend's business).
     QCoro::Task<void> remove(int id);
     // A subscribed channel calling back at every change of this gym's
-    // campaigns; the caller removes it from the client when done.
-    HostedChannel *watchChanges(std::function<void()> callback);
+    // campaigns, and again when the channel is back after a failure or a lost
+    // connection (changes may have been missed meanwhile); `failed` hears each
+    // failure. The channel joins again by itself; the caller removes it from
+    // the client when done.
+    HostedChannel *watchChanges(std::function<void()> callback,
+                                std::function<void(const QString &)> failed = {});
 
 private:
     // Inserts the recipients; when that fails, runs `undo` and passes the error on.

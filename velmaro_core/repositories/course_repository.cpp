@@ -1,8 +1,8 @@
 #include "velmaro_core/repositories/course_repository.h"
 
+#include "velmaro_core/local/api_service.h"
 #include "velmaro_core/repositories/record_io.h"
 #include "velmaro_core/repositories/record_stream.h"
-#include "velmaro_core/local/api_service.h"
 
 namespace velmaro {
 

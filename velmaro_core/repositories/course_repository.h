@@ -1,7 +1,7 @@
 #pragma once
 
-#include "velmaro_core/models/course.h"
 #include "velmaro_core/local/local_stream.h"
+#include "velmaro_core/models/course.h"
 
 #include <QList>
 

@@ -16,7 +16,24 @@ template <typename T> QList<T> listFrom(const Json &result) {
                             .arg(QString::fromLatin1(json::typeName(result))));
     QList<T> out;
     out.reserve(qsizetype(result.size()));
-    for (const auto &item : result) out.push_back(T::fromJson(item));
+    for (const auto &item : result)
+        out.push_back(T::fromJson(item));
+    return out;
+}
+
+// As above for a result that is not needed afterwards: each item is freed once
+// read, so that a long list never holds its JSON and its records whole at once
+// and the records' texts take the memory the JSON texts leave.
+template <typename T> QList<T> listFrom(Json &&result) {
+    if (!result.is_array())
+        throw JsonError(QStringLiteral("Expected a list, found %1")
+                            .arg(QString::fromLatin1(json::typeName(result))));
+    QList<T> out;
+    out.reserve(qsizetype(result.size()));
+    for (auto &item : result) {
+        out.push_back(T::fromJson(item));
+        item = Json();
+    }
     return out;
 }
 
@@ -28,7 +45,8 @@ template <typename T> std::optional<T> optionalFrom(const Json &result) {
 
 template <typename T> Json arrayOf(const QList<T> &records) {
     Json out = Json::array();
-    for (const auto &r : records) out.push_back(r.toJson());
+    for (const auto &r : records)
+        out.push_back(r.toJson());
     return out;
 }
 

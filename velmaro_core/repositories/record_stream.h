@@ -1,8 +1,8 @@
 #pragma once
 
-#include "velmaro_core/repositories/record_io.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/local/local_stream.h"
+#include "velmaro_core/repositories/record_io.h"
 
 #include <memory>
 
@@ -20,8 +20,8 @@ template <typename T> std::unique_ptr<ListStream<T>> openListStream(const QStrin
         failure = std::current_exception();
     }
     return std::make_unique<ListStream<T>>(
-        std::move(url),
-        [](const QString &text) { return listFrom<T>(json::parse(text.toUtf8())); }, failure);
+        std::move(url), [](const QString &text) { return listFrom<T>(json::parse(text.toUtf8())); },
+        failure);
 }
 
 } // namespace velmaro::records

@@ -1,17 +1,16 @@
 #include "velmaro_core/repositories/sale_repository.h"
 
-#include "velmaro_core/repositories/record_io.h"
 #include "velmaro_core/local/api_service.h"
+#include "velmaro_core/repositories/record_io.h"
 
 namespace velmaro {
 
 QCoro::Task<QList<Sale>> SaleRepository::list(ListArgs args) {
-    const QString path =
-        QStringLiteral("/sales?q=") + ApiService::queryValue(args.q) +
-        QStringLiteral("&completed=") + ApiService::queryValue(args.completed) +
-        QStringLiteral("&startDate=") + ApiService::queryValue(args.startDate) +
-        QStringLiteral("&endDate=") + ApiService::queryValue(args.endDate) +
-        QStringLiteral("&userId=") + ApiService::queryValue(args.userId);
+    const QString path = QStringLiteral("/sales?q=") + ApiService::queryValue(args.q) +
+                         QStringLiteral("&completed=") + ApiService::queryValue(args.completed) +
+                         QStringLiteral("&startDate=") + ApiService::queryValue(args.startDate) +
+                         QStringLiteral("&endDate=") + ApiService::queryValue(args.endDate) +
+                         QStringLiteral("&userId=") + ApiService::queryValue(args.userId);
     co_return records::listFrom<Sale>(co_await ApiService::instance().get(path));
 }
 

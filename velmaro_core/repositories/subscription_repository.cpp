@@ -1,7 +1,7 @@
 #include "velmaro_core/repositories/subscription_repository.h"
 
-#include "velmaro_core/repositories/record_io.h"
 #include "velmaro_core/local/api_service.h"
+#include "velmaro_core/repositories/record_io.h"
 
 namespace velmaro {
 

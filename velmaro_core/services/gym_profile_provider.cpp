@@ -24,8 +24,8 @@ QCoro::Task<void> GymProfileProvider::reload() {
     if (!self) co_return;
     std::optional<Gym> gym;
     if (row) gym = Gym::fromJson(gymId, *row);
-    const bool same = gym.has_value() == _gym.has_value() &&
-                      (!gym || gym->toJson() == _gym->toJson());
+    const bool same =
+        gym.has_value() == _gym.has_value() && (!gym || gym->toJson() == _gym->toJson());
     _gym = std::move(gym);
     if (!same) emit changed();
 }

@@ -1,9 +1,9 @@
 #include "velmaro_core/services/sync_in_app_service.h"
 
 #include "velmaro_core/hosted/hosted_backend_client.h"
+#include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/repositories/sync_repository.h"
 #include "velmaro_core/services/gym_profile_provider.h"
-#include "velmaro_core/platform/installation_settings.h"
 
 #include <QtDebug>
 

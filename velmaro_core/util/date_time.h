@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <optional>
+#include <string_view>
 
 namespace velmaro {
 
@@ -34,8 +35,10 @@ public:
     // blank: "HH:mm[:ss[.fraction]]", optionally followed by "Z" or a numeric
     // offset (+HH, +HHmm, +HH:mm), which makes a UTC instant.
     static std::optional<DateTime> tryParse(QStringView text);
+    static std::optional<DateTime> tryParse(std::string_view utf8);
     // As tryParse, but throws JsonError on text that is not ISO-8601.
     static DateTime parse(QStringView text);
+    static DateTime parse(std::string_view utf8);
 
     // 2024-05-01T09:30:00.000, microseconds only when not zero, "Z" when UTC.
     QString toIso8601() const;

@@ -78,7 +78,7 @@ template <typename T> T as(const Json &v, std::string_view key) {
         return QString::fromStdString(v.get_ref<const std::string &>());
     } else if constexpr (std::is_same_v<T, DateTime>) {
         if (!v.is_string()) failType(key, "String", v);
-        return DateTime::parse(QString::fromStdString(v.get_ref<const std::string &>()));
+        return DateTime::parse(std::string_view(v.get_ref<const std::string &>()));
     } else if constexpr (std::is_enum_v<T>) {
         if (!v.is_string()) failEnumUnknown(v, enumNameList<T>());
         if (auto e = enumFromName<T>(std::string_view(v.get_ref<const std::string &>()))) return *e;

@@ -1,6 +1,7 @@
 #include "velmaro_core/util/json_records.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace velmaro::json {
 
@@ -21,6 +22,29 @@ double requiredDecimal(const Json &obj, std::string_view key) {
     }
     if (!(std::fabs(d) <= maxAmount)) failRange(key, v);
     return d;
+}
+
+const Json *ObjectReader::search(std::string_view key) {
+    if (!_obj.is_object()) failType(key, "Map", _obj);
+    const auto &object = _obj.get_ref<const Json::object_t &>();
+    const auto *items = object.data(); // by position: the map's operator[] takes keys
+    const size_t n = object.size();
+    const auto is = [&](size_t i) {
+        const std::string &k = items[i].first;
+        return k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0;
+    };
+    // Outwards from where the last key was found: after it first, then before.
+    for (size_t d = 0; _next + d < n || d < _next; ++d) {
+        if (_next + d < n && is(_next + d)) {
+            _next += d + 1;
+            return &items[_next - 1].second;
+        }
+        if (d < _next && is(_next - 1 - d)) {
+            _next -= d;
+            return &items[_next - 1].second;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace velmaro::json

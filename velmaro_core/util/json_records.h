@@ -4,11 +4,60 @@
 
 #include <QList>
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
-// JSON helpers for the fields of records: money amounts and lists of records.
+// JSON helpers for the fields of records: money amounts, lists of records and
+// a reader for the fields of long records.
 namespace velmaro::json {
+
+// Reads the fields of one object as optional() and required() do, failing
+// alike, but looks for each key nearest the one found last instead of from
+// the first key (an ordered object is a list that every look-up walks): when
+// the fields are read in about the order the object holds them, as the
+// backend writes its records, the whole object is one pass over its keys.
+class ObjectReader {
+public:
+    explicit ObjectReader(const Json &obj) : _obj(obj) {}
+
+    template <typename T> std::optional<T> optional(std::string_view key) {
+        const Json *v = find(key);
+        if (!v || v->is_null()) return std::nullopt;
+        return as<T>(*v, key);
+    }
+
+    template <typename T> T required(std::string_view key) {
+        const Json *v = find(key);
+        if (!v || v->is_null()) {
+            if constexpr (std::is_enum_v<T>) failEnumMissing(enumNameList<T>());
+            failMissing(key);
+        }
+        return as<T>(*v, key);
+    }
+
+private:
+    // The key's value, nullptr when absent; fails when the value read is not
+    // an object. The key after the last one found is tried here, inline.
+    const Json *find(std::string_view key) {
+        if (_obj.is_object()) {
+            const auto &object = _obj.get_ref<const Json::object_t &>();
+            if (_next < object.size()) {
+                const auto &item = object.data()[_next];
+                if (item.first.size() == key.size() &&
+                    std::memcmp(item.first.data(), key.data(), key.size()) == 0) {
+                    ++_next;
+                    return &item.second;
+                }
+            }
+        }
+        return search(key);
+    }
+    const Json *search(std::string_view key);
+
+    const Json &_obj;
+    size_t _next = 0; // where the key after the last one found stands
+};
 
 // The largest money amount read: beyond it the cents are no longer exact in a
 // double, and the amount could not be computed or written in whole cents.

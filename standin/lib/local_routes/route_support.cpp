@@ -69,7 +69,7 @@ int idSegment(const QString &segment) {
 
 Span spanOf(const std::optional<DateTime> &start, const std::optional<DateTime> &end) {
     Span s;
-    if (start && !end) {
+    if (start && (!end || end->toLocal().date() == start->toLocal().date())) {
         s.from = DateTime::fromDate(start->toLocal().date());
         s.to = s.from->addDays(1);
         return s;

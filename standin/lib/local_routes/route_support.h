@@ -37,7 +37,8 @@ std::optional<velmaro::DateTime> dateParam(const HttpRequest &r, const char *key
 bool flagParam(const HttpRequest &r, const char *key);
 int idSegment(const QString &segment);
 
-// [from, to) of a date filter. A start alone means that whole day; an end at
+// [from, to) of a date filter. A start alone, or with an end on the same day,
+// means that whole day (the entries log opens on now to now: today); an end at
 // local midnight counts its whole day (what a date-range picker gives).
 struct Span {
     std::optional<velmaro::DateTime> from, to;

@@ -1,0 +1,53 @@
+#include "quorra_updater/file_utils.h"
+
+#include "velmaro_core/util/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace velmaro {
+
+QString FileUtils::executableFolderPath;
+
+void FileUtils::takeWorkingFolder() { executableFolderPath = QDir::currentPath(); }
+
+QString FileUtils::apiFolderPath() {
+    QString folder = executableFolderPath;
+    return folder.replace(QStringLiteral("updater"), QStringLiteral("api"), Qt::CaseSensitive);
+}
+
+QString FileUtils::quorraExecutablePath() {
+    return QDir(apiFolderPath()).filePath(QStringLiteral("quorra.exe"));
+}
+
+QString FileUtils::versionFilePath() {
+    return QDir(apiFolderPath()).filePath(QStringLiteral("version.txt"));
+}
+
+QString FileUtils::getActualVersion() {
+    QFile file(versionFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(
+            QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(
+            QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        throw Exception(QStringLiteral("%1 is not UTF-8 text").arg(file.fileName()));
+    return text;
+}
+
+void FileUtils::refreshActualVersion(const QString &version) {
+    QSaveFile file(versionFilePath());
+    const QByteArray bytes = version.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Exception(
+            QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+}
+
+} // namespace velmaro

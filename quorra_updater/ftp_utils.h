@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+namespace velmaro {
+
+class CodeSignatureCheck;
+class DownloadState;
+class TaskbarProgress;
+
+// The FTP server that holds the sending program, and its account.
+struct FtpAccount {
+    QString host;
+    int port = 21;
+    QString user;
+    QString password;
+
+    static FtpAccount fromInstallation();
+};
+
+// The download of the sending program's new executable by FTP (passive, image
+// type, no TLS) on libcurl, with its progress on the screen and on the
+// taskbar button.
+class FtpUtils {
+public:
+    // The executable on the server.
+    static const QString remotePath;
+    // The taskbar's total: a finished download stands at 100 of 101.
+    static constexpr qint64 taskbarTotal = 101;
+
+    // `publisher`: whose code signature the new executable must carry.
+    FtpUtils(FtpAccount account, TaskbarProgress &taskbar, CodeSignatureCheck &signatures,
+             QString publisher);
+
+    // Downloads the remote executable beside `targetPath` and puts it in that
+    // file's place only once it is complete, of the size the server gave and
+    // signed by the publisher; until then the old file stays as it was.
+    // Reports "Connecting", "Connected", "Download started", "Download
+    // finished" and then "" on `state`, or the failure's text. True on success.
+    QCoro::Task<bool> downloadXmlFile(DownloadState &state, QString targetPath);
+
+    // received ÷ size × 100 to two decimals; 100 for a size of 0.
+    static double percentage(qint64 received, qint64 size);
+
+private:
+    struct Attempt;
+    QCoro::Task<void> transfer(Attempt &attempt);
+    void report(Attempt &attempt, double percentage);
+
+    FtpAccount _account;
+    TaskbarProgress &_taskbar;
+    CodeSignatureCheck &_signatures;
+    QString _publisher;
+};
+
+} // namespace velmaro

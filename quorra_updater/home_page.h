@@ -1,0 +1,72 @@
+#pragma once
+
+#include "quorra_updater/download_state.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+
+namespace velmaro {
+
+class AnnouncementStream;
+class FtpUtils;
+struct Announcement;
+
+// The updater's one screen and window: the announced version against the
+// installed one, and the download of a new executable with its progress.
+// It comes forward only to download, and closes once the installed version
+// is the announced one (the program then ends).
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    // Both collaborators outlive the page.
+    HomePage(AnnouncementStream &announcements, FtpUtils &ftp, QWidget *parent = nullptr);
+
+    DownloadState &state() { return _state; }
+    bool isDownloading() const { return _downloading; }
+
+signals:
+    // The window was closed: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void onDelivered(const Announcement &announcement);
+    void onFailed(const QString &error);
+    // The comparison, the download decision and the close decision for one
+    // announced version.
+    void handle(const QString &announced);
+    QCoro::Task<void> _downloadOnNewVersion(QString announced);
+    void _closeIfUpdated(const QString &announced);
+    void showVersion(const QString &announced);
+    void showProgress();
+    void hideAll();
+
+    FtpUtils &_ftp;
+    DownloadState _state;
+    bool _delivered = false;
+    bool _downloading = false;
+    // The newest announcement that came while a download ran.
+    std::optional<QString> _waiting;
+
+    QProgressBar *_loading;
+    QLabel *_message;
+    QFrame *_card;
+    QLabel *_title;
+    QLabel *_version;
+    QWidget *_progressRow;
+    QProgressBar *_progress;
+    QLabel *_percent;
+    QLabel *_status;
+};
+
+} // namespace velmaro

@@ -1,0 +1,96 @@
+// The desk program for real: scripts/demo starts the stand-ins, writes the
+// program folder and starts velmaro on a display of the test's own, in a
+// network of its own so that its fixed ports meet no other run. The test
+// waits for the main window, takes a picture of it, asks the program to stop
+// as the system would, and checks that it closed cleanly (the close-time
+// backup taken) and that nothing the demo started is left running.
+#include "tests/support/async.h"
+#include "tests/support/xvfb_display.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using testsupport::waitUntil;
+
+namespace {
+
+bool running(qint64 pid) {
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0) return false;
+    // An ended process that nobody has reaped is not running.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+qint64 pidIn(const QString &file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
+    testsupport::XvfbDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+
+    QProcess demo;
+    QProcessEnvironment env = display.environment(QProcessEnvironment::systemEnvironment());
+    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELMARO_BINARY_DIR));
+    demo.setProcessEnvironment(env);
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    // A process group of its own, to see whatever it would leave behind.
+    demo.setChildProcessModifier([] { ::setpgid(0, 0); });
+    QByteArray output;
+    QObject::connect(&demo, &QProcess::readyRead, [&] { output += demo.readAll(); });
+    demo.start(QStringLiteral(VELMARO_SOURCE_DIR "/scripts/demo"),
+               {QStringLiteral("--no-build"), QStringLiteral("--private-network"),
+                QStringLiteral("--home"), home.path()});
+    ASSERT_TRUE(demo.waitForStarted());
+    const pid_t group = pid_t(demo.processId());
+
+    ASSERT_TRUE(waitUntil([&] { return output.contains("velmaro: main window shown"); }, 90s))
+        << output.toStdString();
+    quint64 window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("Velmaro")) != 0; }))
+        << output.toStdString();
+    testsupport::spin(1500ms); // the update announcement and the gym's profile drawn
+    const QString shot = display.grabWindow(window, QStringLiteral("velmaro_real_window"));
+    ASSERT_FALSE(shot.isEmpty());
+    const QImage picture(shot);
+    EXPECT_GE(picture.width(), 1280);
+    EXPECT_GE(picture.height(), 720);
+
+    // What the demo started, to check after the end that it is gone.
+    const QList<qint64> started{pidIn(home.filePath("run/program.pid")),
+                                pidIn(home.filePath("run/hosted.pid")),
+                                pidIn(home.filePath("nssm/win64/VelmaroBackend.pid")),
+                                pidIn(home.filePath("nssm/win64/VelmaroBackupManager.pid"))};
+    for (qint64 pid : started)
+        EXPECT_TRUE(running(pid)) << "pid " << pid << "\n" << output.toStdString();
+
+    ::kill(group, SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return demo.state() == QProcess::NotRunning; }, 30s))
+        << output.toStdString();
+    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(demo.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("velmaro exited with status 0")) << output.toStdString();
+
+    QFile backups(home.filePath("backup_manager/log.txt"));
+    ASSERT_TRUE(backups.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(backups.readAll().contains("backup taken")) << "the close-time backup";
+
+    for (qint64 pid : started)
+        EXPECT_FALSE(running(pid)) << "pid " << pid << " is still running";
+    EXPECT_TRUE(waitUntil([&] { return ::kill(-group, 0) != 0; }, 5s))
+        << "something of the demo's process group is still running";
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "quorra_updater/announcement_stream.h"
+#include "quorra_updater/ftp_utils.h"
+#include "quorra_updater/home_page.h"
+#include "standin/lib/cloud_documents.h"
+#include "tests/quorra_updater/updater_fixture.h"
+#include "tests/support/async.h"
+#include "tests/support/widgets/screenshot.h"
+#include "tests/support/widgets/widget_test.h"
+#include "velmaro_core/platform/taskbar_progress.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+using namespace velmaro;
+using namespace updatertest;
+using testsupport::waitUntil;
+using Call = TaskbarProgress::Call;
+using State = TaskbarProgress::State;
+
+namespace {
+
+const QString project = QStringLiteral("palestra-prova");
+const QByteArray oldExecutable = "the quorra.exe that works";
+
+// The updater's screen with everything real but the signature check and the
+// taskbar: the announcement stand-in read every 50 ms and pyftpdlib.
+class UpdaterScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ftp.start()) << ftp.lines().join('\n').toStdString();
+        ASSERT_NE(cloud.listen(), 0);
+        folders.writeExecutable(oldExecutable);
+        ftp.putRemote(remote);
+    }
+
+    void start(const QString &password = ftpPassword) {
+        utils = std::make_unique<FtpUtils>(ftp.account(password), taskbar, signatures, publisher);
+        stream = std::make_unique<AnnouncementStream>(
+            &network, AnnouncementStream::Source{cloud.url(), project},
+            std::chrono::milliseconds(50));
+        page = std::make_unique<HomePage>(*stream, *utils);
+        page->resize(1280, 720);
+        QObject::connect(page.get(), &HomePage::closed, [this] { ++closes; });
+        page->showMinimized();
+        testsupport::settle();
+        ASSERT_TRUE(page->isMinimized());
+        // Every state the window takes from now on.
+        watcher = std::make_unique<StateWatcher>(this);
+        page->installEventFilter(watcher.get());
+        stream->start();
+    }
+
+    QString label(const char *name) const {
+        auto *l = page->findChild<QLabel *>(QString::fromUtf8(name));
+        return l && l->isVisible() ? l->text() : QStringLiteral("(hidden)");
+    }
+    bool shown(const char *name) const {
+        auto *w = page->findChild<QWidget *>(QString::fromUtf8(name));
+        return w && w->isVisible();
+    }
+    int retrievals() { return int(ftp.commands().filter("RETR").size()); }
+    void pollsPass(int count = 4) {
+        const int until = cloud.requestCount() + count;
+        ASSERT_TRUE(waitUntil([&] { return cloud.requestCount() >= until; }));
+    }
+
+    struct StateWatcher : QObject {
+        explicit StateWatcher(UpdaterScreen *t) : test(t) {}
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::WindowStateChange && !test->page->isMinimized())
+                test->cameForward = true;
+            return false;
+        }
+        UpdaterScreen *test;
+    };
+
+    const QByteArray remote = patternedBytes(2 * 1024 * 1024 + 3, 9);
+    FtpServer ftp;
+    standin::CloudDocuments cloud{project};
+    Folders folders;
+    QNetworkAccessManager network;
+    RecordingTaskbarProgress taskbar;
+    FakeSignatureCheck signatures;
+    std::unique_ptr<FtpUtils> utils;
+    std::unique_ptr<AnnouncementStream> stream;
+    std::unique_ptr<StateWatcher> watcher;
+    std::unique_ptr<HomePage> page;
+    int closes = 0;
+    bool cameForward = false;
+};
+
+TEST_F(UpdaterScreen, EqualVersionsCloseWithoutShowingTheWindow) {
+    folders.writeVersion("2.3.0");
+    cloud.setText("info", "quorra", "version", "2.3.0");
+    start();
+    ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
+    EXPECT_FALSE(cameForward);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(ftp.commands().isEmpty()); // never even connected
+    EXPECT_TRUE(taskbar.calls().isEmpty());
+    EXPECT_EQ(folders.executableBytes(), oldExecutable);
+}
+
+TEST_F(UpdaterScreen, AVersionFileWithALineEndDownloadsAgainThenCloses) {
+    folders.writeVersion("2.3.0\n");
+    cloud.setText("info", "quorra", "version", "2.3.0");
+    start();
+    ASSERT_TRUE(waitUntil([&] { return closes == 1; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(cameForward);
+    EXPECT_EQ(folders.executableBytes(), remote);
+    EXPECT_EQ(folders.version(), "2.3.0"); // bare, as announced
+    EXPECT_EQ(folders.apiFiles(), (QStringList{"quorra.exe", "version.txt"}));
+    EXPECT_TRUE(taskbar.calls().contains(Call::ofValue(100, 101)));
+    EXPECT_EQ(taskbar.calls().last(), Call::ofState(State::none));
+    EXPECT_EQ(retrievals(), 1);
+}
+
+TEST_F(UpdaterScreen, ARefusedSignInLeavesTheWindowOpenWithTheFailure) {
+    folders.writeVersion("2.3.0");
+    cloud.setText("info", "quorra", "version", "2.4.0");
+    start("sbagliata");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !page->isDownloading() && label("status") != "(hidden)" &&
+                   label("status").startsWith("Exception: ");
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(label("status"), "Exception: The FTP server refused the sign-in: 530 Authentication "
+                               "failed.");
+    EXPECT_EQ(label("title"), "Download del nuovo aggiornamento in corso");
+    EXPECT_EQ(label("version"), "2.4.0");
+    EXPECT_EQ(label("percent"), "0 %");
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(page->isMinimized());
+    EXPECT_EQ(taskbar.calls().last(), Call::ofState(State::error));
+    testsupport::saveScreenshot(page.get(), "quorra_updater_sign_in_refused");
+
+    pollsPass(); // nothing is retried
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(ftp.commands().filter("USER").size(), 1);
+    EXPECT_EQ(folders.executableBytes(), oldExecutable);
+    EXPECT_EQ(folders.version(), "2.3.0");
+}
+
+TEST_F(UpdaterScreen, WithoutAVersionFileNothingIsComparedOrDownloaded) {
+    cloud.setText("info", "quorra", "version", "2.4.0");
+    start();
+    ASSERT_TRUE(waitUntil([&] { return label("message") == "File version.txt non trovato"; }));
+    pollsPass();
+    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(cameForward);
+    EXPECT_TRUE(ftp.commands().isEmpty());
+    EXPECT_FALSE(shown("card"));
+}
+
+TEST_F(UpdaterScreen, WhatItShowsBeforeAndWithoutAnAnnouncement) {
+    folders.writeVersion("2.3.0");
+    start();
+    // Before the first answer: the waiting bar alone.
+    EXPECT_TRUE(shown("loading"));
+    EXPECT_FALSE(shown("card"));
+
+    ASSERT_TRUE(waitUntil([&] { return label("message") == "Nessuna versione annunciata"; }));
+    EXPECT_FALSE(shown("loading"));
+    EXPECT_EQ(closes, 0);
+
+    // A failing read after that keeps what is on screen.
+    cloud.failWith(500);
+    pollsPass();
+    EXPECT_EQ(label("message"), "Nessuna versione annunciata");
+}
+
+TEST_F(UpdaterScreen, AnUnreadableAnnouncementShowsNothing) {
+    folders.writeVersion("2.3.0");
+    cloud.failWith(403);
+    start();
+    pollsPass();
+    for (const char *name : {"loading", "message", "card", "status", "progress"})
+        EXPECT_FALSE(shown(name)) << name;
+    EXPECT_TRUE(ftp.commands().isEmpty());
+    EXPECT_EQ(closes, 0);
+}
+
+TEST_F(UpdaterScreen, AnAnnouncementChangedWhileRunningStartsADownload) {
+    folders.writeVersion("2.3.0");
+    cloud.setText("info", "quorra", "version", "2.4.0");
+    ftp.removeRemote(); // not there yet: this one fails
+    start();
+    ASSERT_TRUE(waitUntil([&] { return label("status").contains("missing on the FTP server"); },
+                          std::chrono::seconds(30)));
+    pollsPass();
+    EXPECT_EQ(ftp.commands().filter("SIZE").size(), 1); // no retry of the same announcement
+
+    ftp.putRemote(remote);
+    cloud.setText("info", "quorra", "version", "2.4.1");
+    ASSERT_TRUE(waitUntil([&] { return closes == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(folders.version(), "2.4.1");
+    EXPECT_EQ(folders.executableBytes(), remote);
+}
+
+TEST_F(UpdaterScreen, AnAnnouncementDuringADownloadWaitsForIt) {
+    folders.writeVersion("2.3.0");
+    cloud.setText("info", "quorra", "version", "2.4.0");
+    signatures.gate = testsupport::Gate::make(); // holds the first download at its last step
+    signatures.next = {CodeSignature::Status::invalid};
+    start();
+    ASSERT_TRUE(waitUntil([&] { return signatures.checked.size() == 1; }));
+
+    cloud.setText("info", "quorra", "version", "2.5.0");
+    pollsPass();
+    EXPECT_TRUE(page->isDownloading());
+    EXPECT_EQ(retrievals(), 1);
+    EXPECT_EQ(label("version"), "2.4.0");
+
+    signatures.gate->open(); // the first fails; then the waiting announcement runs
+    ASSERT_TRUE(waitUntil([&] { return closes == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(retrievals(), 2);
+    EXPECT_EQ(folders.version(), "2.5.0");
+    EXPECT_EQ(folders.executableBytes(), remote);
+}
+
+TEST_F(UpdaterScreen, ScreenshotWhileDownloading) {
+    folders.writeVersion("2.3.0");
+    cloud.setText("info", "quorra", "version", "2.4.0");
+    signatures.gate = testsupport::Gate::make();
+    start();
+    ASSERT_TRUE(waitUntil([&] { return signatures.checked.size() == 1; }));
+    // Half-way through, as the clerk sees it.
+    page->state().setPercentage(42.37);
+    page->state().setStatus("Download started");
+    testsupport::settle();
+    EXPECT_EQ(label("percent"), "42 %");
+    EXPECT_EQ(page->findChild<QProgressBar *>("progress")->value(), 4237);
+    EXPECT_EQ(label("status"), "Download started");
+    testsupport::saveScreenshot(page.get(), "quorra_updater_downloading");
+    signatures.gate->open();
+    ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "tests/quorra_updater/updater_fixture.h"
+
+#include "quorra_updater/file_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace updatertest {
+
+using velmaro::CodeSignature;
+
+namespace {
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "(missing)";
+    return f.readAll();
+}
+} // namespace
+
+QByteArray patternedBytes(qsizetype size, int seed) {
+    QByteArray out(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = char((i * 31 + i / 251 + seed * 7) & 0xff);
+    return out;
+}
+
+bool FtpServer::start() {
+    return _server.start({QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-D"),
+                          QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                          QStringLiteral("0"), QStringLiteral("-d"), _root.path(),
+                          QStringLiteral("-u"), ftpUser, QStringLiteral("-P"), ftpPassword},
+                         QStringLiteral(R"(starting FTP server on 127\.0\.0\.1:(\d+))"));
+}
+
+QStringList FtpServer::lines() {
+    QStringList out;
+    for (const QByteArray &line : _server.lines())
+        out << QString::fromUtf8(line);
+    return out;
+}
+
+QStringList FtpServer::commands() {
+    static const QRegularExpression command(QStringLiteral(R"(\] <- (.*)$)"));
+    QStringList out;
+    for (const QString &line : lines())
+        if (const auto m = command.match(line); m.hasMatch()) out << m.captured(1);
+    return out;
+}
+
+QString FtpServer::remoteFile() const {
+    return QDir(_root.path()).filePath(velmaro::FtpUtils::remotePath);
+}
+
+void FtpServer::putRemote(const QByteArray &bytes) { writeFile(remoteFile(), bytes); }
+
+void FtpServer::removeRemote() { QFile::remove(remoteFile()); }
+
+velmaro::FtpAccount FtpServer::account(const QString &password) const {
+    return {QStringLiteral("127.0.0.1"), _server.port(), ftpUser, password};
+}
+
+QCoro::Task<CodeSignature> FakeSignatureCheck::verify(QString path, QString expected) {
+    checked << path;
+    const CodeSignature::Status verdict = next.isEmpty() ? status : next.takeFirst();
+    co_await testsupport::passThrough(gate);
+    if (verdict == CodeSignature::Status::trusted ||
+        verdict == CodeSignature::Status::otherPublisher)
+        co_return CodeSignature::signedBy(signer, expected);
+    co_return CodeSignature::failure(verdict, QStringLiteral("as the test wants"));
+}
+
+// No "updater" in the temporary folder's own name: the api folder is the
+// working folder with every "updater" replaced.
+Folders::Folders() : _dir(QDir::tempPath() + QStringLiteral("/qu-XXXXXX")) {
+    QDir().mkpath(updater());
+    QDir().mkpath(api());
+    velmaro::FileUtils::executableFolderPath = updater();
+}
+
+QString Folders::updater() const {
+    return QDir(_dir.path()).filePath(QStringLiteral("quorra_updater"));
+}
+QString Folders::api() const { return QDir(_dir.path()).filePath(QStringLiteral("quorra_api")); }
+QString Folders::executable() const { return QDir(api()).filePath(QStringLiteral("quorra.exe")); }
+
+void Folders::writeVersion(const QByteArray &text) {
+    writeFile(QDir(api()).filePath(QStringLiteral("version.txt")), text);
+}
+
+QByteArray Folders::version() const {
+    return readFile(QDir(api()).filePath(QStringLiteral("version.txt")));
+}
+
+void Folders::writeExecutable(const QByteArray &bytes) { writeFile(executable(), bytes); }
+
+QByteArray Folders::executableBytes() const { return readFile(executable()); }
+
+QStringList Folders::apiFiles() const {
+    return QDir(api()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace updatertest

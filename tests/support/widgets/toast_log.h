@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui_kit/controls/text.h"
+#include "ui_kit/feedback/toast_host.h"
+
+#include <QStringList>
+
+namespace testsupport {
+
+// Every toast a window's toast area shows, title and description, in order.
+struct ToastLog {
+    QStringList titles, descriptions;
+
+    explicit ToastLog(uikit::ToastHost *host) {
+        _connection =
+            QObject::connect(host, &uikit::ToastHost::toastShown, host, [this, host](quint64) {
+                QWidget *toast = host->currentToast();
+                auto text = [toast](const char *name) {
+                    auto *t = toast->findChild<uikit::Text *>(QString::fromLatin1(name));
+                    return t ? t->text() : QString();
+                };
+                titles << text("toastTitle");
+                descriptions << text("toastDescription");
+            });
+    }
+    ~ToastLog() { QObject::disconnect(_connection); }
+    ToastLog(const ToastLog &) = delete;
+    ToastLog &operator=(const ToastLog &) = delete;
+
+    bool hasTitle(const QString &title) const { return titles.contains(title); }
+
+private:
+    QMetaObject::Connection _connection;
+};
+
+} // namespace testsupport

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "velmaro/shell/main_window_services.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace uikit {
+class Badge;
+class Button;
+} // namespace uikit
+
+namespace velmaro {
+
+class AccountMenuButton;
+class ShadNavigationBar;
+
+// The main window's left column: the menu, the entrance monitor and new-sale
+// buttons, the sync button, the update button and the account menu.
+class MenuColumn : public QWidget {
+    Q_OBJECT
+public:
+    explicit MenuColumn(MainWindowServices &services, QWidget *parent = nullptr);
+
+    // After a change of the navigation or of the draft: the highlight, the
+    // new-sale button and a new update button. The account menu keeps its state.
+    void rebuild();
+
+    ShadNavigationBar *bar() const { return _bar; }
+    uikit::Button *sorvikButton() const { return _sorvik; }
+    uikit::Button *newSaleButton() const { return _newSale; }
+    uikit::Badge *draftBadge() const { return _draft; }
+    uikit::Button *syncButton() const { return _sync; }
+    QWidget *updateButton() const { return _update; }
+    AccountMenuButton *accountButton() const { return _account; }
+
+    // The entrance monitor's program below the program folder.
+    static QString sorvikPath();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void startSorvik();
+    void placeDraftBadge();
+
+    MainWindowServices &_services;
+    ShadNavigationBar *_bar;
+    uikit::Button *_sorvik;
+    uikit::Button *_newSale;
+    uikit::Badge *_draft;
+    uikit::Button *_sync;
+    QVBoxLayout *_updateSlot;
+    QPointer<QWidget> _update;
+    AccountMenuButton *_account;
+};
+
+} // namespace velmaro
