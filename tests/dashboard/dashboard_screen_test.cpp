@@ -20,6 +20,7 @@
 #include "velmaro/frame/navigation_provider.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/no_items_widget.h"
+#include "velmaro/members/user_list_tile.h"
 #include "velmaro/members/users_filter_provider.h"
 #include "velmaro/members/users_list_provider.h"
 #include "velmaro_core/local/api_service.h"
@@ -292,6 +293,28 @@ TEST_F(DashboardTest, ViewOpensTheMembersPageWithTheFilter) {
         testsupport::runTask(users.list());
         filters.clear();
     }
+}
+
+TEST_F(DashboardTest, DeletingFromTheExpiringListGoesThroughTheMembersList) {
+    auto screen = open();
+    InExpiringUsersList *list = screen->inExpiringUsers();
+    auto *anna = qobject_cast<UserListTile *>(list->listView()->rowWidget(0));
+    ASSERT_NE(anna, nullptr);
+    ASSERT_EQ(anna->member()->name, QStringLiteral("Anna"));
+    takeRequests();
+    QTest::mouseClick(anna->trailingButton(), Qt::LeftButton);
+    uikit::Button *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *b : screen->findChildren<uikit::Button *>())
+            if (b->text() == QStringLiteral("Elimina") && b->isVisible()) confirm = b;
+        return confirm != nullptr;
+    }));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !local.backend.users.find(2); }));
+    EXPECT_EQ(names(users.users()), (QStringList{"Luca", "Giulia", "Mario"}));
+    // The card keeps what it listed until it is built again.
+    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("DELETE /users/2")});
+    EXPECT_EQ(names(list->shownMembers()), (QStringList{"Anna", "Mario"}));
 }
 
 TEST_F(DashboardTest, APageThatIsGoneAsksNothingMore) {

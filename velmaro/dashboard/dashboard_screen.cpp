@@ -10,12 +10,11 @@
 #include "velmaro/dashboard/less_active_users_widget.h"
 #include "velmaro/dashboard/new_subscribers_per_course_bar_chart.h"
 #include "velmaro/frame/navigation_provider.h"
+#include "velmaro/members/reload_members.h"
 #include "velmaro/members/users_filter_provider.h"
 #include "velmaro/members/users_list_provider.h"
 #include "velmaro_core/preferences/secure_storage.h"
-#include "velmaro_core/util/errors.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -97,13 +96,7 @@ void DashboardScreen::openMembers(const UsersFilter &filter) {
         }
     }
     context.filters->selectFilter(filter);
-    [](QCoro::Task<void> load) -> QCoro::Task<void> {
-        try {
-            co_await std::move(load);
-        } catch (const std::exception &e) {
-            qWarning() << "members list with the dashboard's filter:" << errorText(e);
-        }
-    }(context.users->list(filter, std::nullopt));
+    reloadMembers(*context.users, filter, std::nullopt);
 }
 
 } // namespace velmaro

@@ -3,10 +3,9 @@
 #include "ui_kit/controls/select.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/layout/lazy_list_view.h"
-#include "ui_kit/layout/list_row.h"
 #include "velmaro/dashboard/in_expiring_users_model.h"
 #include "velmaro/frame/no_items_widget.h"
-#include "velmaro/frame/user_circle_avatar.h"
+#include "velmaro/members/user_list_tile.h"
 #include "velmaro/members/users_list_provider.h"
 #include "velmaro_core/repositories/user_repository.h"
 #include "velmaro_core/util/errors.h"
@@ -19,8 +18,15 @@ namespace velmaro {
 
 namespace {
 constexpr int kWarningWidth = 250, kDaysWidth = 200;
-// A member row: the avatar of 50 and its marker, with the row's margins.
-constexpr int kRowHeight = 72;
+
+// The height of a member row, measured once on a row that asks nothing.
+int rowHeight() {
+    static const int height = [] {
+        UserListTile probe(std::make_shared<User>(), {.fetchesValidation = false});
+        return std::max(1, probe.sizeHint().height());
+    }();
+    return height;
+}
 } // namespace
 
 const std::vector<ValidationResponseWarnings> &InExpiringUsersList::warnings() {
@@ -105,14 +111,11 @@ void InExpiringUsersList::showMembers(QList<User> members) {
     }
     auto *list = new uikit::LazyListView;
     _model = new InExpiringUsersModel(std::move(members), list);
-    list->setRowHeight(kRowHeight);
+    list->setRowHeight(rowHeight());
     auto *model = _model;
     list->setRowFactory([this, model](int row) -> QWidget * {
-        auto *tile = new uikit::ListRow;
-        tile->addLeading(new UserCircleAvatar(*model->memberAt(row)));
-        tile->setTitle(model->index(row).data().toString());
-        tile->setBorder(true);
-        return tile;
+        return new UserListTile(model->memberAt(row),
+                                {.membersList = &_users, .deleteEnabled = true, .border = true});
     });
     list->setModel(_model);
     _list = list;

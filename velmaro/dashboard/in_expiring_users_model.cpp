@@ -1,5 +1,7 @@
 #include "velmaro/dashboard/in_expiring_users_model.h"
 
+#include "velmaro/members/user_list_tile.h"
+
 namespace velmaro {
 
 InExpiringUsersModel::InExpiringUsersModel(QList<User> members, QObject *parent)
@@ -19,9 +21,7 @@ QVariant InExpiringUsersModel::data(const QModelIndex &index, int role) const {
     const User &u = *_members.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return QStringLiteral("%1 %2")
-            .arg(u.name.value_or(QString()), u.surname.value_or(QString()))
-            .trimmed();
+        return UserListTile::titleOf(u);
     case Qt::UserRole:
         return u.id ? QVariant(*u.id) : QVariant();
     default:

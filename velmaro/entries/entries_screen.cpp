@@ -154,9 +154,7 @@ void EntriesScreen::showEntries(QList<Entry> entries) {
     _listView->setRowHeight(EntryListTile::rowHeight);
     auto *model = _model;
     _listView->setRowFactory([this, model](int row) -> QWidget * {
-        auto *tile = new EntryListTile(model->entryAt(row), _users, false);
-        connect(tile, &EntryListTile::userSheetRequested, this, &EntriesScreen::userSheetRequested);
-        return tile;
+        return new EntryListTile(model->entryAt(row), _users, false);
     });
     _listView->setModel(_model);
     l->addWidget(_listView, 1);
