@@ -9,6 +9,7 @@
 #include "velmaro/frame/update_button.h"
 #include "velmaro/members/users_screen.h"
 #include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/settings/settings_screen.h"
 #include "velmaro/shell/menu_column.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/preferences/backup_preferences_manager.h"
@@ -53,7 +54,8 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
         placeholder(QStringLiteral("Corsi"), QStringLiteral("dumbbell")),
         placeholder(QStringLiteral("Vendite"), QStringLiteral("receipt")),
         placeholder(QStringLiteral("Comunicazioni"), QStringLiteral("send")),
-        placeholder(QStringLiteral("Impostazioni"), QStringLiteral("settings")),
+        {QStringLiteral("Impostazioni"), QStringLiteral("settings"),
+         [] { return new SettingsScreen; }},
     };
     // Reached from the account menu only.
     list[NavigationProvider::settings].shownInBar = false;
