@@ -123,6 +123,11 @@ Json LocalBackend::coursesJson() const {
 }
 
 HttpResponse LocalBackend::handle(const HttpRequest &request) {
+    if (auto it = _failures.find({request.method, request.path});
+        it != _failures.end() && it->second.second > 0) {
+        --it->second.second;
+        return refuse(QStringLiteral("Errore interno del servizio"), it->second.first);
+    }
     // Segments of the encoded path, each decoded on its own, so that an
     // encoded "/" inside an e-mail stays inside its segment.
     const QByteArray encodedPath = request.target.split('?').first();

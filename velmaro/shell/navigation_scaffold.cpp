@@ -1,6 +1,7 @@
 #include "velmaro/shell/navigation_scaffold.h"
 
 #include "ui_kit/layout/separator.h"
+#include "velmaro/courses/courses_screen.h"
 #include "velmaro/frame/navigation_provider.h"
 #include "velmaro/frame/placeholder_page.h"
 #include "velmaro/frame/ui_utils.h"
@@ -46,7 +47,8 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
         placeholder(QStringLiteral("Dashboard"), QStringLiteral("layout-dashboard")),
         placeholder(QStringLiteral("Accessi"), QStringLiteral("door-open")),
         {QStringLiteral("Utenti"), QStringLiteral("users"), [] { return new UsersScreen; }, true},
-        placeholder(QStringLiteral("Corsi"), QStringLiteral("dumbbell")),
+        {QStringLiteral("Corsi"), QStringLiteral("dumbbell"), [] { return new CoursesScreen; },
+         true},
         placeholder(QStringLiteral("Vendite"), QStringLiteral("receipt")),
         placeholder(QStringLiteral("Comunicazioni"), QStringLiteral("send")),
         placeholder(QStringLiteral("Impostazioni"), QStringLiteral("settings")),
