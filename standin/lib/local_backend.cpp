@@ -27,9 +27,12 @@ LocalBackend::LocalBackend(QObject *parent) : QObject(parent), _clock(&Clock::sy
 }
 
 LocalBackend::~LocalBackend() {
-    for (auto &[path, sockets] : _streams)
-        for (auto &s : sockets)
-            if (s) delete s.data();
+    // Deleted without telling the stream lists: a socket's goodbye would
+    // change the list being walked, and could come after the lists are gone.
+    for (QWebSocket *s : findChildren<QWebSocket *>(Qt::FindDirectChildrenOnly)) {
+        s->disconnect(this);
+        delete s;
+    }
 }
 
 void LocalBackend::setFilesFolder(const QString &folder) {

@@ -19,7 +19,7 @@ namespace velmaro {
 namespace {
 // Built outside the coroutines: GCC 12 miscompiles a braced list inside them.
 template <typename T> QList<T> listOf(const T &item) { return QList<T>{item}; }
-constexpr int kBodyPadding = 8 + 24; // the sheet's own margins above and below its body
+constexpr int kTop = 20, kBottom = 20, kSide = 24;
 } // namespace
 
 CourseSheet::CourseSheet(std::shared_ptr<Course> course, CourseServices services, QWidget *context)
@@ -37,6 +37,7 @@ CourseSheet::CourseSheet(std::shared_ptr<Course> course, CourseServices services
     _sectionBox = new QVBoxLayout;
     _sectionBox->setContentsMargins(0, 0, 0, 0);
     row->addLayout(_sectionBox, 9);
+    body()->setContentsMargins(kSide, kTop, kSide, kBottom);
     body()->addWidget(_form, 1);
 
     _saveButton = addAction(QStringLiteral("Salva"));
@@ -137,7 +138,7 @@ void CourseSheet::resizeEvent(QResizeEvent *e) {
     uikit::Sheet::resizeEvent(e);
     const int bodyHeight = std::max(240, height() - windowMargin);
     _form->setFixedHeight(bodyHeight);
-    setExtent(bodyHeight + kBodyPadding + footer()->parentWidget()->sizeHint().height());
+    setExtent(bodyHeight + kTop + kBottom + footer()->parentWidget()->sizeHint().height());
 }
 
 } // namespace velmaro

@@ -37,7 +37,7 @@ PlanListTile::PlanListTile(std::shared_ptr<Plan> plan, QWidget *parent)
     }
 
     auto *badges =
-        uikit::row({_buildBadge(QStringLiteral("euro"), euroPrefix(_plan->price)),
+        uikit::row({_buildBadge(QStringLiteral("wallet"), euroPrefix(_plan->price)),
                     _buildBadge(QStringLiteral("calendar-days"),
                                 QString::number(_plan->validityDays) + QStringLiteral(" giorni")),
                     uikit::Item::fill()},

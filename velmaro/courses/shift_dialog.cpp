@@ -71,9 +71,7 @@ ShiftDialog::ShiftDialog(const Course &course, std::shared_ptr<Shift> shift,
     setCloseButtonVisible(false);
     setFooterGap(16);
 
-    // The title row carries the delete button at its far end.
-    _title = new uikit::Text(titleText(), uikit::TextStyle::h3);
-    auto *titleRow = uikit::row({_title, uikit::Item::fill()}, 12);
+    setTitle(titleText());
     if (_shift->id) {
         _deleteButton =
             uikit::Button::iconOnly(QStringLiteral("trash-2"), uikit::Button::Variant::outline,
@@ -82,9 +80,9 @@ ShiftDialog::ShiftDialog(const Course &course, std::shared_ptr<Shift> shift,
         _deleteButton->setToolTip(QStringLiteral("Elimina turno"));
         _deleteButton->setFocusPolicy(Qt::ClickFocus);
         connect(_deleteButton, &QPushButton::clicked, this, [this] { _delete(); });
-        titleRow->addWidget(_deleteButton);
+        // At the far right of the title, where the close cross would be.
+        titleRow()->insertWidget(1, _deleteButton, 0, Qt::AlignVCenter);
     }
-    body()->addLayout(titleRow);
 
     _start = new uikit::TextField(QStringLiteral("Inizio"));
     _end = new uikit::TextField(QStringLiteral("Fine"));
@@ -163,7 +161,7 @@ ShiftDialog::ShiftDialog(const Course &course, std::shared_ptr<Shift> shift,
             r->addWidget(w, 1, Qt::AlignTop);
         return r;
     };
-    body()->addSpacing(4);
+    body()->addSpacing(12);
     body()->addWidget(groupTitle(QStringLiteral("Informazioni temporali")));
     body()->addLayout(
         rowOf({_start, _end, new uikit::Field(QStringLiteral("Giorno settimana"), _weekday)}));

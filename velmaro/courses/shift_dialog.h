@@ -66,7 +66,6 @@ private:
     int _offsetDays = 0;
     int _offsetHours = 0;
     bool _busy = false;
-    uikit::Text *_title;
     uikit::TextField *_start, *_end, *_name, *_trainer, *_seats, *_days, *_hours;
     uikit::Select *_weekday;
     uikit::Switch *_bookable;
