@@ -100,6 +100,7 @@ void CourseSheet::showSection() {
     }
     _section = _destinations[_selectedIndex].page();
     _sectionBox->addWidget(_section);
+    _section->show();
 }
 
 QCoro::Task<void> CourseSheet::_save() {
