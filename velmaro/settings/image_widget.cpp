@@ -4,6 +4,7 @@
 #include "ui_kit/controls/text.h"
 #include "ui_kit/layout/box_layouts.h"
 #include "ui_kit/theme/bundled_icons.h"
+#include "ui_kit/theme/paint.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/open_file_dialog.h"
 #include "velmaro_core/preferences/preference.h"
@@ -30,20 +31,14 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
         const qreal r = uikit::radius();
-        clip.addRoundedRect(QRectF(rect()), r, r);
-        p.setClipPath(clip);
         if (!_image.isNull()) {
-            // Cover: the picture fills the box, its overflow cut evenly.
-            const QSizeF scaled =
-                QSizeF(_image.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-            const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
-                                scaled.width(), scaled.height());
-            p.drawImage(target, _image);
+            uikit::paintCover(p, QRectF(rect()), _image, r);
             return;
         }
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), r, r);
+        p.setClipPath(clip);
         p.fillRect(rect(), QColor(0, 0, 0, 0x8A));
         // A rim keeps the empty box apart from a dark card.
         p.setPen(QPen(uikit::themeColors().border, 1));

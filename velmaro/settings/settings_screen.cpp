@@ -4,9 +4,9 @@
 #include "ui_kit/layout/page.h"
 #include "ui_kit/layout/separator.h"
 #include "velmaro/frame/package_info.h"
-#include "velmaro/frame/placeholder_page.h"
 #include "velmaro/settings/access_control_section.h"
 #include "velmaro/settings/backend_section.h"
+#include "velmaro/settings/backup_section.h"
 #include "velmaro/settings/comunications_settings_section.h"
 #include "velmaro/settings/sorvik_section.h"
 #include "velmaro/settings/sync_settings_section.h"
@@ -72,10 +72,7 @@ QList<ShadNavigationBarDestination> SettingsScreen::buildDestinations() {
         destination("Sorvik", "monitor",
                     [&s] { return new SorvikSection(*s.sorvik, *s.storage, *s.files); }),
         destination("Backup", "archive",
-                    [] {
-                        return new PlaceholderPage(QStringLiteral("Backup"),
-                                                   QStringLiteral("archive"));
-                    }),
+                    [&s] { return new BackupSection(*s.backup, *s.processes); }),
     };
 }
 
