@@ -7,6 +7,7 @@
 #include "velmaro/frame/update_button.h"
 #include "velmaro/members/users_screen.h"
 #include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/sales/sales_screen.h"
 #include "velmaro/shell/menu_column.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/preferences/backup_preferences_manager.h"
@@ -47,7 +48,8 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
         placeholder(QStringLiteral("Accessi"), QStringLiteral("door-open")),
         {QStringLiteral("Utenti"), QStringLiteral("users"), [] { return new UsersScreen; }, true},
         placeholder(QStringLiteral("Corsi"), QStringLiteral("dumbbell")),
-        placeholder(QStringLiteral("Vendite"), QStringLiteral("receipt")),
+        {QStringLiteral("Vendite"), QStringLiteral("receipt"), [] { return new SalesScreen; },
+         true},
         placeholder(QStringLiteral("Comunicazioni"), QStringLiteral("send")),
         placeholder(QStringLiteral("Impostazioni"), QStringLiteral("settings")),
     };
