@@ -78,7 +78,7 @@ void stop(const QString &service) {
     QElapsedTimer t;
     t.start();
     while (alive(pid) && t.elapsed() < 5000)
-        QThread::msleep(20);
+        QThread::msleep(5);
     if (alive(pid)) ::kill(pid_t(pid), SIGKILL);
 }
 
@@ -118,7 +118,7 @@ QString start(const QString &service, const json &config) {
         if (!alive(pid))
             return QStringLiteral("%1 ended before listening on %2").arg(program).arg(port);
         if (listening(port)) return {};
-        QThread::msleep(50);
+        QThread::msleep(5);
     }
     return QStringLiteral("%1 is not listening on %2 after 15 s").arg(program).arg(port);
 }

@@ -1,0 +1,431 @@
+#include "tests/members/screens/members_fixture.h"
+#include "tests/support/widgets/screenshot.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/checkbox.h"
+#include "ui_kit/controls/select.h"
+#include "ui_kit/fields/text_field.h"
+#include "ui_kit/overlays/dialog.h"
+#include "ui_kit/overlays/popover.h"
+#include "velmaro/campaigns/quorra_send_dialog.h"
+#include "velmaro/frame/csv_utils.h"
+#include "velmaro/frame/ui_utils.h"
+#include "velmaro/members/saved_users_filters_list.h"
+#include "velmaro/members/user_list_tile.h"
+#include "velmaro/members/users_filters_sheet.h"
+#include "velmaro/members/users_list_model.h"
+#include "velmaro/members/users_list_view.h"
+#include "velmaro/members/users_screen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace members_test;
+using namespace std::chrono_literals;
+using velmaro::UserListTile;
+using velmaro::UsersFilter;
+using velmaro::UsersScreen;
+
+namespace {
+
+// A folder picker that answers what the test says.
+class AnsweringPicker : public velmaro::CsvUtils::FolderPicker {
+public:
+    explicit AnsweringPicker(std::optional<QString> answer) : _answer(std::move(answer)) {}
+    std::optional<QString> pickFolder() override { return _answer; }
+
+private:
+    std::optional<QString> _answer;
+};
+
+UsersFilter withEmail() {
+    UsersFilter f;
+    f.name = QStringLiteral("Con email");
+    f.hasEmail = true;
+    return f;
+}
+
+class UsersScreenTest : public MembersTest {
+protected:
+    void TearDown() override {
+        screen.reset();
+        velmaro::CsvUtils::setFolderPicker(nullptr);
+        MembersTest::TearDown();
+    }
+
+    UsersScreen *open() {
+        screen = std::make_unique<UsersScreen>(users, filters, &window);
+        screen->setGeometry(window.rect());
+        screen->show();
+        testsupport::settle();
+        return screen.get();
+    }
+    // Lets the rows in view ask for and receive their validations.
+    bool settleRows() {
+        auto *view = screen->listView();
+        return testsupport::waitUntil([view] {
+            for (int r = view->firstVisibleRow(); r <= view->lastVisibleRow(); ++r)
+                if (!view->tileAt(r) || !view->tileAt(r)->validation()) return false;
+            return true;
+        });
+    }
+    // Waits for the members list requests to reach n and their answers.
+    bool waitRequests(int n) {
+        return testsupport::waitUntil(
+            [&] { return listRequests().size() >= n && !users.isLoading(); });
+    }
+    void type(const QString &text) {
+        QTest::keyClicks(screen->searchField()->lineEdit(), text);
+        testsupport::settle();
+    }
+    void enter() {
+        QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Return);
+        testsupport::settle();
+    }
+    void hoverFilterButton() {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(screen->filterButton(), &enter);
+        testsupport::settle();
+    }
+    static QString filterPairs(const UsersFilter &f) { return f.toQueryParameters(); }
+
+    std::unique_ptr<UsersScreen> screen;
+};
+
+TEST_F(UsersScreenTest, ShowsTheListOrWhatStandsInItsPlace) {
+    open();
+    EXPECT_EQ(screen->body(), UsersScreen::Body::empty);
+
+    auto load = users.list();
+    EXPECT_EQ(screen->body(), UsersScreen::Body::loading);
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(screen->body(), UsersScreen::Body::list);
+    EXPECT_EQ(screen->countLabel()->text(), "60 utenti trovati");
+
+    // Only a screenful of rows is built.
+    auto *view = screen->listView();
+    EXPECT_LE(view->tileCount(), 2 * (view->lastVisibleRow() - view->firstVisibleRow() + 2));
+    ASSERT_TRUE(settleRows());
+    auto *first = view->tileAt(0);
+    const auto &m = *users.users().first();
+    EXPECT_EQ(first->titleLabel()->text(), UserListTile::titleOf(m));
+}
+
+TEST_F(UsersScreenTest, EnterSearchesAndClearingShowsEveryoneAtOnce) {
+    loadAll();
+    open();
+    UsersFilter &inForce = *filters.selectedFilter();
+
+    type("Ros");
+    testsupport::spin(50ms);
+    EXPECT_TRUE(listRequests().isEmpty()) << "typing waits for Enter";
+
+    enter();
+    ASSERT_TRUE(waitRequests(1));
+    EXPECT_EQ(listRequests()[0], "/users?q=Ros&" + filterPairs(inForce));
+
+    // Backspace one letter: still text, nothing happens.
+    QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Backspace);
+    testsupport::spin(50ms);
+    EXPECT_EQ(listRequests().size(), 1);
+
+    screen->searchField()->lineEdit()->selectAll();
+    QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Backspace);
+    ASSERT_TRUE(waitRequests(2));
+    EXPECT_EQ(listRequests()[1], "/users?q=null&" + filterPairs(inForce));
+    EXPECT_EQ(screen->model()->rowCount(), 60);
+}
+
+TEST_F(UsersScreenTest, TheClearBadgeShowsWhileAFilterIsInForceAndReloadsEveryone) {
+    loadAll();
+    open();
+    EXPECT_FALSE(screen->isClearBadgeShown());
+    EXPECT_FALSE(screen->clearBadge()->isVisible());
+
+    filters.selectFilter(withEmail());
+    EXPECT_TRUE(screen->clearBadge()->isVisible());
+    // It sits on the top right corner of "Filtra".
+    const QRect button = screen->filterButton()->rect().translated(
+        screen->filterButton()->mapTo(screen.get(), QPoint()));
+    EXPECT_TRUE(screen->clearBadge()->geometry().contains(button.topRight()));
+
+    type("Rossi");
+    click(screen->clearBadge());
+    ASSERT_TRUE(waitRequests(1));
+    EXPECT_EQ(listRequests(), QStringList{"/users?q=null"});
+    EXPECT_TRUE(filters.selectedFilter()->isClear());
+    EXPECT_FALSE(screen->clearBadge()->isVisible());
+    EXPECT_EQ(screen->searchField()->text(), "Rossi");
+}
+
+// However the filter sheet closes, the list follows the filter and the search.
+struct CloseCase {
+    const char *name;
+    std::function<void(velmaro::UsersFiltersSheet *)> close;
+};
+void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.name; }
+
+class SheetClosing : public UsersScreenTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(SheetClosing, ReloadsWithTheFilterAndTheSearch) {
+    loadAll();
+    open();
+    type("Bi");
+    click(screen->filterButton());
+    auto *sheet = qobject_cast<velmaro::UsersFiltersSheet *>(uikit::Overlay::topmost(&window));
+    ASSERT_NE(sheet, nullptr);
+    click(sheet->flagBox("Email"));
+    EXPECT_TRUE(listRequests().isEmpty()) << "nothing reloads while the sheet is open";
+
+    GetParam().close(sheet);
+    ASSERT_TRUE(waitRequests(1));
+    EXPECT_EQ(uikit::Overlay::topmost(&window), nullptr);
+    UsersFilter expected;
+    expected.hasEmail = true;
+    EXPECT_EQ(listRequests(), QStringList{"/users?q=Bi&" + filterPairs(expected)});
+    EXPECT_TRUE(screen->isClearBadgeShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SheetClosing,
+    ::testing::Values(CloseCase{"applica", [](auto *s) { click(s->applyButton()); }},
+                      CloseCase{"click_outside", [](auto *s) { click(s, QPoint(20, 300)); }},
+                      CloseCase{"escape",
+                                [](auto *s) {
+                                    QTest::keyClick(QApplication::focusWidget()
+                                                        ? QApplication::focusWidget()
+                                                        : static_cast<QWidget *>(s),
+                                                    Qt::Key_Escape);
+                                    testsupport::settle();
+                                }}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(UsersScreenTest, HoveringFiltraShowsTheSavedFiltersToPickFrom) {
+    filters.selectFilter(withEmail());
+    filters.saveSelectedFilter();
+    filters.clear();
+    loadAll();
+    open();
+    type("Ma");
+
+    hoverFilterButton();
+    auto *popover = screen->savedFiltersPopover();
+    ASSERT_TRUE(popover->isOpen());
+    auto *list = screen->popoverFilters();
+    ASSERT_EQ(list->chips().size(), 1);
+    EXPECT_TRUE(list->deleteButtons().isEmpty());
+
+    click(list->chips()[0]);
+    ASSERT_TRUE(waitRequests(1));
+    EXPECT_EQ(filters.selectedFilter(), filters.savedFilters()[0]) << "the saved object itself";
+    EXPECT_EQ(listRequests()[0], "/users?q=Ma&" + filterPairs(withEmail()));
+    EXPECT_TRUE(list->isChipSelected(0));
+
+    // A tap on the filter in force clears it.
+    click(list->chips()[0]);
+    ASSERT_TRUE(waitRequests(2));
+    EXPECT_EQ(listRequests()[1], "/users?q=Ma");
+    EXPECT_TRUE(filters.selectedFilter()->isClear());
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(popover, &leave);
+    EXPECT_FALSE(popover->isOpen());
+}
+
+TEST_F(UsersScreenTest, ExportWritesEveryListedMember) {
+    loadAll();
+    open();
+    QTemporaryDir folder;
+    velmaro::CsvUtils::setFolderPicker(std::make_unique<AnsweringPicker>(folder.path()));
+
+    click(screen->exportButton());
+
+    EXPECT_EQ(toastTexts(), QStringList{"Esportazione terminata con successo"});
+    QFile file(QDir(folder.path()).filePath("Utenti.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 61);
+    EXPECT_TRUE(lines[0].startsWith("id,name,surname,birthday,"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"%1\",").arg(*users.users().first()->id)));
+}
+
+// Every failure of the export ends in the same toast.
+struct ExportFailure {
+    const char *name;
+    bool members;
+    bool cancel;
+};
+void PrintTo(const ExportFailure &c, std::ostream *os) { *os << c.name; }
+
+class ExportFailures : public UsersScreenTest,
+                       public ::testing::WithParamInterface<ExportFailure> {};
+
+TEST_P(ExportFailures, ShowTheErrorToast) {
+    if (GetParam().members) loadAll();
+    open();
+    QTemporaryDir folder;
+    velmaro::CsvUtils::setFolderPicker(std::make_unique<AnsweringPicker>(
+        GetParam().cancel ? std::nullopt : std::optional<QString>(folder.path())));
+
+    click(screen->exportButton());
+
+    EXPECT_EQ(toastTexts(), (QStringList{QString::fromUtf8(velmaro::UiUtils::destructiveTitle),
+                                         "Errore durante l'esportazione"}));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportFailures,
+                         ::testing::Values(ExportFailure{"empty_list", false, false},
+                                           ExportFailure{"picker_cancelled", true, true}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(UsersScreenTest, DeletingAfterConfirmationRemovesTheMember) {
+    loadAll();
+    open();
+    ASSERT_TRUE(settleRows());
+    const int id = *users.users()[1]->id;
+    auto *tile = screen->listView()->tileAt(1);
+
+    // Dismissed: nothing goes.
+    click(tile->trailingButton());
+    auto *dialog = qobject_cast<uikit::Dialog *>(uikit::Overlay::topmost(&window));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->descriptionLabel()->text(), QString::fromUtf8(UserListTile::deleteText));
+    dialog->dismiss();
+    testsupport::settle();
+    EXPECT_EQ(requestsTo("/users/"), 0);
+
+    click(tile->trailingButton());
+    dialog = qobject_cast<uikit::Dialog *>(uikit::Overlay::topmost(&window));
+    ASSERT_NE(dialog, nullptr);
+    uikit::Button *elimina = nullptr;
+    for (auto *b : dialog->findChildren<uikit::Button *>())
+        if (b->text() == "Elimina") elimina = b;
+    ASSERT_NE(elimina, nullptr);
+    click(elimina);
+
+    EXPECT_EQ(screen->countLabel()->text(), "59 utenti trovati");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !local.backend.users.find(id); }));
+    EXPECT_NE(screen->listView()->tileAt(1)->member()->id, id);
+}
+
+TEST_F(UsersScreenTest, LeavingResetsTheFilterAQuarterSecondLater) {
+    loadAll();
+    filters.selectFilter(withEmail());
+    open();
+    screen.reset();
+
+    // Back within 250 ms: the filter is still in force.
+    testsupport::spin(100ms);
+    open();
+    EXPECT_TRUE(screen->isClearBadgeShown());
+    EXPECT_TRUE(listRequests().isEmpty());
+
+    ASSERT_TRUE(waitRequests(1));
+    EXPECT_EQ(listRequests(), QStringList{"/users?q=null"});
+    EXPECT_TRUE(filters.selectedFilter()->isClear());
+    EXPECT_FALSE(screen->isClearBadgeShown());
+    EXPECT_EQ(screen->model()->rowCount(), 60);
+}
+
+TEST_F(UsersScreenTest, TheListKeepsItsScrollPositionAcrossPages) {
+    loadAll();
+    open();
+    auto *bar = screen->listView()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int offset = bar->value();
+    ASSERT_GT(offset, 0);
+    screen.reset();
+    open();
+    testsupport::settle();
+    EXPECT_EQ(screen->listView()->scrollOffset(), offset);
+    screen->listView()->verticalScrollBar()->setValue(0);
+}
+
+TEST_F(UsersScreenTest, NuovoInvioOpensTheMessageForTheListedMembers) {
+    loadAll();
+    open();
+    click(screen->sendButton());
+    EXPECT_NE(qobject_cast<velmaro::QuorraSendDialog *>(uikit::Overlay::topmost(&window)), nullptr);
+}
+
+TEST_F(UsersScreenTest, WithoutAMemberSheetNuovoUtenteAndARowTapDoNothing) {
+    loadAll();
+    open();
+    click(screen->newMemberButton());
+    ASSERT_TRUE(settleRows());
+    click(screen->listView()->tileAt(0), QPoint(300, 20));
+    testsupport::spin(50ms);
+    EXPECT_EQ(uikit::Overlay::topmost(&window), nullptr);
+    EXPECT_TRUE(listRequests().isEmpty());
+}
+
+TEST_F(UsersScreenTest, ScreenshotLight) {
+    loadAll();
+    open();
+    ASSERT_TRUE(settleRows());
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "users_screen")));
+}
+
+TEST_F(UsersScreenTest, ScreenshotDark) {
+    testsupport::useKit(velmaro::darkTheme());
+    loadAll();
+    filters.selectFilter(withEmail());
+    open();
+    ASSERT_TRUE(settleRows());
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "users_screen_dark")));
+}
+
+TEST_F(UsersScreenTest, ScreenshotFiltersSheet) {
+    UsersFilter saved = withEmail();
+    filters.selectFilter(saved);
+    filters.saveSelectedFilter();
+    filters.clear();
+    loadAll();
+    open();
+    ASSERT_TRUE(settleRows());
+    click(screen->filterButton());
+    auto *sheet = qobject_cast<velmaro::UsersFiltersSheet *>(uikit::Overlay::topmost(&window));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->courseSelect() != nullptr; }));
+    click(sheet->flagBox("Cellulare"));
+    sheet->statusSelect()->openList();
+    sheet->statusSelect()->choose(1);
+    testsupport::settle();
+    click(sheet->warningBoxes()[4]);
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "users_filters_sheet")));
+
+    QTest::keyClicks(sheet->ageFromField()->lineEdit(), "18");
+    QTest::keyClicks(sheet->ageToField()->lineEdit(), "35");
+    auto *scroll = sheet->findChild<QScrollArea *>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "users_filters_sheet_bottom")));
+}
+
+TEST_F(UsersScreenTest, ScreenshotSavedFiltersPopover) {
+    for (const auto &[name, set] :
+         std::initializer_list<std::pair<QString, std::function<void(UsersFilter &)>>>{
+             {"Con email", [](UsersFilter &f) { f.hasEmail = true; }},
+             {"Nuovi iscritti", [](UsersFilter &f) { f.creation = 30; }},
+             {"Scaduti", [](UsersFilter &f) {
+                  f.validationResponseWarnings = velmaro::ValidationResult::associatedWarningsOf(
+                      velmaro::ValidationResponse::notValid);
+              }}}) {
+        UsersFilter f;
+        f.name = name;
+        set(f);
+        filters.selectFilter(f);
+        filters.saveSelectedFilter();
+    }
+    filters.selectFilter(filters.savedFilters()[1]);
+    loadAll();
+    open();
+    ASSERT_TRUE(settleRows());
+    hoverFilterButton();
+    ASSERT_TRUE(screen->savedFiltersPopover()->isOpen());
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "users_saved_filters_popover")));
+}
+
+} // namespace
