@@ -30,14 +30,16 @@ QString PaymentStatusBadge::label(int completed) {
 }
 
 QColor PaymentStatusBadge::color(int completed) {
+    // Shades dark enough (light theme) or light enough (dark theme) for a
+    // small label on its own 10 % fill.
     const bool dark = uikit::Theme::instance().isDark();
     switch (completed) {
     case 1:
-        return dark ? QColor(0x4ade80) : QColor(0x15803d);
+        return dark ? QColor(0x4ade80) : QColor(0x166534);
     case 2:
-        return dark ? QColor(0xfb923c) : QColor(0xc2410c);
+        return dark ? QColor(0xfb923c) : QColor(0x9a3412);
     default:
-        return uikit::themeColors().destructiveText;
+        return dark ? uikit::themeColors().destructiveText : QColor(0xb91c1c);
     }
 }
 

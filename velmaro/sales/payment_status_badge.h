@@ -5,7 +5,7 @@
 namespace velmaro {
 
 // A sale's payment state: "Saldata" in green, "Saldata in parte" in orange,
-// "In sospeso" in the destructive colour, each on a 10 % fill of its colour.
+// "In sospeso" in red, each on a 10 % fill of its colour.
 class PaymentStatusBadge : public uikit::Badge {
     Q_OBJECT
 public:

@@ -2,8 +2,8 @@
 
 #include "ui_kit/fields/text_field.h"
 #include "velmaro/frame/money_format.h"
-#include "velmaro/frame/money_input_formatter.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/sales/money_field.h"
 #include "velmaro_core/repositories/product_repository.h"
 
 #include <QLineEdit>
@@ -20,6 +20,7 @@ ProductDialog::ProductDialog(QWidget *context, std::shared_ptr<Product> product)
     setDescription(_isNew ? QStringLiteral("Aggiungi un nuovo prodotto")
                           : QStringLiteral("Modifica i dettagli di un prodotto esistente"));
     body()->setSpacing(15);
+    body()->setContentsMargins(0, 18, 0, 0);
 
     _name = new uikit::TextField(QStringLiteral("Nome prodotto"));
     _name->setText(_product->name);
@@ -35,11 +36,9 @@ ProductDialog::ProductDialog(QWidget *context, std::shared_ptr<Product> product)
 
     _price = new uikit::TextField(QStringLiteral("Prezzo"));
     _price->setText(shortestNumber(_product->price));
-    _price->setInputFormatter(moneyInputFormatter);
-    _price->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(_price, &uikit::TextField::textEdited, this, [this](const QString &) {
-        // The amount the field shows once formatted; a cleared field is 0.
-        _product->price = fromCents(parseMoneyInput(_price->text()).value_or(0));
+    makeMoneyField(_price, [this](std::optional<qint64> cents) {
+        // A cleared field is 0.
+        _product->price = fromCents(cents.value_or(0));
     });
     body()->addWidget(_price);
 
@@ -48,7 +47,7 @@ ProductDialog::ProductDialog(QWidget *context, std::shared_ptr<Product> product)
     connect(this, &uikit::Overlay::opened, this, [this] { _name->lineEdit()->setFocus(); });
 }
 
-QCoro::Task<void> ProductDialog::open(QWidget *context, std::shared_ptr<Product> product) {
+QCoro::Task<void> ProductDialog::present(QWidget *context, std::shared_ptr<Product> product) {
     auto *dialog = new ProductDialog(context, std::move(product));
     co_await dialog->openAndWait();
 }

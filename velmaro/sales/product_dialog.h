@@ -23,7 +23,7 @@ public:
     ProductDialog(QWidget *context, std::shared_ptr<Product> product);
 
     // Opens it and resolves when it has closed, in whatever way.
-    static QCoro::Task<void> open(QWidget *context, std::shared_ptr<Product> product);
+    static QCoro::Task<void> present(QWidget *context, std::shared_ptr<Product> product);
 
     const std::shared_ptr<Product> &product() const { return _product; }
     bool isNew() const { return _isNew; }

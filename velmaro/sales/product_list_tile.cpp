@@ -104,7 +104,7 @@ ProductListTile::ProductListTile(std::shared_ptr<Product> product, std::function
 
 QCoro::Task<void> ProductListTile::openDialog() {
     const std::function<void()> changed = _onChanged;
-    co_await ProductDialog::open(this, _product);
+    co_await ProductDialog::present(this, _product);
     if (changed) changed();
 }
 

@@ -56,7 +56,7 @@ ProductsSheet::ProductsSheet(QWidget *context) : uikit::Sheet(context, Side::bot
     reload();
 }
 
-QCoro::Task<void> ProductsSheet::open(QWidget *context) {
+QCoro::Task<void> ProductsSheet::present(QWidget *context) {
     auto *sheet = new ProductsSheet(context);
     co_await sheet->openAndWait();
 }
@@ -114,7 +114,7 @@ void ProductsSheet::showState(QWidget *content, State state) {
 
 QCoro::Task<void> ProductsSheet::createProduct() {
     QPointer<ProductsSheet> self(this);
-    co_await ProductDialog::open(this, nullptr);
+    co_await ProductDialog::present(this, nullptr);
     if (self) reload();
 }
 

@@ -21,7 +21,7 @@ class ProductsSheet : public uikit::Sheet {
 public:
     explicit ProductsSheet(QWidget *context);
 
-    static QCoro::Task<void> open(QWidget *context);
+    static QCoro::Task<void> present(QWidget *context);
 
     enum class State { loading, failed, empty, list };
     State state() const { return _state; }

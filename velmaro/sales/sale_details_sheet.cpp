@@ -3,10 +3,9 @@
 #include "ui_kit/controls/icon.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/layout/card.h"
-#include "ui_kit/layout/list_row.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/frame/user_circle_avatar.h"
+#include "velmaro/members/user_list_tile.h"
 #include "velmaro/sales/installments_badge.h"
 #include "velmaro/sales/note_card.h"
 #include "velmaro/sales/payment_method_tiles.h"
@@ -28,15 +27,6 @@ namespace velmaro {
 namespace {
 
 constexpr int kSectionGap = 20;
-
-QWidget *memberRow(std::shared_ptr<User> member) {
-    auto *row = new uikit::ListRow;
-    row->addLeading(new UserCircleAvatar(*member));
-    row->setTitle(
-        (member->name.value_or(QString()) + QLatin1Char(' ') + member->surname.value_or(QString()))
-            .trimmed());
-    return row;
-}
 
 // A card's title row with an icon before the title and a widget at its end.
 QWidget *cardHeader(const QString &icon, const QString &title, const QString &text,
@@ -122,7 +112,7 @@ QString SaleDetailsSheet::titleFor(const Sale &sale) {
            (sale.id ? QString::number(*sale.id) : QStringLiteral("-"));
 }
 
-QCoro::Task<void> SaleDetailsSheet::open(QWidget *context, std::shared_ptr<Sale> sale) {
+QCoro::Task<void> SaleDetailsSheet::present(QWidget *context, std::shared_ptr<Sale> sale) {
     auto *sheet = new SaleDetailsSheet(context, std::move(sale));
     co_await sheet->openAndWait();
 }
@@ -166,7 +156,7 @@ QCoro::Task<void> SaleDetailsSheet::loadMember() {
     delete waiting;
     if (member) {
         _memberState = MemberState::found;
-        _memberCard->body()->insertWidget(1, memberRow(std::make_shared<User>(*member)));
+        _memberCard->body()->insertWidget(1, new UserListTile(std::make_shared<User>(*member), {}));
     } else {
         _memberState = MemberState::failed;
         _memberCard->body()->insertWidget(

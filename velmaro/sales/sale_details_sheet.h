@@ -29,7 +29,7 @@ public:
     SaleDetailsSheet(QWidget *context, std::shared_ptr<Sale> sale);
 
     // Opens it and resolves when it has closed, in whatever way.
-    static QCoro::Task<void> open(QWidget *context, std::shared_ptr<Sale> sale);
+    static QCoro::Task<void> present(QWidget *context, std::shared_ptr<Sale> sale);
 
     // "Dettagli Vendita #12" ("#-" for a sale without an id).
     static QString titleFor(const Sale &sale);

@@ -6,8 +6,8 @@
 #include "ui_kit/fields/text_field.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/money_format.h"
-#include "velmaro/frame/money_input_formatter.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
+#include "velmaro/sales/money_field.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -124,15 +124,12 @@ SaleInstallmentsEditor::Row SaleInstallmentsEditor::buildRow(int index) {
     row->setSpacing(kRowGap);
 
     parts.amount = new uikit::TextField(QStringLiteral("Importo"));
-    parts.amount->setInputFormatter(moneyInputFormatter);
-    parts.amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     parts.amount->setText(formatMoneyInput(toCents(item.total)));
     parts.amount->setEnabled(!_p.readOnly);
-    connect(parts.amount, &uikit::TextField::textEdited, this, [this, index](const QString &) {
-        auto *field = _rowParts.value(index).amount;
-        if (!field || index >= list().size()) return;
-        // The amount the field shows after the formatter; an empty field is 0.
-        list()[index].total = fromCents(parseMoneyInput(field->text()).value_or(0));
+    makeMoneyField(parts.amount, [this, index](std::optional<qint64> cents) {
+        if (index >= list().size()) return;
+        // An empty field is 0.
+        list()[index].total = fromCents(cents.value_or(0));
         changed();
     });
     row->addWidget(parts.amount, 2, Qt::AlignBottom);
@@ -143,8 +140,10 @@ SaleInstallmentsEditor::Row SaleInstallmentsEditor::buildRow(int index) {
     date.quickButtons = true;
     date.label = QStringLiteral("Scadenza");
     date.onChanged = [this, index](std::optional<DateTime> picked) {
-        // Clearing the field leaves the due date as it was.
+        // Clearing the field leaves the due date as it was; so does leaving
+        // it on the same day (the field holds days, a due date may hold a time).
         if (!picked || index >= list().size()) return;
+        if (picked->toLocal().date() == list()[index].expiration.toLocal().date()) return;
         list()[index].expiration = *picked;
         changed();
     };

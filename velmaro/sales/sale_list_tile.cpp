@@ -33,6 +33,7 @@ public:
     explicit SaleNumber(const QString &text) : uikit::Text(text, uikit::TextStyle::small) {
         setWeight(QFont::Bold);
         setContentsMargins(6, 2, 6, 2);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
 protected:
@@ -62,8 +63,9 @@ SaleListTile::SaleListTile(std::shared_ptr<Sale> sale, std::function<void()> onC
     // Number, date, member and badges: four sixths of the width.
     auto *left = new QHBoxLayout;
     left->setSpacing(6);
-    left->addWidget(new SaleNumber(
-        QStringLiteral("#") + (_sale->id ? QString::number(*_sale->id) : QStringLiteral("-"))));
+    left->addWidget(new SaleNumber(QStringLiteral("#") +
+                                   (_sale->id ? QString::number(*_sale->id) : QStringLiteral("-"))),
+                    0, Qt::AlignVCenter);
     left->addSpacing(4);
     left->addWidget(new uikit::Icon(QStringLiteral("calendar"), 14, uikit::Role::mutedForeground));
     auto *date = new uikit::Text(
@@ -154,7 +156,7 @@ QCoro::Task<void> SaleListTile::openDetails() {
     QPointer<SaleListTile> self(this);
     // The list may rebuild its rows meanwhile: the action outlives this row.
     const std::function<void()> changed = _onChanged;
-    co_await SaleDetailsSheet::open(this, _sale);
+    co_await SaleDetailsSheet::present(this, _sale);
     if (changed) changed();
 }
 

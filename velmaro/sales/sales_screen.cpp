@@ -274,6 +274,6 @@ QCoro::Task<void> SalesScreen::exportSales() {
     if (button) button->setLoading(false);
 }
 
-QCoro::Task<void> SalesScreen::openProducts() { co_await ProductsSheet::open(this); }
+QCoro::Task<void> SalesScreen::openProducts() { co_await ProductsSheet::present(this); }
 
 } // namespace velmaro
