@@ -11,11 +11,10 @@
 #include <functional>
 #include <memory>
 
-class QHBoxLayout;
-
 namespace uikit {
+class Badge;
 class Button;
-class Text;
+class Shimmer;
 } // namespace uikit
 
 namespace velmaro {
@@ -23,7 +22,8 @@ namespace velmaro {
 // One saved sale: its number, date, member, payment badges and total, and a
 // delete button. A tap opens the sale's details on the same sale object; the
 // change action runs when they close and after a deletion, so the owner
-// reloads its list.
+// reloads its list. The row paints its texts itself: a list builds a dozen
+// of them at every scroll.
 class SaleListTile : public ClickableRow {
     Q_OBJECT
 public:
@@ -32,11 +32,15 @@ public:
 
     const std::shared_ptr<Sale> &sale() const { return _sale; }
     // The member's name as shown; empty while it is read.
-    QString memberText() const;
-    bool isMemberLoading() const { return _memberLoading; }
+    QString memberText() const { return _member; }
+    bool isMemberLoading() const { return _shimmer != nullptr; }
     uikit::Button *deleteButton() const { return _delete; }
     // The texts of the badges, in order.
     QStringList badgeTexts() const;
+    // "#12", the date and the total as the row writes them.
+    QString numberText() const { return _number; }
+    QString dateText() const { return _date; }
+    QString totalText() const { return _total; }
 
     // Every row has this height, so long lists are built lazily.
     static constexpr int rowHeight = 62;
@@ -49,16 +53,25 @@ public:
     // The confirmation, the deletion, then the change action.
     QCoro::Task<void> confirmDelete();
 
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
 private:
     QCoro::Task<void> loadMember();
+    // Where the painted parts and the child widgets go at the current width.
+    struct Geometry {
+        QRect number, dateIcon, date, memberIcon, member, totalCaption, total;
+    };
+    Geometry geometry() const;
+    void placeChildren();
 
     std::shared_ptr<Sale> _sale;
     std::function<void()> _onChanged;
-    QHBoxLayout *_memberSlot;
-    QWidget *_memberShown = nullptr;
-    QWidget *_badges;
+    QString _number, _date, _total, _member;
+    QList<uikit::Badge *> _badges;
+    uikit::Shimmer *_shimmer;
     uikit::Button *_delete;
-    bool _memberLoading = true;
 };
 
 } // namespace velmaro
