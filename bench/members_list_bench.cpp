@@ -1,16 +1,16 @@
-// The members page with 20,000 members, three figures, each round after
-// round, wall time, with the median and the spread (lowest and highest round)
-// in the counters:
+// The members page with 20,000 members: three figures, round after round,
+// wall time, each with its median and spread (lowest and highest round):
 // - "shown": from asking for the list to the page painted with its rows,
 //   divided by the repository's fetch and decode of the same list, the two
-//   alternating in one loop, in turns. Argument 0 asks the local backend stand-in,
+//   alternating in one loop. Argument 0 asks the local backend stand-in,
 //   which builds its answer each time; argument 1 a server replaying that
 //   answer, so that only the program's side counts.
 // - "scroll": the list scrolled from top to bottom a page at a time, each
 //   page laid out and painted; the time per page.
 // - "memory": resident memory of a page showing the 20,000 members minus
-//   that of the same page empty, each measured in a process of its own, the
-//   two kinds alternating.
+//   that of the same page empty, each in a process of its own, the two
+//   alternating; beside it, what the allocator hands back when asked and the
+//   heap the program holds.
 #include "bench/side_by_side.h"
 #include "standin/lib/demo_data.h"
 #include "standin/lib/local_backend.h"
@@ -42,6 +42,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <vector>
 
@@ -264,8 +265,9 @@ double residentMB() {
     return 0;
 }
 
-// One page in a process of its own: prints its resident memory, as it stands
-// and after the allocator has handed back what it keeps free.
+// One page in a process of its own: prints its resident memory as it stands,
+// then after the allocator has handed back what it keeps free, and the heap
+// memory in use.
 int childMain(int argc, char **argv, bool withMembers, quint16 port, const QString &certificate) {
     QApplication app(argc, argv);
     uikit::initialize(lightTheme());
@@ -282,8 +284,10 @@ int childMain(int argc, char **argv, bool withMembers, quint16 port, const QStri
         testsupport::spin(400ms);
         page.settle();
         const double rss = residentMB();
+        const struct mallinfo2 heap = mallinfo2();
+        const double inUse = double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
         malloc_trim(0);
-        printf("%.3f %.3f %d\n", rss, residentMB(), int(page.users.users().size()));
+        printf("%.3f %.3f %.3f %d\n", rss, residentMB(), inUse, int(page.users.users().size()));
         fflush(stdout);
     }
     return 0;
@@ -300,20 +304,32 @@ void BM_ResidentMemoryOfTheList(benchmark::State &state) {
         // The stand-in answers from this process's event loop.
         testsupport::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 60s);
         const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
-        if (out.size() != 3 || out[2].toInt() != (withMembers ? members : 0))
+        if (out.size() != 4 || out[3].toInt() != (withMembers ? members : 0))
             state.SkipWithError("child page failed");
-        return std::pair{out.value(0).toDouble(), out.value(1).toDouble()};
+        return std::array{out.value(0).toDouble(), out.value(1).toDouble(),
+                          out.value(2).toDouble()};
     };
-    std::vector<double> deltas, trimmed, emptyMB;
+    std::vector<double> deltas, trimmed, inUse, emptyMB;
+    bool emptyFirst = true;
     for (auto _ : state) {
-        const auto empty = measure(false);
-        const auto full = measure(true);
-        deltas.push_back(full.first - empty.first);
-        trimmed.push_back(full.second - empty.second);
-        emptyMB.push_back(empty.first);
+        std::array<double, 3> empty{}, full{};
+        if (emptyFirst) {
+            empty = measure(false);
+            full = measure(true);
+        } else {
+            full = measure(true);
+            empty = measure(false);
+        }
+        emptyFirst = !emptyFirst;
+        deltas.push_back(full[0] - empty[0]);
+        trimmed.push_back(full[1] - empty[1]);
+        inUse.push_back(full[2] - empty[2]);
+        emptyMB.push_back(empty[0]);
     }
     spread(state, "delta_MB", deltas);
+    // What the allocator hands back when asked, and what the program holds.
     spread(state, "delta_trimmed_MB", trimmed);
+    spread(state, "delta_heap_in_use_MB", inUse);
     state.counters["empty_page_MB_median"] = median(emptyMB);
 }
 BENCHMARK(BM_ResidentMemoryOfTheList)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

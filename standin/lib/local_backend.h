@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <map>
 #include <optional>
@@ -126,7 +127,9 @@ private:
     HttpResponse gateRoute(const HttpRequest &r, const QStringList &s);
 
     QList<velmaro::User> listUsers(const HttpRequest &r) const;
-    bool matchesFilter(const velmaro::User &user, const velmaro::UsersFilter &filter) const;
+    // activeSince: the members with an entry within the filter's idle days.
+    bool matchesFilter(const velmaro::User &user, const velmaro::UsersFilter &filter,
+                       const QSet<int> &activeSince) const;
     std::optional<QString> resolveFile(const QString &storedPath) const;
     void coursesChanged();
     void onSocket(QWebSocket *socket);

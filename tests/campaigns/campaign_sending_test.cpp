@@ -523,8 +523,16 @@ TEST_F(CampaignSending, NoServerListening) {
         << error.toStdString();
 }
 
+constexpr int slowReplyMs = 150;
+
 TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsService) {
-    startMailServer();
+    // The server takes its time over each message, so that a send that waits
+    // for it on the event loop would stall the loop far longer than a busy
+    // machine ever does.
+    ASSERT_TRUE(smtp.start(SmtpServer::Mode::starttls, campaigntest::trustedCertificate(),
+                           {refused.email.value()}, slowReplyMs))
+        << smtp.output().join('\n').toStdString();
+    configureMail(smtp.port(), false);
     std::vector<ComunicationUser> users;
     for (int i = 0; i < 50; ++i)
         users.push_back(member("Socio", QStringLiteral("socio%1@x.it").arg(i)));
@@ -551,7 +559,8 @@ TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsServ
     EXPECT_EQ(smtp.mails(50).size(), 50);
     EXPECT_EQ(runTask(repository().get(*campaign.id)).success, 50);
     EXPECT_GT(ticks, 10);
-    EXPECT_LT(longestGap, 50) << "the event loop was blocked for " << longestGap << " ms";
+    EXPECT_LT(longestGap, slowReplyMs - 20)
+        << "the event loop was blocked for " << longestGap << " ms";
 }
 
 TEST_F(CampaignSending, TwoCampaignsSentAtOnceEachWriteTheirOwn) {

@@ -131,4 +131,40 @@ TEST(DateTime, LocalTimeIsTheSystemsConversion) {
     EXPECT_GT(checked, 0);
 }
 
+// Written texts come from the same cached periods: every instant, the clock
+// changes and long-past and far-off years included, reads as the system's
+// own local time (and UTC as Qt's calendar) would write it.
+TEST(DateTime, WrittenLocalTimeIsTheSystemsConversion) {
+    std::vector<qint64> instants;
+    const qint64 hour = 3600 * 1000;
+    for (qint64 ms = QDateTime(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+         ms < QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+         ms += 8221 * 1000)
+        instants.push_back(ms + 250);
+    for (qint64 ms = QDateTime(QDate(1960, 1, 1), QTime(3, 7), Qt::UTC).toMSecsSinceEpoch();
+         ms < QDateTime(QDate(2045, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+         ms += 7 * 24 * hour + hour + 1017)
+        instants.push_back(ms);
+    for (const QDate day : {QDate(2024, 3, 31), QDate(2024, 10, 27), QDate(1980, 4, 6),
+                            QDate(1980, 9, 28), QDate(2037, 3, 29), QDate(2037, 10, 25)}) {
+        const qint64 start = QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        for (int minutes = 0; minutes < 6 * 60; minutes += 10)
+            instants.push_back(start + minutes * 60 * 1000);
+    }
+    const QString pattern = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
+    for (int pass = 0; pass < 2; ++pass) { // the second pass writes from what the first learnt
+        for (const qint64 ms : instants) {
+            const DateTime local = DateTime::fromUsecsSinceEpoch(ms * 1000, false);
+            ASSERT_EQ(local.toIso8601(),
+                      QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).toString(pattern))
+                << ms;
+            const DateTime utc = DateTime::fromUsecsSinceEpoch(ms * 1000 + 7, true);
+            ASSERT_EQ(utc.toIso8601(),
+                      QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(pattern) +
+                          QStringLiteral("007Z"))
+                << ms;
+        }
+    }
+}
+
 } // namespace

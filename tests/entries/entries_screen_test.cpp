@@ -1,4 +1,3 @@
-#include "standin/lib/demo_data.h"
 #include "tests/entries/fixtures.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/widgets/screenshot.h"
@@ -237,9 +236,7 @@ TEST_P(EntriesScreenPictures, WithTheDemoData) {
     const bool dark = GetParam();
     testsupport::useKit(dark ? darkTheme() : lightTheme());
     const DateTime now = DateTime::fromLocal(2024, 5, 15, 19, 30);
-    standin::DemoDataOptions options;
-    options.today = now;
-    testsupport::LocalBackendStandIn local(standin::makeDemoData(options), now);
+    testsupport::LocalBackendStandIn local(testsupport::demoSeed(now), now);
     UsersListProvider users;
     testsupport::runTask(users.list());
     testsupport::TestWindow window({1066, 720});

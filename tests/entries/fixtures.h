@@ -100,14 +100,7 @@ protected:
         return d ? d->text() : QString();
     }
 
-    // The paths of the requests made since the last call, "/entries?..." and so on.
-    QStringList takeRequests() {
-        QStringList out;
-        for (const auto &r : local.backend.requests())
-            out << QString::fromUtf8(r.method + ' ' + r.target);
-        local.backend.clearRequests();
-        return out;
-    }
+    QStringList takeRequests() { return local.takeRequests(); }
 
     testsupport::LocalBackendStandIn local{seed()};
     velmaro::FixedClock &clock = local.clock;

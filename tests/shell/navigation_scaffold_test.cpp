@@ -10,6 +10,8 @@
 #include "ui_kit/controls/badge.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/navigation_row.h"
+#include "velmaro/dashboard/dashboard_screen.h"
+#include "velmaro/entries/entries_screen.h"
 #include "velmaro/frame/account_menu_button.h"
 #include "velmaro/frame/app_themes.h"
 #include "velmaro/frame/memory_brightness_store.h"
@@ -119,7 +121,7 @@ protected:
 TEST_F(ScaffoldTest, DashboardIsSelectedAtStartAndTheMenuShowsSixEntries) {
     NavigationScaffold *scaffold = open();
     EXPECT_EQ(highlighted(scaffold), QStringList({"Dashboard"}));
-    EXPECT_EQ(scaffold->page()->objectName(), "placeholder:Dashboard");
+    EXPECT_NE(qobject_cast<DashboardScreen *>(scaffold->page()), nullptr);
     QStringList labels;
     for (auto *r : scaffold->menu()->bar()->rows())
         labels << r->text();
@@ -158,9 +160,10 @@ TEST_F(ScaffoldTest, AnotherDestinationEndsThePageAndTheSameOneKeepsIt) {
 
     navigation.changeIndex(1);
     EXPECT_TRUE(deletedLater(dashboard));
+    EXPECT_NE(qobject_cast<EntriesScreen *>(scaffold->page()), nullptr);
     navigation.changeIndex(0);
-    EXPECT_NE(scaffold->page(), nullptr);
-    EXPECT_EQ(scaffold->page()->objectName(), "placeholder:Dashboard");
+    EXPECT_NE(qobject_cast<DashboardScreen *>(scaffold->page()), nullptr);
+    EXPECT_NE(scaffold->page(), dashboard.data());
     EXPECT_GE(updateButtons, 3) << "every rebuild renews the update button";
 }
 

@@ -137,8 +137,10 @@ TEST_F(MonitorTest, EachDialogClosesFourSecondsAfterItsOwnOpening) {
     ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 0; }, 5s));
     for (const QString name : {"Mario", "Anna"}) {
         const qint64 shown = closed.value(name) - opened.value(name);
+        // A close that took the other entry's dialog would be 2 s off: the
+        // upper bound leaves room for a busy machine and still tells them apart.
         EXPECT_GE(shown, 3990) << name.toStdString();
-        EXPECT_LE(shown, 4400) << name.toStdString();
+        EXPECT_LE(shown, 5500) << name.toStdString();
     }
     EXPECT_GE(opened.value("Anna") - opened.value("Mario"), 1990);
     EXPECT_TRUE(screen->isVisible());

@@ -222,16 +222,19 @@ TEST(RecordingsTest, EveryMessageExistsDecodesAndLastsHalfASecondToFour) {
         decoder.setSource(QUrl::fromLocalFile(file));
         qint64 lastEndUs = 0;
         bool failed = false;
+        bool finished = false;
         QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
             const QAudioBuffer buffer = decoder.read();
             lastEndUs = std::max(lastEndUs, buffer.startTime() + buffer.duration());
         });
         QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error),
                          [&](QAudioDecoder::Error) { failed = true; });
+        // Until the decoder says it is done: between two buffers it may not
+        // be decoding for a moment, more so on a busy machine.
+        QObject::connect(&decoder, &QAudioDecoder::finished, [&] { finished = true; });
         decoder.start();
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            return failed || (!decoder.isDecoding() && lastEndUs);
-        })) << name.toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return failed || finished; }))
+            << name.toStdString();
         EXPECT_FALSE(failed) << name.toStdString() << ": " << decoder.errorString().toStdString();
         EXPECT_GE(lastEndUs, 500000) << name.toStdString();
         EXPECT_LE(lastEndUs, 4000000) << name.toStdString();

@@ -1,5 +1,6 @@
 #include "tests/support/env.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -35,6 +36,12 @@ void pinTestEnvironment() {
             std::atexit(removeRuntimeFolder);
         }
     }
+}
+
+void endTestProgram(int status) {
+    removeRuntimeFolder();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 } // namespace testsupport

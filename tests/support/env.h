@@ -7,4 +7,9 @@ namespace testsupport {
 // already. Runs before any Qt object exists.
 void pinTestEnvironment();
 
+// Ends the test program with its status once the tests have run. Some tests
+// end with a request still on Qt's network thread; the normal exit would
+// destroy the application under it and crash after every test had passed.
+[[noreturn]] void endTestProgram(int status);
+
 } // namespace testsupport

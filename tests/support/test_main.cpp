@@ -14,5 +14,5 @@ int main(int argc, char **argv) {
     testsupport::pinTestEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    testsupport::endTestProgram(RUN_ALL_TESTS());
 }

@@ -199,6 +199,34 @@ INSTANTIATE_TEST_SUITE_P(Moments, CurlCancel,
                                            CancelCase{"beforeRun", CancelFrom::beforeRun}),
                          [](const auto &p) { return std::string(p.param.name); });
 
+QCoro::Task<void> runInBackground(CurlTransfer &t) { co_await t.runInBackground(); }
+
+// On a worker: the bytes all arrive, and a cancel from the loop ends a
+// transfer that waits on a stalled server.
+TEST(CurlTransfer, InTheBackgroundDeliversAndCancels) {
+    SlowHttpServer server;
+    server.body = patternedBytes(200 * 1024 + 3);
+    CurlTransfer whole;
+    whole.set(CURLOPT_URL, server.url());
+    runTask(runInBackground(whole));
+    EXPECT_EQ(whole.received(), server.body);
+    EXPECT_EQ(whole.responseCode(), 200);
+
+    SlowHttpServer stalled;
+    stalled.body = patternedBytes(256 * 1024);
+    stalled.stallAfter = 64 * 1024;
+    CurlTransfer t;
+    t.set(CURLOPT_URL, stalled.url());
+    QTimer::singleShot(300, [&] { t.cancel(); });
+    try {
+        runTask(runInBackground(t), std::chrono::seconds(10));
+        FAIL() << "the transfer completed";
+    } catch (const CurlError &e) {
+        EXPECT_TRUE(e.isCancelled()) << e.message().toStdString();
+    }
+    EXPECT_FALSE(t.isRunning());
+}
+
 quint16 closedPort() {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);

@@ -56,6 +56,11 @@ void Button::setIconColor(const QColor &c) {
     update();
 }
 
+void Button::setTextRole(Role role) {
+    _textRole = role;
+    update();
+}
+
 void Button::setLoading(bool on) {
     if (_loading == on) return;
     _loading = on;
@@ -170,7 +175,7 @@ void Button::paintEvent(QPaintEvent *) {
     const int textW = fm.horizontalAdvance(text());
     const int contentW = (hasIconSlot ? is : 0) + gap + textW;
     int x = (width() - std::min(contentW, width())) / 2;
-    const QColor fg = c.foreground;
+    const QColor fg = _textRole ? Theme::instance().color(*_textRole) : c.foreground;
 
     if (_loading) {
         QRectF arc(x + 1.5, (height() - is) / 2.0 + 1.5, is - 3, is - 3);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui_kit/theme/palette.h"
+
 #include <QPushButton>
+
+#include <optional>
 
 class QVariantAnimation;
 
@@ -31,6 +35,9 @@ public:
     // Colour for the icon instead of the variant's text colour (e.g. a
     // destructive trash icon on an outline button).
     void setIconColor(const QColor &c);
+    // Text and icon in a palette role instead of the variant's colour (e.g.
+    // an outline button in red for a clearing action); follows the theme.
+    void setTextRole(Role role);
     // Shows a spinner in place of the icon and ignores presses meanwhile.
     void setLoading(bool on);
     bool isLoading() const { return _loading; }
@@ -64,6 +71,7 @@ private:
     Size _size = Size::normal;
     QString _iconName;
     QColor _iconColor;
+    std::optional<Role> _textRole;
     bool _loading = false;
     bool _keyboardFocus = false;
     QVariantAnimation *_spin = nullptr;

@@ -20,14 +20,23 @@ namespace uikit {
 
 namespace {
 constexpr int kRowH = 32;
+// Rows of a list whose options carry a detail line.
+constexpr int kDetailRowH = 48;
 constexpr int kMaxVisible = 8;
+
+int rowHeightOf(const QList<Select::Option> &options) {
+    for (const auto &o : options)
+        if (!o.detail.isEmpty()) return kDetailRowH;
+    return kRowH;
+}
 
 // The painted list of options inside the popover; only the rows on screen
 // are drawn, so long lists (municipalities) stay quick.
 class OptionList : public QWidget {
 public:
     OptionList(const QList<Select::Option> &options, int selected, std::function<void(int)> choose)
-        : _options(options), _selected(selected), _choose(std::move(choose)) {
+        : _options(options), _rowH(rowHeightOf(options)), _selected(selected),
+          _choose(std::move(choose)) {
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         filter({});
@@ -41,10 +50,11 @@ public:
             if (needle.isEmpty() || _options[i].label.contains(needle, Qt::CaseInsensitive))
                 _visible.append(i);
         _hot = _visible.isEmpty() ? -1 : 0;
-        setFixedHeight(std::max(1, int(_visible.size())) * kRowH);
+        setFixedHeight(std::max(1, int(_visible.size())) * _rowH);
         update();
     }
     int rowCount() const { return int(_visible.size()); }
+    int rowHeight() const { return _rowH; }
     int hot() const { return _hot; }
     void moveHot(int delta) {
         if (_visible.isEmpty()) return;
@@ -58,7 +68,7 @@ public:
     void ensureVisible(int row) {
         for (QWidget *w = parentWidget(); w; w = w->parentWidget())
             if (auto *area = qobject_cast<QScrollArea *>(w)) {
-                area->ensureVisible(0, row * kRowH + kRowH / 2, 0, kRowH);
+                area->ensureVisible(0, row * _rowH + _rowH / 2, 0, _rowH);
                 break;
             }
     }
@@ -81,35 +91,52 @@ protected:
             p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Nessun risultato"));
             return;
         }
-        const int first = std::max(0, e->rect().top() / kRowH);
-        const int last = std::min(int(_visible.size()) - 1, e->rect().bottom() / kRowH);
+        const int first = std::max(0, e->rect().top() / _rowH);
+        const int last = std::min(int(_visible.size()) - 1, e->rect().bottom() / _rowH);
         for (int r = first; r <= last; ++r) {
-            const QRect row(0, r * kRowH, width(), kRowH);
+            const QRect row(0, r * _rowH, width(), _rowH);
             const int idx = _visible[r];
             if (r == _hot) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(pal.accent);
                 p.drawRoundedRect(QRectF(row).adjusted(0, 1, 0, -1), 6, 6);
             }
+            const Select::Option &option = _options[idx];
+            const int textWidth = row.width() - 40;
             p.setPen(pal.popoverForeground);
-            p.drawText(row.adjusted(10, 0, -30, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetrics(p.font()).elidedText(_options[idx].label, Qt::ElideRight,
-                                                         row.width() - 40));
+            if (option.detail.isEmpty()) {
+                p.drawText(
+                    row.adjusted(10, 0, -30, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(p.font()).elidedText(option.label, Qt::ElideRight, textWidth));
+            } else {
+                const QRect top = row.adjusted(10, 4, -30, -row.height() / 2);
+                const QRect bottom = row.adjusted(10, row.height() / 2, -30, -4);
+                p.drawText(
+                    top, Qt::AlignLeft | Qt::AlignBottom,
+                    QFontMetrics(p.font()).elidedText(option.label, Qt::ElideRight, textWidth));
+                p.save();
+                p.setFont(uikit::font(TextStyle::small));
+                p.setPen(pal.mutedForeground);
+                p.drawText(
+                    bottom, Qt::AlignLeft | Qt::AlignTop,
+                    QFontMetrics(p.font()).elidedText(option.detail, Qt::ElideRight, textWidth));
+                p.restore();
+            }
             if (idx == _selected)
-                p.drawPixmap(row.right() - 24, row.top() + (kRowH - 16) / 2,
+                p.drawPixmap(row.right() - 24, row.top() + (_rowH - 16) / 2,
                              iconPixmap(QStringLiteral("check"), pal.popoverForeground, 16,
                                         devicePixelRatioF()));
         }
     }
     void mouseMoveEvent(QMouseEvent *e) override {
-        const int r = int(e->position().y()) / kRowH;
+        const int r = int(e->position().y()) / _rowH;
         if (r != _hot && r >= 0 && r < _visible.size()) {
             _hot = r;
             update();
         }
     }
     void mouseReleaseEvent(QMouseEvent *e) override {
-        const int r = int(e->position().y()) / kRowH;
+        const int r = int(e->position().y()) / _rowH;
         if (r >= 0 && r < _visible.size()) _choose(_visible[r]);
     }
     void keyPressEvent(QKeyEvent *e) override {
@@ -131,6 +158,7 @@ protected:
 
 private:
     QList<Select::Option> _options;
+    int _rowH;
     QList<int> _visible;
     int _selected;
     int _hot = 0;
@@ -192,7 +220,11 @@ void Select::setCurrentIndex(int index) {
 }
 
 QVariant Select::currentValue() const { return _index >= 0 ? _options[_index].value : QVariant(); }
-QString Select::currentText() const { return _index >= 0 ? _options[_index].label : QString(); }
+QString Select::currentText() const {
+    if (_index < 0) return {};
+    const Option &o = _options[_index];
+    return o.chosenText.isEmpty() ? o.label : o.chosenText;
+}
 
 void Select::setCurrentValue(const QVariant &value) {
     for (int i = 0; i < _options.size(); ++i)
@@ -219,7 +251,7 @@ QSize Select::sizeHint() const {
     const QFontMetrics fm(font());
     int w = fm.horizontalAdvance(_placeholder);
     for (const auto &o : _options)
-        w = std::max(w, fm.horizontalAdvance(o.label));
+        w = std::max(w, fm.horizontalAdvance(o.chosenText.isEmpty() ? o.label : o.chosenText));
     return {std::min(w, 320) + 12 + 8 + 16 + 12 + (_clearable ? 22 : 0), 36};
 }
 
@@ -296,7 +328,8 @@ void Select::buildList() {
     const int listWidth = list->sizeHint().width();
     auto *area = scrollArea(list);
     auto fitArea = [area, list] {
-        area->setFixedHeight(std::min(std::max(1, list->rowCount()), kMaxVisible) * kRowH);
+        area->setFixedHeight(std::min(std::max(1, list->rowCount()), kMaxVisible) *
+                             list->rowHeight());
     };
     fitArea();
     area->setMinimumWidth(listWidth);

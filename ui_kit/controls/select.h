@@ -16,6 +16,11 @@ public:
     struct Option {
         QString label;
         QVariant value;
+        // A second, smaller and muted line under the label in the list.
+        QString detail = {};
+        // What the closed select shows when this option is chosen (the label
+        // when empty).
+        QString chosenText = {};
     };
 
     explicit Select(const QString &placeholder = {}, QWidget *parent = nullptr);
@@ -29,6 +34,7 @@ public:
     // -1 shows the placeholder.
     void setCurrentIndex(int index);
     QVariant currentValue() const;
+    // The chosen option's chosen text, else its label; empty without a choice.
     QString currentText() const;
     // Selects the first option with this value (none when there is none).
     void setCurrentValue(const QVariant &value);

@@ -17,6 +17,7 @@
 #include "velmaro_core/repositories/user_repository.h"
 #include "velmaro_core/util/errors.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -103,7 +104,11 @@ QCoro::Task<void> EntriesScreen::load(quint64 generation, std::optional<DateTime
     QPointer<EntriesScreen> self(this);
     QList<Entry> entries;
     try {
-        entries = co_await EntryRepository::list({.startDate = start, .endDate = end});
+        // Built apart: GCC 12 destroys a braced argument of a co_await twice.
+        EntryRepository::ListArgs range;
+        range.startDate = start;
+        range.endDate = end;
+        entries = co_await EntryRepository::list(range);
     } catch (const std::exception &e) {
         // Shown as no entries, without a toast.
         qWarning() << "entries log:" << errorText(e);
@@ -149,9 +154,7 @@ void EntriesScreen::showEntries(QList<Entry> entries) {
     _listView->setRowHeight(EntryListTile::rowHeight);
     auto *model = _model;
     _listView->setRowFactory([this, model](int row) -> QWidget * {
-        auto *tile = new EntryListTile(model->entryAt(row), _users, false);
-        connect(tile, &EntryListTile::userSheetRequested, this, &EntriesScreen::userSheetRequested);
-        return tile;
+        return new EntryListTile(model->entryAt(row), _users, false);
     });
     _listView->setModel(_model);
     l->addWidget(_listView, 1);
@@ -169,11 +172,15 @@ QCoro::Task<void> EntriesScreen::exportEntries() {
     const DateTime today = _clock.now();
     try {
         const std::optional<QString> folder = CsvUtils::pickFolder();
-        const QList<Entry> entries =
-            co_await EntryRepository::list({.startDate = start, .endDate = end});
+        EntryRepository::ListArgs range;
+        range.startDate = start;
+        range.endDate = end;
+        const QList<Entry> entries = co_await EntryRepository::list(range);
         QList<Json> rows;
         rows.reserve(entries.size());
         for (const Entry &entry : entries) {
+            // A program that is closing asks nothing more.
+            if (QCoreApplication::closingDown()) co_return;
             const std::optional<User> user = co_await UserRepository::get(entry.userId);
             Json row = Json::object();
             row["user"] = user ? user->toJson() : Json(nullptr);

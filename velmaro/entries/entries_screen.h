@@ -2,13 +2,11 @@
 
 #include "ui_kit/layout/page.h"
 #include "velmaro_core/models/entry.h"
-#include "velmaro_core/models/user.h"
 #include "velmaro_core/util/clock.h"
 #include "velmaro_core/util/date_time.h"
 
 #include <QCoro/QCoroTask>
 
-#include <memory>
 #include <optional>
 
 namespace uikit {
@@ -65,8 +63,6 @@ public:
 signals:
     // The answer of the latest fetch has been shown.
     void loaded();
-    // A row whose member was found was tapped.
-    void userSheetRequested(std::shared_ptr<User> user);
 
 private:
     void stepDays(int days);

@@ -7,6 +7,7 @@
 #include "ui_kit/theme/typography.h"
 #include "velmaro/frame/user_circle_avatar.h"
 #include "velmaro/frame/validation_badge.h"
+#include "velmaro/members/open_user_sheet.h"
 #include "velmaro/members/users_list_provider.h"
 
 #include <QFontMetrics>
@@ -211,7 +212,10 @@ EntryListTile::EntryListTile(const Entry &entry, const UsersListProvider &users,
 
     if (_user && !disableOpening) {
         setClickable(true);
-        connect(this, &uikit::ListRow::clicked, this, [this] { emit userSheetRequested(_user); });
+        connect(this, &uikit::ListRow::clicked, this, [this] {
+            emit userSheetRequested(_user);
+            openUserSheet(this, _user);
+        });
     }
 }
 

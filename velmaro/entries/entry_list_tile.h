@@ -43,7 +43,8 @@ public:
     static constexpr int rowHeight = 72;
 
 signals:
-    // A tap on a row whose member was found, with opening allowed.
+    // A tap on a row whose member was found, with opening allowed: the
+    // member sheet opens for that member.
     void userSheetRequested(std::shared_ptr<User> user);
 
 private:

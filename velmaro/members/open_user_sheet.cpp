@@ -1,12 +1,12 @@
 #include "velmaro/members/open_user_sheet.h"
 
+#include "velmaro/members/user_sheet.h"
+
 namespace velmaro {
 
 QCoro::Task<bool> openUserSheet(QWidget *context, std::shared_ptr<User> member) {
-    // There is no member sheet yet: nothing opens.
-    Q_UNUSED(context);
-    Q_UNUSED(member);
-    co_return false;
+    co_await UserSheet::openFor(context, std::move(member));
+    co_return true;
 }
 
 } // namespace velmaro

@@ -1,6 +1,8 @@
 #include "velmaro/shell/navigation_scaffold.h"
 
 #include "ui_kit/layout/separator.h"
+#include "velmaro/dashboard/dashboard_screen.h"
+#include "velmaro/entries/entries_screen.h"
 #include "velmaro/frame/navigation_provider.h"
 #include "velmaro/frame/placeholder_page.h"
 #include "velmaro/frame/ui_utils.h"
@@ -44,8 +46,10 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
             name, icon, [name, icon] { return new PlaceholderPage(name, icon); }, true};
     };
     QList<ShadNavigationBarDestination> list{
-        placeholder(QStringLiteral("Dashboard"), QStringLiteral("layout-dashboard")),
-        placeholder(QStringLiteral("Accessi"), QStringLiteral("door-open")),
+        {QStringLiteral("Dashboard"), QStringLiteral("layout-dashboard"),
+         [] { return new DashboardScreen; }, true},
+        {QStringLiteral("Accessi"), QStringLiteral("door-open"), [] { return new EntriesScreen; },
+         true},
         {QStringLiteral("Utenti"), QStringLiteral("users"), [] { return new UsersScreen; }, true},
         placeholder(QStringLiteral("Corsi"), QStringLiteral("dumbbell")),
         {QStringLiteral("Vendite"), QStringLiteral("receipt"), [] { return new SalesScreen; },

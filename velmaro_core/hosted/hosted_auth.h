@@ -45,8 +45,10 @@ public:
     void restore();
 
     const HostedSessionStore &store() const { return _store; }
-    // Whether the timer will refresh the session by itself.
-    bool refreshScheduled() const { return _timer.isActive() && _timer.remainingTime() >= 0; }
+    // Whether the timer will refresh the session by itself. (A negative wait
+    // leaves a QTimer "active" that never fires; remainingTime() overflows on
+    // the longest waits, so the interval is what tells.)
+    bool refreshScheduled() const { return _timer.isActive() && _timer.interval() >= 0; }
 
 signals:
     void sessionChanged();

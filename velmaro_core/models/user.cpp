@@ -44,41 +44,40 @@ User User::fromJson(const Json &j) {
 }
 
 Json User::toJson() const {
-    using json::value;
-    Json j = Json::object();
-    j["id"] = value(id);
-    j["name"] = value(name);
-    j["surname"] = value(surname);
-    j["birthday"] = value(birthday);
-    j["birthdayCity"] = value(birthdayCity);
-    j["gender"] = value(gender);
-    j["address"] = value(address);
-    j["fiscalCode"] = value(fiscalCode);
-    j["city"] = value(city);
-    j["job"] = value(job);
-    j["zipCode"] = value(zipCode);
-    j["province"] = value(province);
-    j["phone"] = value(phone);
-    j["phone2"] = value(phone2);
-    j["phone2Type"] = value(phone2Type);
-    j["phone3"] = value(phone3);
-    j["phone3Type"] = value(phone3Type);
-    j["email"] = value(email);
-    j["privateNote"] = value(privateNote);
-    j["publicNote"] = value(publicNote);
-    j["subscriptionExpiration"] = value(subscriptionExpiration);
-    j["affiliationExpiration"] = value(affiliationExpiration);
-    j["medicalCertificateExpiration"] = value(medicalCertificateExpiration);
-    j["imagePath"] = value(imagePath);
-    j["medicalDocumentPath"] = value(medicalDocumentPath);
-    j["affiliationDocumentPath"] = value(affiliationDocumentPath);
-    j["subscriptionDocumentPath"] = value(subscriptionDocumentPath);
-    j["flagged"] = value(flagged);
-    j["archived"] = value(archived);
-    j["fendra"] = value(fendra);
-    j["forceBlock"] = value(forceBlock);
-    j["creation"] = value(creation);
-    return j;
+    return json::ObjectWriter(32)
+        .put("id", id)
+        .put("name", name)
+        .put("surname", surname)
+        .put("birthday", birthday)
+        .put("birthdayCity", birthdayCity)
+        .put("gender", gender)
+        .put("address", address)
+        .put("fiscalCode", fiscalCode)
+        .put("city", city)
+        .put("job", job)
+        .put("zipCode", zipCode)
+        .put("province", province)
+        .put("phone", phone)
+        .put("phone2", phone2)
+        .put("phone2Type", phone2Type)
+        .put("phone3", phone3)
+        .put("phone3Type", phone3Type)
+        .put("email", email)
+        .put("privateNote", privateNote)
+        .put("publicNote", publicNote)
+        .put("subscriptionExpiration", subscriptionExpiration)
+        .put("affiliationExpiration", affiliationExpiration)
+        .put("medicalCertificateExpiration", medicalCertificateExpiration)
+        .put("imagePath", imagePath)
+        .put("medicalDocumentPath", medicalDocumentPath)
+        .put("affiliationDocumentPath", affiliationDocumentPath)
+        .put("subscriptionDocumentPath", subscriptionDocumentPath)
+        .put("flagged", flagged)
+        .put("archived", archived)
+        .put("fendra", fendra)
+        .put("forceBlock", forceBlock)
+        .put("creation", creation)
+        .take();
 }
 
 } // namespace velmaro

@@ -1,11 +1,17 @@
 #include "velmaro_core/platform/curl_transfer.h"
 
+#include <QFuture>
 #include <QIODevice>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <QCoro/QCoroFuture>
+
 #include <algorithm>
+#include <atomic>
 #include <coroutine>
 #include <cstring>
 #include <map>
@@ -42,7 +48,9 @@ struct CurlTransfer::Private {
 
     enum class State { idle, running, done };
     State state = State::idle;
-    bool cancelRequested = false;
+    // Read by the callbacks, which run on a worker in runInBackground().
+    std::atomic<bool> cancelRequested = false;
+    QFuture<CURLcode> background; // the worker's run, while there is one
     std::optional<CURLcode> result;
     std::coroutine_handle<> waiter;
     // Queued resumptions and cancellations die with the transfer.
@@ -268,7 +276,14 @@ CurlTransfer::CurlTransfer() : d(std::make_unique<Private>()) {
 }
 
 CurlTransfer::~CurlTransfer() {
-    if (d->state == Private::State::running) CurlMulti::forThisThread().remove(d.get());
+    if (d->background.isRunning()) {
+        // curl calls the progress callback at least once a second, which then
+        // ends the transfer: the handle is freed only once the worker let go.
+        d->cancelRequested = true;
+        d->background.waitForFinished();
+    } else if (d->state == Private::State::running) {
+        CurlMulti::forThisThread().remove(d.get());
+    }
     curl_easy_cleanup(d->easy);
     for (curl_slist *list : d->lists)
         curl_slist_free_all(list);
@@ -361,10 +376,37 @@ QCoro::Task<void> CurlTransfer::run() {
     if (code != CURLE_OK) throw CurlError(code, p->errorText(code));
 }
 
+QCoro::Task<void> CurlTransfer::runInBackground() {
+    Private *p = d.get();
+    if (p->state != Private::State::idle)
+        throw CurlError(CURLE_FAILED_INIT, QStringLiteral("Trasferimento già avviato"));
+    if (p->cancelRequested) {
+        p->state = Private::State::done;
+        throw CurlError(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("Trasferimento annullato"), true);
+    }
+    p->state = Private::State::running;
+    // A pool of its own, so that long transfers never wait for other work.
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(8);
+        threads->setExpiryTimeout(30000);
+        return threads;
+    }();
+    CURL *easy = p->easy;
+    p->background = QtConcurrent::run(pool, [easy] { return curl_easy_perform(easy); });
+    const CURLcode code = co_await p->background;
+    p->state = Private::State::done;
+    p->result = code;
+    if (p->cancelRequested)
+        throw CurlError(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("Trasferimento annullato"), true);
+    if (code != CURLE_OK) throw CurlError(code, p->errorText(code));
+}
+
 void CurlTransfer::cancel() {
     if (d->state == Private::State::done) return;
     d->cancelRequested = true;
     if (d->state != Private::State::running) return;
+    if (d->background.isStarted()) return; // the worker's callbacks end it
     if (CurlMulti::forThisThread().busy()) {
         // From inside a curl callback: the callbacks of this transfer abort
         // it, and the queued call takes it out should none come first.

@@ -90,6 +90,12 @@ public:
     // Runs the transfer to its end; throws CurlError on failure or after
     // cancel(). Only once per transfer.
     QCoro::Task<void> run();
+    // As run(), but the whole transfer runs on a worker thread. For SMTP: even
+    // under curl_multi, curl waits on the calling thread for the server's
+    // reply to the end of a message, which a slow server makes seconds. The
+    // sink, progress and line callbacks then run on the worker, so they must
+    // touch nothing that belongs to the loop; cancel() still works from the loop.
+    QCoro::Task<void> runInBackground();
     // Ends a running transfer: run() throws CurlError with isCancelled().
     // Before run() it makes run() fail at once; after the end it does nothing.
     void cancel();

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 
@@ -149,9 +150,15 @@ bool SecureStorage::hasData(const QString &key) {
 QString SecureStorage::backupPath() const { return _filePath + QStringLiteral(".bak"); }
 
 std::optional<QByteArray> SecureStorage::readFile(const QString &path) {
+    // Opened first, asked about only when that fails: while the other program
+    // renames a new file over this one, a lookup can land on the old file with
+    // no link left, which QFile::exists() calls missing. Opened, that old file
+    // still reads whole.
     QFile file(path);
-    if (!file.exists()) return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) throw Exception(file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path)) return std::nullopt;
+        throw Exception(file.errorString());
+    }
     QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) throw Exception(file.errorString());
     return text;

@@ -192,7 +192,9 @@ QCoro::Task<void> MailService::sendMail(QString body, QString subject, QString r
     transfer.onLine([&replies](const QByteArray &line) { replies.append(line); });
 
     try {
-        co_await transfer.run();
+        // On a worker: curl waits for the server's reply to the end of the
+        // message (and to QUIT) on the calling thread, however it is driven.
+        co_await transfer.runInBackground();
     } catch (const CurlError &e) {
         const QStringList refused = refusals(replies);
         if (refused.isEmpty()) throw Exception(e.message());

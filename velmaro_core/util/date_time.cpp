@@ -63,6 +63,22 @@ public:
         return utc;
     }
 
+    // The instant to its local offset (local minus UTC, milliseconds). An
+    // instant has one local time, so no margin is needed on this side.
+    qint64 offsetAt(qint64 utc) {
+        if (_last < _periods.size() && _periods[_last].holds(utc)) return _periods[_last].offset;
+        auto it = std::upper_bound(_periods.begin(), _periods.end(), utc,
+                                   [](qint64 u, const Period &p) { return u < p.from; });
+        if (it != _periods.begin() && std::prev(it)->holds(utc)) {
+            _last = size_t(std::prev(it) - _periods.begin());
+            return std::prev(it)->offset;
+        }
+        const qint64 offset =
+            qint64(QDateTime::fromMSecsSinceEpoch(utc, Qt::LocalTime).offsetFromUtc()) * 1000;
+        learn(utc, offset);
+        return offset;
+    }
+
 private:
     // More than any change of offset, so that one solution is the only one.
     static constexpr qint64 margin = msecsPerDay;
@@ -70,6 +86,7 @@ private:
         qint64 from, to; // [from, to) in UTC milliseconds
         qint64 offset;   // local minus UTC, milliseconds
         bool serves(qint64 utc) const { return utc >= from + margin && utc < to - margin; }
+        bool holds(qint64 utc) const { return utc >= from && utc < to; }
     };
 
     void learn(qint64 utc, qint64 offset) {
@@ -96,6 +113,25 @@ private:
     size_t _last = 0;             // the period that served last
 };
 
+LocalOffsets &localOffsets() {
+    thread_local LocalOffsets offsets;
+    return offsets;
+}
+
+// Days since 1970-01-01 to the proleptic Gregorian date (the inverse of
+// daysFromEpoch).
+void civilFromDays(qint64 z, qint64 &y, int &m, int &d) {
+    z += 719468;
+    const qint64 era = floorDiv(z, 146097);
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2);
+}
+
 DateTime build(int y, int mo, int d, int h, int mi, int s, int ms, int us, bool utc) {
     // QDate has no year 0, so the years before 1 stay with it.
     if (y < 1 || !QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, s, ms)) {
@@ -104,8 +140,8 @@ DateTime build(int y, int mo, int d, int h, int mi, int s, int ms, int us, bool 
     }
     if (utc)
         return DateTime::fromUsecsSinceEpoch(wallMsecs(y, mo, d, h, mi, s, ms) * 1000 + us, true);
-    thread_local LocalOffsets offsets;
-    return DateTime::fromUsecsSinceEpoch(offsets.toUtc(y, mo, d, h, mi, s, ms) * 1000 + us, false);
+    return DateTime::fromUsecsSinceEpoch(localOffsets().toUtc(y, mo, d, h, mi, s, ms) * 1000 + us,
+                                         false);
 }
 
 char16_t unit(QStringView text, qsizetype i) { return text[i].unicode(); }
@@ -242,12 +278,51 @@ DateTime DateTime::parse(std::string_view utf8) {
                     QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).left(40));
 }
 
-QString DateTime::toIso8601() const {
-    QString s = toQDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
-    if (const int us = microsecond()) s += QStringLiteral("%1").arg(us, 3, 10, QLatin1Char('0'));
-    if (_utc) s += u'Z';
-    return s;
+std::string DateTime::toIso8601Utf8() const {
+    // Written by hand: a members list writes a hundred thousand dates, and a
+    // QDateTime local-time conversion and pattern cost more than the rest.
+    const qint64 ms = msecsSinceEpoch();
+    const qint64 wall = _utc ? ms : ms + localOffsets().offsetAt(ms);
+    const qint64 days = floorDiv(wall, msecsPerDay);
+    const qint64 inDay = wall - days * msecsPerDay;
+    qint64 year = 0;
+    int month = 0, day = 0;
+    civilFromDays(days, year, month, day);
+    if (year < 1 || year > 9999) { // outside what the readers take: as Qt writes it
+        QString s = toQDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+        if (const int us = microsecond())
+            s += QStringLiteral("%1").arg(us, 3, 10, QLatin1Char('0'));
+        if (_utc) s += u'Z';
+        return s.toStdString();
+    }
+    char text[32];
+    char *p = text;
+    auto put = [&p](qint64 v, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            p[i] = char('0' + v % 10);
+            v /= 10;
+        }
+        p += width;
+    };
+    put(year, 4);
+    *p++ = '-';
+    put(month, 2);
+    *p++ = '-';
+    put(day, 2);
+    *p++ = 'T';
+    put(inDay / 3600000, 2);
+    *p++ = ':';
+    put(inDay / 60000 % 60, 2);
+    *p++ = ':';
+    put(inDay / 1000 % 60, 2);
+    *p++ = '.';
+    put(inDay % 1000, 3);
+    if (const int us = microsecond()) put(us, 3);
+    if (_utc) *p++ = 'Z';
+    return std::string(text, size_t(p - text));
 }
+
+QString DateTime::toIso8601() const { return QString::fromStdString(toIso8601Utf8()); }
 
 QString DateTime::toIso8601WithOffset() const {
     const DateTime local = toLocal();

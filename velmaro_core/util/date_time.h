@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmaro {
@@ -42,6 +43,7 @@ public:
 
     // 2024-05-01T09:30:00.000, microseconds only when not zero, "Z" when UTC.
     QString toIso8601() const;
+    std::string toIso8601Utf8() const; // the same text, for JSON
     // The local wall time with its UTC offset at that instant,
     // 2024-05-01T09:30:00.000+02:00: one instant whatever zone reads it.
     QString toIso8601WithOffset() const;

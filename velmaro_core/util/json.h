@@ -120,7 +120,7 @@ template <typename T> std::optional<T> optional(const Json &obj, std::string_vie
 
 // Writing: absent values are null, texts UTF-8, dates ISO-8601, enums by name.
 inline Json value(const QString &s) { return s.toStdString(); }
-inline Json value(const DateTime &d) { return d.toIso8601().toStdString(); }
+inline Json value(const DateTime &d) { return d.toIso8601Utf8(); }
 inline Json value(bool b) { return b; }
 inline Json value(int i) { return i; }
 inline Json value(qint64 i) { return i; }

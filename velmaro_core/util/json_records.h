@@ -59,6 +59,27 @@ private:
     size_t _next = 0; // where the key after the last one found stands
 };
 
+// Builds one object whose keys the caller gives once each, in their order: no
+// look-up of the keys already there (an ordered object is a list that every
+// j["key"] walks), one allocation for the list of fields.
+class ObjectWriter {
+public:
+    explicit ObjectWriter(size_t fields) : _obj(Json::object()) { fieldList().reserve(fields); }
+    template <typename T> ObjectWriter &put(std::string_view key, const T &v) {
+        fieldList().emplace_back(std::string(key), value(v));
+        return *this;
+    }
+    Json take() { return std::move(_obj); }
+
+private:
+    // The ordered object's own list, past the duplicate check of its emplace.
+    std::vector<Json::object_t::value_type> &fieldList() {
+        return static_cast<std::vector<Json::object_t::value_type> &>(
+            _obj.get_ref<Json::object_t &>());
+    }
+    Json _obj;
+};
+
 // The largest money amount read: beyond it the cents are no longer exact in a
 // double, and the amount could not be computed or written in whole cents.
 inline constexpr double maxAmount = 90'000'000'000'000.0;

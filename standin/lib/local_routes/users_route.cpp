@@ -3,6 +3,8 @@
 
 #include "velmaro_core/services/validator.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace standin {
@@ -72,7 +74,8 @@ UsersFilter filterOf(const HttpRequest &r) {
 
 } // namespace
 
-bool LocalBackend::matchesFilter(const User &u, const UsersFilter &f) const {
+bool LocalBackend::matchesFilter(const User &u, const UsersFilter &f,
+                                 const QSet<int> &activeSince) const {
     if (f.hasEmail && !filled(u.email)) return false;
     if (f.hasPhone && !filled(u.phone)) return false;
     if (f.hasFendra && !set(u.fendra)) return false;
@@ -87,11 +90,7 @@ bool LocalBackend::matchesFilter(const User &u, const UsersFilter &f) const {
     if (f.courseId && (!sub || sub->courseId != f.courseId)) return false;
     const DateTime at = now();
     if (f.creation && (!u.creation || u.creation->isBefore(at.addDays(-*f.creation)))) return false;
-    if (f.idleDays) {
-        const DateTime since = at.addDays(-*f.idleDays);
-        for (const auto &[id, e] : entries.rows)
-            if (e.userId == u.id && !e.date.isBefore(since)) return false;
-    }
+    if (f.idleDays && u.id && activeSince.contains(*u.id)) return false;
     if (!f.yearsRange.isEmpty()) {
         if (!u.birthday) return false;
         const int age = ageOn(u.birthday->toLocal().date(), at.toLocal().date());
@@ -119,9 +118,17 @@ QList<User> LocalBackend::listUsers(const HttpRequest &r) const {
     // A filter is in force when its parameters came along.
     const bool filtered = r.query.hasQueryItem(QStringLiteral("hasEmail"));
     const UsersFilter filter = filtered ? filterOf(r) : UsersFilter{};
+    // Members with an entry within the idle days, found in one pass.
+    QSet<int> active;
+    if (filter.idleDays) {
+        const DateTime since = now().addDays(-*filter.idleDays);
+        for (const auto &[id, e] : entries.rows)
+            if (!e.date.isBefore(since)) active.insert(e.userId);
+    }
     QList<User> out;
     for (const auto &[id, u] : users.rows)
-        if ((!q || matchesSearch(u, *q)) && (!filtered || matchesFilter(u, filter))) out << u;
+        if ((!q || matchesSearch(u, *q)) && (!filtered || matchesFilter(u, filter, active)))
+            out << u;
     std::stable_sort(out.begin(), out.end(), [](const User &a, const User &b) {
         const int bySurname = QString::compare(a.surname.value_or(QString()),
                                                b.surname.value_or(QString()), Qt::CaseInsensitive);

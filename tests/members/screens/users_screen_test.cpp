@@ -11,6 +11,7 @@
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/members/saved_users_filters_list.h"
 #include "velmaro/members/user_list_tile.h"
+#include "velmaro/members/user_sheet.h"
 #include "velmaro/members/users_filters_sheet.h"
 #include "velmaro/members/users_list_model.h"
 #include "velmaro/members/users_list_view.h"
@@ -351,15 +352,25 @@ TEST_F(UsersScreenTest, NuovoInvioOpensTheMessageForTheListedMembers) {
     EXPECT_NE(qobject_cast<velmaro::QuorraSendDialog *>(uikit::Overlay::topmost(&window)), nullptr);
 }
 
-TEST_F(UsersScreenTest, WithoutAMemberSheetNuovoUtenteAndARowTapDoNothing) {
+TEST_F(UsersScreenTest, NuovoUtenteAndARowTapOpenTheMemberSheet) {
     loadAll();
     open();
     click(screen->newMemberButton());
+    auto *fresh = qobject_cast<velmaro::UserSheet *>(uikit::Overlay::topmost(&window));
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !fresh->isLoading(); }));
+    EXPECT_FALSE(fresh->user()->id) << "a new member";
+    // Closed, the list is read again with the search and the filter in force.
+    fresh->dismiss();
+    ASSERT_TRUE(waitRequests(1));
+
     ASSERT_TRUE(settleRows());
-    click(screen->listView()->tileAt(0), QPoint(300, 20));
-    testsupport::spin(50ms);
-    EXPECT_EQ(uikit::Overlay::topmost(&window), nullptr);
-    EXPECT_TRUE(listRequests().isEmpty());
+    auto *tile = screen->listView()->tileAt(0);
+    click(tile, QPoint(300, 20));
+    auto *sheet = qobject_cast<velmaro::UserSheet *>(uikit::Overlay::topmost(&window));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->isLoading(); }));
+    EXPECT_EQ(sheet->user(), tile->member()) << "the row's own object, edited in place";
 }
 
 TEST_F(UsersScreenTest, ScreenshotLight) {

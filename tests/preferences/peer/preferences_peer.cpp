@@ -3,7 +3,9 @@
 // reads "localIP" and "mailServerPassword" that many times, each read reloading
 // the file, and prints one JSON line: reads, failed reloads, values that were not
 // of the form the test writes, distinct addresses seen and the highest index.
-// The pass phrase comes from PEER_PASSPHRASE.
+// The address is read by a new store each time, as by a program that has just
+// started: it has no earlier values to fall back on, so every read must find
+// the file. The pass phrase comes from PEER_PASSPHRASE.
 #include "velmaro_core/preferences/secure_storage.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,8 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) return 2;
-    velmaro::SecureStorage storage(args[1], qEnvironmentVariable("PEER_PASSPHRASE"));
+    const QString passphrase = qEnvironmentVariable("PEER_PASSPHRASE");
+    velmaro::SecureStorage storage(args[1], passphrase);
     qInstallMessageHandler(count);
 
     const QRegularExpression written(QStringLiteral("^host-(\\d+)$"));
@@ -32,7 +35,8 @@ int main(int argc, char **argv) {
     int unexpected = 0, highest = -1;
     QSet<QString> seen;
     for (int i = 0; i < reads; ++i) {
-        const auto address = storage.read<QString>(QStringLiteral("localIP"));
+        velmaro::SecureStorage justStarted(args[1], passphrase);
+        const auto address = justStarted.read<QString>(QStringLiteral("localIP"));
         const auto match = written.match(address.value_or(QString()));
         if (!match.hasMatch()) {
             ++unexpected;

@@ -1,5 +1,7 @@
 #include "tests/support/standins/local_backend_standin.h"
 
+#include "standin/lib/demo_data.h"
+
 #include <stdexcept>
 
 namespace testsupport {
@@ -49,6 +51,20 @@ velmaro::Json smallSeed() {
                           {"id": 2, "total": 67.75, "expiration": "2024-07-01", "completed": 0}]}
       ]
     })");
+}
+
+velmaro::Json demoSeed(velmaro::DateTime today) {
+    standin::DemoDataOptions options;
+    options.today = today;
+    return standin::makeDemoData(options);
+}
+
+QStringList LocalBackendStandIn::takeRequests() {
+    QStringList out;
+    for (const auto &r : backend.requests())
+        out << QString::fromUtf8(r.method + ' ' + r.target);
+    backend.clearRequests();
+    return out;
 }
 
 LocalBackendStandIn::LocalBackendStandIn(const velmaro::Json &seed, velmaro::DateTime now)

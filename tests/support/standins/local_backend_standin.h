@@ -5,6 +5,7 @@
 
 #include "velmaro_core/util/clock.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@ namespace testsupport {
 
 // Three members, two courses and a little of everything, on 15 May 2024.
 velmaro::Json smallSeed();
+// The demo data (200 members with their activity) around that day.
+velmaro::Json demoSeed(velmaro::DateTime today);
 
 // The local backend stand-in with a seed, on its own port with the trusted
 // certificate, the installation settings trusting it and ApiService pointed
@@ -26,6 +29,8 @@ public:
 
     QString filesFolder() const { return files.path(); }
     quint16 port() const { return backend.port(); }
+    // The requests since the last call, as "GET /entries?startDate=...".
+    QStringList takeRequests();
 
     // Filters that count days and years read this clock.
     velmaro::FixedClock clock;

@@ -1,0 +1,209 @@
+// Building the dashboard over a year of entries for 2,000 members (about
+// 250,000 entries on the local backend stand-in), next to fetching and
+// decoding those entries alone through the repository. The dashboard starts
+// with the members list already loaded, as the program has it, and counts
+// as built once every card shows its figure and the page has been painted.
+// Subject and baseline alternate in the same loop, round after round; the
+// counters give the median ratio and its spread (lowest and highest round),
+// wall time. A second pair sets the page beside the two weeks of entries it
+// asks for itself.
+#include "bench/side_by_side.h"
+#include "standin/lib/certificates.h"
+#include "standin/lib/demo_data.h"
+#include "standin/lib/local_backend.h"
+
+#include "ui_kit/initialize.h"
+#include "ui_kit/theme/animations.h"
+#include "velmaro/dashboard/dashboard_screen.h"
+#include "velmaro/dashboard/in_expiring_users_list.h"
+#include "velmaro/dashboard/last_month_users.h"
+#include "velmaro/dashboard/last_week_entries.h"
+#include "velmaro/dashboard/less_active_users_widget.h"
+#include "velmaro/dashboard/new_subscribers_per_course_bar_chart.h"
+#include "velmaro/frame/app_themes.h"
+#include "velmaro/frame/navigation_provider.h"
+#include "velmaro/members/users_filter_provider.h"
+#include "velmaro/members/users_list_provider.h"
+#include "velmaro_core/local/api_service.h"
+#include "velmaro_core/models/entry.h"
+#include "velmaro_core/platform/installation_settings.h"
+#include "velmaro_core/preferences/secure_storage.h"
+#include "velmaro_core/repositories/entry_repository.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <random>
+#include <vector>
+
+using namespace velmaro;
+
+namespace {
+
+constexpr int members = 2000;
+constexpr int entriesPerMember = 125;
+const DateTime today = DateTime::fromLocal(2025, 3, 1, 19, 0);
+
+// The demo's members, courses and subscriptions, with a year of entries.
+Json yearOfData() {
+    standin::DemoDataOptions options;
+    options.members = members;
+    options.today = today;
+    Json seed = standin::makeDemoData(options);
+    std::mt19937 rng(7);
+    Json entries = Json::array();
+    int id = 1;
+    for (int user = 1; user <= members; ++user) {
+        for (int i = 0; i < entriesPerMember; ++i) {
+            Entry e;
+            e.id = id++;
+            e.userId = user;
+            e.subscriptionId = user;
+            e.date = today.addSecs(-qint64(rng() % (365u * 86400u)));
+            e.response = rng() % 20 == 0 ? EntryResponse::notValid : EntryResponse::valid;
+            e.notEntryReasons = std::vector<EntryRejectionReason>{};
+            if (e.response == EntryResponse::notValid)
+                e.notEntryReasons->push_back(EntryRejectionReason::abbonamentoScaduto);
+            entries.push_back(e.toJson());
+        }
+    }
+    seed["entries"] = std::move(entries);
+    return seed;
+}
+
+struct Desk {
+    QTemporaryDir folder;
+    FixedClock clock{today};
+    standin::LocalBackend backend;
+    std::unique_ptr<SecureStorage> storage;
+    std::unique_ptr<UsersListProvider> users;
+    std::unique_ptr<UsersFilterProvider> filters;
+
+    Desk() {
+        const auto files =
+            standin::makeSelfSignedCertificate(folder.path(), QStringLiteral("local"));
+        InstallationSettings settings;
+        settings.localCertificatePath = files.certificate;
+        InstallationSettings::setCurrent(settings);
+        backend.setClock(&clock);
+        backend.seed(yearOfData());
+        backend.start(files.certificate, files.key);
+        ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
+        ApiService::instance().setPort(backend.port());
+        storage = std::make_unique<SecureStorage>(folder.filePath(QStringLiteral("prefs.json")),
+                                                  QStringLiteral("bench"));
+        users = std::make_unique<UsersListProvider>();
+        filters = std::make_unique<UsersFilterProvider>(*storage);
+    }
+};
+
+// Runs the event loop until done() holds.
+void spinUntil(const std::function<bool()> &done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+template <typename T> T await(QCoro::Task<T> task) {
+    std::optional<T> value;
+    bool finished = false;
+    auto driver = [](QCoro::Task<T> t, std::optional<T> &out, bool &flag) -> QCoro::Task<void> {
+        out.emplace(co_await std::move(t));
+        flag = true;
+    }(std::move(task), value, finished);
+    spinUntil([&] { return finished; });
+    return std::move(*value);
+}
+
+void await(QCoro::Task<void> task) {
+    bool finished = false;
+    auto driver = [](QCoro::Task<void> t, bool &flag) -> QCoro::Task<void> {
+        co_await std::move(t);
+        flag = true;
+    }(std::move(task), finished);
+    spinUntil([&] { return finished; });
+}
+
+bool built(const DashboardScreen &s) {
+    return !s.lastWeekEntries()->isBusy() && !s.lessActiveUsers()->isBusy() &&
+           !s.subscribersPerCourse()->isBusy() && !s.inExpiringUsers()->isBusy() &&
+           !s.lastMonthUsers()->isBusy();
+}
+
+Desk &desk() {
+    static Desk *d = [] {
+        auto *made = new Desk();
+        await(made->users->list());
+        return made;
+    }();
+    return *d;
+}
+
+// The page built and painted, its fetches answered.
+void buildDashboard() {
+    Desk &d = desk();
+    DashboardScreen screen(
+        {d.users.get(), d.filters.get(), d.storage.get(), &d.clock, &navigationProvider()});
+    screen.resize(1066, 1040);
+    screen.show();
+    spinUntil([&] { return built(screen); });
+    benchmark::DoNotOptimize(screen.grab());
+}
+
+void BM_DashboardVsFetchingTheYearOfEntries(benchmark::State &state) {
+    // Once before the rounds: the first page also loads fonts and chart styles.
+    buildDashboard();
+    qsizetype fetched = 0;
+    bench::sideBySide(state, "dashboard", buildDashboard, "entries",
+                      [&] { fetched = await(EntryRepository::list()).size(); });
+    state.counters["entries"] = double(fetched);
+}
+BENCHMARK(BM_DashboardVsFetchingTheYearOfEntries)
+    ->Iterations(11)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same page next to the two weeks of entries it asks for itself.
+void BM_DashboardVsItsOwnEntries(benchmark::State &state) {
+    qsizetype fetched = 0;
+    bench::sideBySide(state, "dashboard", buildDashboard, "own_entries", [&] {
+        const auto before = LastWeekEntries::earlierWindow(today);
+        const auto after = LastWeekEntries::recentWindow(today);
+        EntryRepository::ListArgs first, second;
+        first.startDate = before.start;
+        first.endDate = before.end;
+        second.startDate = after.start;
+        second.endDate = after.end;
+        fetched = await(EntryRepository::list(first)).size() +
+                  await(EntryRepository::list(second)).size();
+    });
+    state.counters["entries"] = double(fetched);
+}
+BENCHMARK(BM_DashboardVsItsOwnEntries)
+    ->Iterations(11)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Without TZ, glibc reads the zone file again at every local-time
+    // conversion, which would swamp the figures.
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Rome");
+    tzset();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    uikit::setAnimationsEnabled(false);
+    uikit::initialize(lightTheme());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

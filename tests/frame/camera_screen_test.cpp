@@ -1,0 +1,223 @@
+#include "velmaro/frame/camera_screen.h"
+
+#include "tests/frame/fixtures.h"
+#include "tests/support/async.h"
+#include "tests/support/widgets/screenshot.h"
+#include "tests/support/widgets/widget_test.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/theme/theme.h"
+#include "velmaro/frame/app_themes.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmaro;
+
+namespace {
+
+// A camera that opens, fails or takes pictures as the test says, and counts
+// what it was asked.
+class FakeCamera : public Camera {
+public:
+    struct Script {
+        std::optional<QString> openFailure; // the platform's text when it cannot open
+        bool opens = true;                  // false: the opening never ends
+        std::optional<QString> captureFailure;
+        int *alive = nullptr;
+        int *captures = nullptr;
+    };
+
+    explicit FakeCamera(Script script) : _script(script) {
+        if (_script.alive) ++*_script.alive;
+    }
+    ~FakeCamera() override {
+        if (_script.alive) --*_script.alive;
+    }
+
+    void initialize() override {
+        if (_script.openFailure)
+            emit failed(*_script.openFailure);
+        else if (_script.opens) {
+            _ready = true;
+            emit ready();
+        }
+    }
+    bool isReady() const override { return _ready; }
+    QWidget *createPreview(QWidget *parent) override {
+        auto *view = new QLabel(parent);
+        view->setPixmap(QPixmap::fromImage(picture().scaled(960, 640)));
+        view->setAlignment(Qt::AlignCenter);
+        view->setStyleSheet(QStringLiteral("background: black;"));
+        return view;
+    }
+    void capture() override {
+        if (_script.captures) ++*_script.captures;
+        if (_script.captureFailure)
+            emit captureFailed(*_script.captureFailure);
+        else
+            emit captured(picture());
+    }
+
+    static QImage picture() {
+        return QImage::fromData(testsupport::samplePhotoPng(QColor(0x5c8f6a)), "PNG");
+    }
+
+private:
+    Script _script;
+    bool _ready = false;
+};
+
+class CameraScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::useKit(lightTheme()); }
+    void TearDown() override { uikit::Theme::instance().setData(lightTheme()); }
+
+    CameraFactory camera(FakeCamera::Script script) {
+        script.alive = &alive;
+        script.captures = &captures;
+        return [script] { return std::make_unique<FakeCamera>(script); };
+    }
+    static CameraFactory noCamera() {
+        return [] { return std::unique_ptr<Camera>(); };
+    }
+
+    // Opens the screen and keeps what it closes with.
+    CameraScreen *open(CameraFactory factory) {
+        auto *screen = new CameraScreen(&window, std::move(factory));
+        screen->open();
+        // The screen may outlive the test (closed with its window): the
+        // outcome is shared with the waiter.
+        outcome = std::make_shared<std::optional<QVariant>>();
+        [](CameraScreen *s, std::shared_ptr<std::optional<QVariant>> out) -> QCoro::Task<void> {
+            *out = co_await s->waitFinished();
+        }(screen, outcome);
+        testsupport::settle();
+        return screen;
+    }
+    void click(QWidget *w) {
+        QTest::mouseClick(w, Qt::LeftButton);
+        testsupport::settle();
+    }
+
+    testsupport::TestWindow window{QSize(1280, 800)};
+    std::shared_ptr<std::optional<QVariant>> outcome = std::make_shared<std::optional<QVariant>>();
+    std::optional<QVariant> &result() { return *outcome; }
+    int alive = 0;
+    int captures = 0;
+};
+
+TEST_F(CameraScreenTest, AShotReturnsThePicturesPngBytesAndReleasesTheCamera) {
+    auto *screen = open(camera({}));
+    ASSERT_TRUE(screen->isPreviewShown());
+    EXPECT_EQ(screen->shutterButton()->QWidget::size(), QSize(80, 80));
+    EXPECT_EQ(screen->closeButton()->QWidget::size(), QSize(50, 50));
+    EXPECT_EQ(screen->closeButton()->mapTo(screen, QPoint(0, 0)), QPoint(20, 20));
+    EXPECT_EQ(screen->shutterButton()->mapTo(screen, QPoint(0, 0)).y(), window.height() - 20 - 80);
+
+    click(screen->shutterButton());
+
+    ASSERT_TRUE(result());
+    ASSERT_EQ(result()->typeId(), QMetaType::QByteArray);
+    const QByteArray png = result()->toByteArray();
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32),
+              FakeCamera::picture().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(captures, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(alive, 0);
+}
+
+TEST_F(CameraScreenTest, CloseAndIndietroReturnNothing) {
+    const struct {
+        const char *name;
+        FakeCamera::Script script;
+        bool preview;
+        uikit::Button *(CameraScreen::*button)() const;
+    } cases[] = {
+        {"close icon on the preview", {}, true, &CameraScreen::closeButton},
+        {"Indietro while it opens", {.opens = false}, false, &CameraScreen::backButton},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *screen = open(camera(c.script));
+        EXPECT_EQ(screen->isPreviewShown(), c.preview);
+        click((screen->*c.button)());
+        ASSERT_TRUE(result());
+        EXPECT_FALSE(result()->isValid());
+        EXPECT_EQ(captures, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(alive, 0) << "released once closed";
+    }
+}
+
+TEST_F(CameraScreenTest, WithoutACameraItSaysSo) {
+    auto *screen = open(noCamera());
+    EXPECT_FALSE(screen->isPreviewShown());
+    EXPECT_EQ(screen->message(), QStringLiteral("Errore di accesso alla telecamera"));
+    EXPECT_TRUE(screen->backButton()->isVisible());
+    EXPECT_EQ(screen->backButton()->text(), QStringLiteral("Indietro"));
+    click(screen->backButton());
+    ASSERT_TRUE(result());
+    EXPECT_FALSE(result()->isValid());
+}
+
+TEST_F(CameraScreenTest, ACameraThatCannotOpenShowsItsOwnText) {
+    auto *screen = open(camera({.openFailure = QStringLiteral("Dispositivo occupato")}));
+    EXPECT_FALSE(screen->isPreviewShown());
+    EXPECT_EQ(screen->message(), QStringLiteral("Dispositivo occupato"));
+}
+
+TEST_F(CameraScreenTest, AFailedShotKeepsThePreviewForAnotherTry) {
+    auto *screen = open(camera({.captureFailure = QStringLiteral("busy")}));
+    click(screen->shutterButton());
+    EXPECT_FALSE(result());
+    EXPECT_TRUE(screen->isPreviewShown());
+    EXPECT_TRUE(screen->shutterButton()->isEnabled());
+    click(screen->shutterButton());
+    EXPECT_EQ(captures, 2);
+    click(screen->closeButton());
+    ASSERT_TRUE(result());
+    EXPECT_FALSE(result()->isValid());
+}
+
+TEST_F(CameraScreenTest, TakePictureGivesTheBytesOrNothing) {
+    std::optional<std::optional<QByteArray>> taken;
+    [](QWidget *w, CameraFactory f, auto *out) -> QCoro::Task<void> {
+        *out = co_await CameraScreen::takePicture(w, std::move(f));
+    }(&window, noCamera(), &taken);
+    testsupport::settle();
+    auto *screen = static_cast<CameraScreen *>(uikit::Overlay::topmost(&window));
+    ASSERT_TRUE(screen);
+    click(screen->backButton());
+    ASSERT_TRUE(taken);
+    EXPECT_FALSE(*taken);
+}
+
+struct ThemeCase {
+    const char *name;
+    bool dark;
+};
+void PrintTo(const ThemeCase &c, std::ostream *os) { *os << c.name; }
+
+class CameraScreenPictures : public CameraScreenTest,
+                             public ::testing::WithParamInterface<ThemeCase> {};
+
+TEST_P(CameraScreenPictures, PreviewAndMessage) {
+    uikit::Theme::instance().setData(GetParam().dark ? darkTheme() : lightTheme());
+    const QString theme = QString::fromLatin1(GetParam().name);
+    auto *preview = open(camera({}));
+    testsupport::saveScreenshot(&window, QStringLiteral("camera_screen_preview_") + theme);
+    preview->dismiss();
+    testsupport::settle();
+    open(noCamera());
+    testsupport::saveScreenshot(&window, QStringLiteral("camera_screen_no_camera_") + theme);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, CameraScreenPictures,
+                         ::testing::Values(ThemeCase{"light", false}, ThemeCase{"dark", true}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+} // namespace

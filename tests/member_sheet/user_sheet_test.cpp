@@ -1,0 +1,340 @@
+#include "tests/member_sheet/fixtures.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/navigation_row.h"
+#include "ui_kit/controls/switch.h"
+#include "ui_kit/fields/text_field.h"
+#include "ui_kit/overlays/overlay.h"
+#include "velmaro/campaigns/quorra_send_dialog.h"
+#include "velmaro/frame/ui_utils.h"
+#include "velmaro/frame/validation_badge.h"
+#include "velmaro/members/subscription_section.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace velmaro;
+using member_sheet_test::SheetTest;
+using testsupport::waitUntil;
+
+namespace {
+
+const QStringList switchLabels = {QStringLiteral(" Archivia"), QStringLiteral(" Contrassegna"),
+                                  QStringLiteral(" Sincronizza su Fendra"),
+                                  QStringLiteral(" Forza blocco")};
+
+QStringList tabLabels(const UserSheet &sheet) {
+    QStringList out;
+    for (const auto &tab : sheet.tabs())
+        out << tab.label;
+    return out;
+}
+
+QList<bool> switchStates(const UserSheet &sheet) {
+    QList<bool> out;
+    for (const QString &label : switchLabels)
+        out << sheet.switchOf(label)->isChecked();
+    return out;
+}
+
+const QStringList allTabs = {QStringLiteral("Profilo"), QStringLiteral("Documenti"),
+                             QStringLiteral("Abbonamento"), QStringLiteral("Accessi"),
+                             QStringLiteral("Vendite")};
+
+class UserSheetTest : public SheetTest {};
+
+TEST_F(UserSheetTest, ANewMemberHasOnlyTheProfileAndNothingSet) {
+    auto *sheet = open(nullptr);
+    EXPECT_EQ(takeRequests(), QStringList()) << "a new member reads nothing";
+    EXPECT_EQ(tabLabels(*sheet), QStringList{QStringLiteral("Profilo")});
+    EXPECT_EQ(sheet->currentIndex(), 0);
+    EXPECT_EQ(switchStates(*sheet), (QList<bool>{false, false, false, false}));
+    EXPECT_FALSE(sheet->sendButton()->isVisible());
+    EXPECT_FALSE(sheet->subscription());
+    ASSERT_TRUE(sheet->validation());
+    EXPECT_EQ(sheet->validation()->response, ValidationResponse::notValid);
+    EXPECT_EQ(sheet->validationBadge()->result().warnings, sheet->validation()->warnings);
+    using W = ValidationResponseWarnings;
+    EXPECT_EQ(sheet->validation()->warnings,
+              (std::vector<W>{W::abbonamentoAssente, W::certificatoMedicoAssente,
+                              W::affiliazioneAssente, W::iscrizioneAssente}));
+    // No defaults: the flags of a new member are absent, not 0.
+    EXPECT_FALSE(sheet->user()->archived);
+    EXPECT_FALSE(sheet->user()->fendra);
+    EXPECT_EQ(sheet->panel()->height(), window.height() - UserSheet::heightMargin);
+    EXPECT_EQ(sheet->panel()->width(), window.width());
+}
+
+TEST_F(UserSheetTest, SavingANewMemberInsertsItAndGrowsTheTabsWithoutClosing) {
+    auto *sheet = open(nullptr);
+    const QPointer<UserSheet> alive(sheet);
+    QTest::keyClicks(sheet->publicNoteEdit(), QStringLiteral("Nuovo iscritto"));
+    const qsizetype before = users.users().size();
+
+    save(sheet);
+
+    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("POST /users")});
+    ASSERT_TRUE(alive) << "the sheet stays open";
+    EXPECT_TRUE(sheet->isOpen());
+    ASSERT_TRUE(sheet->user()->id);
+    EXPECT_EQ(users.users().size(), before + 1);
+    EXPECT_EQ(users.users().last(), sheet->user()) << "the sheet edits the list's object now";
+    EXPECT_EQ(tabLabels(*sheet), allTabs);
+    EXPECT_EQ(sheet->currentIndex(), 0);
+    EXPECT_TRUE(sheet->navigationBar()->rows()[0]->isSelected());
+    EXPECT_EQ(toastTitle(), QStringLiteral("Salvataggio effettuato con successo!"));
+
+    const User &stored = local.backend.users.rows.at(*sheet->user()->id);
+    EXPECT_EQ(stored.publicNote, QStringLiteral("Nuovo iscritto"));
+    EXPECT_FALSE(stored.archived) << "an untouched switch stays absent";
+    EXPECT_FALSE(stored.forceBlock);
+
+    // A second save of the same sheet is an update of that member.
+    save(sheet);
+    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("PUT /users")});
+    EXPECT_EQ(users.users().size(), before + 1);
+}
+
+TEST_F(UserSheetTest, ADoublePressOfSalvaInsertsOneMember) {
+    auto *sheet = open(nullptr);
+    const qsizetype before = local.backend.users.rows.size();
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->isSaving());
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving(); }));
+    testsupport::spin(std::chrono::milliseconds(100));
+
+    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("POST /users")});
+    EXPECT_EQ(local.backend.users.rows.size(), size_t(before + 1));
+    EXPECT_EQ(tabLabels(*sheet), allTabs);
+}
+
+struct OpenCase {
+    const char *name;
+    int id;
+    QList<bool> switches; // archived, flagged, fendra, forceBlock
+    bool send;
+    bool subscription;
+};
+void PrintTo(const OpenCase &c, std::ostream *os) { *os << c.name; }
+
+class UserSheetOpens : public SheetTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(UserSheetOpens, WithTheMembersFlagsTabsAndSubscription) {
+    const OpenCase &c = GetParam();
+    auto *sheet = open(listed(c.id));
+    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("GET /subscriptions")});
+    EXPECT_EQ(sheet->user(), listed(c.id)) << "the very object of the list";
+    EXPECT_EQ(tabLabels(*sheet), allTabs);
+    EXPECT_EQ(switchStates(*sheet), c.switches);
+    EXPECT_EQ(sheet->sendButton()->isVisible(), c.send);
+    EXPECT_EQ(bool(sheet->subscription()), c.subscription);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, UserSheetOpens,
+    ::testing::Values(
+        OpenCase{"phone_and_training_sync", 1, {false, false, true, false}, true, true},
+        // An empty phone shows no "Nuovo Invio".
+        OpenCase{"archived_with_empty_phone", 2, {true, false, false, false}, false, true},
+        // An absent phone neither; no subscription at all (the backend's 404).
+        OpenCase{"flagged_blocked_no_phone", 3, {false, true, false, true}, false, false}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(UserSheetTest, EditsShowInTheListAtOnceAndSalvaWritesThem) {
+    const auto mario = listed(1);
+    auto *sheet = open(mario);
+    takeRequests();
+    sheet->switchOf(QStringLiteral(" Archivia"))->click();
+    sheet->switchOf(QStringLiteral(" Sincronizza su Fendra"))->click();
+    QTest::keyClicks(sheet->privateNoteEdit(), QStringLiteral("Chiede la fattura"));
+
+    // Not saved yet: the members list shows the edits, the backend not.
+    EXPECT_EQ(mario->archived, 1);
+    EXPECT_EQ(mario->fendra, 0);
+    EXPECT_EQ(mario->privateNote, QStringLiteral("Chiede la fattura"));
+    EXPECT_FALSE(local.backend.users.rows.at(1).archived);
+
+    save(sheet);
+    EXPECT_EQ(takeRequests(),
+              (QStringList{QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
+    const User &stored = local.backend.users.rows.at(1);
+    EXPECT_EQ(stored.archived, 1);
+    EXPECT_EQ(stored.fendra, 0);
+    EXPECT_EQ(stored.privateNote, QStringLiteral("Chiede la fattura"));
+    EXPECT_FALSE(stored.flagged) << "an untouched switch stays absent";
+    EXPECT_EQ(sheet->user(), listed(1)) << "the sheet follows the list's new object";
+    EXPECT_EQ(toastTitle(), QStringLiteral("Salvataggio effettuato con successo!"));
+
+    // Edits after the save reach the list's object too.
+    sheet->switchOf(QStringLiteral(" Contrassegna"))->click();
+    EXPECT_EQ(listed(1)->flagged, 1);
+}
+
+TEST_F(UserSheetTest, AFailedUpdateKeepsEveryTypedValueAndShowsTheError) {
+    auto *sheet = open(listed(1));
+    takeRequests();
+    QTest::keyClicks(sheet->publicNoteEdit(), QStringLiteral(" - pagato"));
+    sheet->switchOf(QStringLiteral(" Forza blocco"))->click();
+    local.backend.users.rows.erase(1); // deleted elsewhere meanwhile
+
+    save(sheet);
+
+    // The subscription written first stays written.
+    EXPECT_EQ(takeRequests(),
+              (QStringList{QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
+    EXPECT_EQ(toastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
+    EXPECT_TRUE(toastDescription().contains(QStringLiteral("Utente non trovato")))
+        << toastDescription().toStdString();
+    EXPECT_EQ(sheet->publicNoteEdit()->toPlainText(), QStringLiteral(" - pagato"));
+    EXPECT_EQ(sheet->user()->publicNote, QStringLiteral(" - pagato"));
+    EXPECT_TRUE(sheet->switchOf(QStringLiteral(" Forza blocco"))->isChecked());
+    EXPECT_EQ(sheet->user(), listed(1));
+    EXPECT_FALSE(sheet->isSaving()) << "a retry is possible";
+}
+
+TEST_F(UserSheetTest, AFailedSubscriptionUpdateWritesNoMember) {
+    auto *sheet = open(listed(1));
+    takeRequests();
+    sheet->switchOf(QStringLiteral(" Archivia"))->click();
+    local.backend.subscriptions.rows.erase(1);
+
+    save(sheet);
+
+    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("PUT /subscriptions")});
+    EXPECT_TRUE(toastDescription().contains(QStringLiteral("Abbonamento non trovato")));
+    EXPECT_FALSE(local.backend.users.rows.at(1).archived);
+}
+
+TEST_F(UserSheetTest, AFailedInsertKeepsTheNewMembersValues) {
+    auto *sheet = open(nullptr);
+    QTest::keyClicks(sheet->publicNoteEdit(), QStringLiteral("Prova gratuita"));
+    sheet->switchOf(QStringLiteral(" Contrassegna"))->click();
+    ApiService::instance().setPort(testsupport::closedPort());
+
+    save(sheet);
+
+    EXPECT_EQ(toastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
+    EXPECT_TRUE(toastDescription().startsWith(QStringLiteral("Exception: ")));
+    EXPECT_FALSE(sheet->user()->id);
+    EXPECT_EQ(sheet->user()->publicNote, QStringLiteral("Prova gratuita"));
+    EXPECT_EQ(sheet->user()->flagged, 1);
+    EXPECT_EQ(tabLabels(*sheet), QStringList{QStringLiteral("Profilo")});
+}
+
+TEST_F(UserSheetTest, AFailedSubscriptionReadOpensTheSheetWithoutOne) {
+    ApiService::instance().setPort(testsupport::closedPort());
+    auto *sheet = open(listed(1));
+    EXPECT_EQ(toastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
+    EXPECT_FALSE(sheet->subscription());
+    EXPECT_EQ(tabLabels(*sheet), allTabs);
+    ASSERT_TRUE(sheet->validation());
+    EXPECT_NE(std::find(sheet->validation()->warnings.begin(), sheet->validation()->warnings.end(),
+                        ValidationResponseWarnings::abbonamentoAssente),
+              sheet->validation()->warnings.end());
+}
+
+TEST_F(UserSheetTest, TheBadgeChangesOnlyAtASave) {
+    // Anna's medical certificate expired on 1 May.
+    const auto anna = listed(2);
+    auto *sheet = open(anna);
+    EXPECT_EQ(sheet->validation()->response, ValidationResponse::notValid);
+    anna->medicalCertificateExpiration = DateTime::fromLocal(2025, 5, 1);
+    sheet->switchOf(QStringLiteral(" Contrassegna"))->click();
+    EXPECT_EQ(sheet->validationBadge()->result().response, ValidationResponse::notValid);
+
+    save(sheet);
+    // The subscription ends on 20 May, within ten days: a warning.
+    EXPECT_EQ(sheet->validation()->response, ValidationResponse::warnings);
+    EXPECT_EQ(sheet->validationBadge()->result().response, ValidationResponse::warnings);
+}
+
+TEST_F(UserSheetTest, TheSubscriptionTabsEditsAreWhatSalvaWrites) {
+    auto *sheet = open(listed(1));
+    takeRequests();
+    testsupport::runTask(sheet->selectTab(UserSheet::subscriptionTab));
+    auto *section = qobject_cast<SubscriptionSection *>(sheet->currentSection());
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(waitUntil([&] {
+        return section->state() == SubscriptionSection::State::shown &&
+               !section->isLoadingCourses() && !section->isLoadingPlans();
+    }));
+    EXPECT_EQ(sheet->subscription(), section->subscription()) << "one object for both";
+
+    section->badgeField()->lineEdit()->selectAll();
+    QTest::keyClicks(section->badgeField()->lineEdit(), QStringLiteral("0042"));
+    EXPECT_EQ(sheet->subscription()->badgeCode, QStringLiteral("0042"));
+    takeRequests();
+
+    save(sheet);
+    EXPECT_EQ(takeRequests(),
+              (QStringList{QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
+    EXPECT_EQ(local.backend.subscriptions.rows.at(1).badgeCode, QStringLiteral("0042"));
+    EXPECT_EQ(sheet->subscription(), section->subscription());
+}
+
+TEST_F(UserSheetTest, OnAnotherTabSalvaSavesWithoutTheProfile) {
+    auto *sheet = open(listed(2));
+    testsupport::runTask(sheet->selectTab(UserSheet::documents));
+    EXPECT_EQ(sheet->currentIndex(), UserSheet::documents);
+    EXPECT_TRUE(sheet->navigationBar()->rows()[UserSheet::documents]->isSelected());
+    takeRequests();
+    save(sheet);
+    EXPECT_EQ(takeRequests(),
+              (QStringList{QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
+    EXPECT_EQ(sheet->currentIndex(), UserSheet::documents) << "the tab stays after a save";
+}
+
+TEST_F(UserSheetTest, NuovoInvioSendsToThisOneMember) {
+    auto *sheet = open(listed(1));
+    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    testsupport::settle();
+    auto *dialog = qobject_cast<QuorraSendDialog *>(uikit::Overlay::topmost(&window));
+    ASSERT_TRUE(dialog);
+    dialog->messageEdit()->setPlainText(QStringLiteral("Ciao Mario"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    testsupport::settle();
+    ASSERT_EQ(runner.starts.size(), 1);
+    QFile phones(QDir(quorraRoot.path()).filePath("quorra/api/input/phones.txt"));
+    ASSERT_TRUE(phones.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(phones.readAll()), QStringLiteral("39333 1234567"));
+    EXPECT_EQ(uikit::Overlay::topmost(&window), sheet) << "the sheet stays under it";
+}
+
+TEST_F(UserSheetTest, ClosingWritesNothing) {
+    auto *sheet = open(listed(1));
+    takeRequests();
+    sheet->switchOf(QStringLiteral(" Archivia"))->click();
+    sheet->dismiss();
+    testsupport::settle();
+    testsupport::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(takeRequests(), QStringList());
+    EXPECT_EQ(listed(1)->archived, 1) << "the unsaved edit stays in the list until it reloads";
+}
+
+class UserSheetPictures : public SheetTest,
+                          public ::testing::WithParamInterface<member_sheet_test::ThemeCase> {};
+
+TEST_P(UserSheetPictures, NewAndExistingMember) {
+    useTheme(GetParam().dark);
+    const QString theme = QString::fromLatin1(GetParam().name);
+    auto *fresh = open(nullptr);
+    testsupport::saveScreenshot(&window, QStringLiteral("user_sheet_new_") + theme);
+    fresh->dismiss();
+    testsupport::settle();
+
+    auto *sheet = open(listed(1));
+    testsupport::saveScreenshot(&window, QStringLiteral("user_sheet_existing_") + theme);
+    testsupport::runTask(sheet->selectTab(UserSheet::subscriptionTab));
+    auto *section = qobject_cast<SubscriptionSection *>(sheet->currentSection());
+    ASSERT_TRUE(waitUntil([&] {
+        return section->state() == SubscriptionSection::State::shown &&
+               !section->isLoadingCourses() && !section->isLoadingPlans();
+    }));
+    testsupport::saveScreenshot(&window, QStringLiteral("user_sheet_subscription_") + theme);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, UserSheetPictures,
+                         ::testing::ValuesIn(member_sheet_test::themeCases),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+} // namespace

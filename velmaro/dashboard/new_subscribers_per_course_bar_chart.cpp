@@ -1,0 +1,115 @@
+#include "velmaro/dashboard/new_subscribers_per_course_bar_chart.h"
+
+#include "ui_kit/controls/text.h"
+#include "ui_kit/theme/theme.h"
+#include "ui_kit/theme/typography.h"
+#include "velmaro/dashboard/dashboard_chart_view.h"
+#include "velmaro/dashboard/whole_number_axis.h"
+#include "velmaro_core/repositories/course_repository.h"
+#include "velmaro_core/repositories/subscription_repository.h"
+#include "velmaro_core/util/errors.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QDebug>
+#include <QPointer>
+
+#include <unordered_map>
+
+namespace velmaro {
+
+namespace {
+// Long course names take two lines under their bar instead of being cut.
+QString wrapped(const QString &name) {
+    const qsizetype middle = name.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (name[i] == u' ' && (best < 0 || std::abs(i - middle) < std::abs(best - middle)))
+            best = i;
+    if (name.size() <= 10 || best < 0) return name.toHtmlEscaped();
+    return name.left(best).toHtmlEscaped() + QStringLiteral("<br>") +
+           name.mid(best + 1).toHtmlEscaped();
+}
+} // namespace
+
+NewSubscribersPerCourseBarChart::NewSubscribersPerCourseBarChart(QWidget *parent)
+    : DashboardCard(QStringLiteral("Numero iscritti per corso"), parent) {
+    title()->setTextStyle(uikit::TextStyle::h3);
+    showBusy();
+    load();
+}
+
+QList<NewSubscribersPerCourseBarChart::Bar>
+NewSubscribersPerCourseBarChart::bars(const QList<Course> &courses,
+                                      const QList<Subscription> &subscriptions) {
+    std::unordered_map<int, int> perCourse;
+    for (const auto &s : subscriptions)
+        if (s.courseId) ++perCourse[*s.courseId];
+    QList<Bar> out;
+    for (const auto &c : courses) {
+        const auto it = c.id ? perCourse.find(*c.id) : perCourse.end();
+        out.push_back({c.name, it == perCourse.end() ? 0 : it->second});
+    }
+    return out;
+}
+
+QCoro::Task<void> NewSubscribersPerCourseBarChart::load() {
+    QPointer<NewSubscribersPerCourseBarChart> self(this);
+    QList<Bar> result;
+    try {
+        const QList<Course> courses = co_await CourseRepository::list();
+        // A card that is gone asks nothing more (the program may be closing).
+        if (!self) co_return;
+        const QList<Subscription> subscriptions = co_await SubscriptionRepository::list();
+        result = bars(courses, subscriptions);
+    } catch (const std::exception &e) {
+        // An empty chart.
+        qWarning() << "dashboard, subscriptions per course:" << errorText(e);
+        result.clear();
+    }
+    if (!self) co_return;
+    showBars(std::move(result));
+    emit loaded();
+}
+
+void NewSubscribersPerCourseBarChart::showBars(QList<Bar> list) {
+    _bars = std::move(list);
+    auto *view = new DashboardChartView;
+    auto *set = new QBarSet(QStringLiteral("Iscritti"));
+    auto *names = new QBarCategoryAxis;
+    int highest = 0;
+    for (const Bar &b : _bars) {
+        *set << b.subscriptions;
+        names->append(wrapped(b.course));
+        highest = std::max(highest, b.subscriptions);
+    }
+    auto *series = new QBarSeries;
+    series->append(set);
+    series->setBarWidth(0.6);
+    // The count over each bar, so it reads without the axis.
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    view->chart()->addSeries(series);
+    names->setGridLineVisible(false);
+    names->setTruncateLabels(false);
+    view->chart()->addAxis(names, Qt::AlignBottom);
+    series->attachAxis(names);
+    auto *counts = new WholeNumberAxis(highest, 10);
+    view->chart()->addAxis(counts, Qt::AlignLeft);
+    series->attachAxis(counts);
+    connect(view, &DashboardChartView::restyled, set, [set] {
+        const QColor primary = uikit::themeColors().primary;
+        set->setColor(primary);
+        set->setBorderColor(primary);
+        set->setLabelColor(uikit::themeColors().foreground);
+        set->setLabelFont(uikit::font(uikit::TextStyle::caption, QFont::Medium));
+    });
+    view->restyle();
+    _set = set;
+    _view = view;
+    showContent(view);
+}
+
+} // namespace velmaro

@@ -1,0 +1,414 @@
+#include "velmaro/members/subscription_section.h"
+
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/select.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/fields/field.h"
+#include "ui_kit/fields/text_field.h"
+#include "ui_kit/layout/box_layouts.h"
+#include "ui_kit/layout/card.h"
+#include "ui_kit/theme/theme.h"
+#include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/money_format.h"
+#include "velmaro/frame/navigator_key.h"
+#include "velmaro/frame/shad_date_text_form_field.h"
+#include "velmaro/frame/ui_utils.h"
+#include "velmaro_core/repositories/course_repository.h"
+#include "velmaro_core/repositories/plan_repository.h"
+#include "velmaro_core/repositories/subscription_repository.h"
+#include "velmaro_core/util/clock.h"
+#include "velmaro_core/util/errors.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace velmaro {
+
+namespace {
+
+constexpr int kSecondsPerDay = 24 * 3600;
+
+// A whole number as the desk typed it; none for anything else.
+std::optional<int> wholeNumber(const QString &text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+QString planName(const Plan &plan) { return plan.name.isEmpty() ? QStringLiteral("-") : plan.name; }
+
+// The row of a card's title with buttons on its right, as high as a button
+// even without one, so the two cards' fields start level.
+QWidget *cardTitle(const QString &title, std::initializer_list<QWidget *> buttons) {
+    auto *row = uikit::row({new uikit::Text(title, uikit::TextStyle::h3), uikit::Item::fill()});
+    for (QWidget *b : buttons)
+        row->addWidget(b);
+    auto *box = uikit::wrap(row);
+    box->setMinimumHeight(uikit::Button().sizeHint().height());
+    return box;
+}
+
+// Cards that share a row by their stretch, whatever their content asks.
+uikit::Card *sharedCard(int stretch) {
+    auto *card = new uikit::Card;
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(stretch);
+    card->setSizePolicy(policy);
+    return card;
+}
+
+} // namespace
+
+SubscriptionSection::SubscriptionSection(std::shared_ptr<User> user, const Clock &clock,
+                                         QWidget *parent)
+    : UserSheetSection(std::move(user), parent), _clock(clock) {
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    showState(State::loading);
+    _loadSubscription();
+}
+
+void SubscriptionSection::showState(State state) {
+    _state = state;
+    if (_content) _content->deleteLater();
+    _content = nullptr;
+    _newButton = nullptr;
+    _emptyTop = nullptr;
+    _expiration = nullptr;
+    _badge = _accesses = nullptr;
+    _courseSelect = _planSelect = nullptr;
+    _courseSlot = _planSlot = _planField = nullptr;
+    _dissociate = _renew = nullptr;
+    switch (state) {
+    case State::loading:
+        _content = new QWidget;
+        break;
+    case State::none:
+        _content = buildEmpty();
+        break;
+    case State::shown:
+        _content = buildSubscription();
+        break;
+    }
+    _layout->addWidget(_content);
+}
+
+QCoro::Task<void> SubscriptionSection::_loadSubscription() {
+    const quint64 read = ++_reads;
+    QPointer<SubscriptionSection> self(this);
+    std::optional<Subscription> found;
+    try {
+        if (_user->id) found = co_await SubscriptionRepository::get(*_user->id);
+    } catch (const std::exception &e) {
+        // Shown as a member without a subscription.
+        qWarning() << "subscription read:" << errorText(e);
+    }
+    if (!self || read != _reads) co_return;
+    _subscription = found ? std::make_shared<Subscription>(std::move(*found)) : nullptr;
+    showState(_subscription ? State::shown : State::none);
+    if (_subscription) emit subscriptionChanged(_subscription);
+    emit loaded();
+}
+
+QWidget *SubscriptionSection::buildEmpty() {
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _emptyTop = new QWidget;
+    column->addWidget(_emptyTop);
+    _newButton = new uikit::Button(QStringLiteral("Nuovo abbonamento"));
+    _newButton->setIconName(QStringLiteral("plus"));
+    column->addWidget(_newButton, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    connect(_newButton, &QPushButton::clicked, this, [this] { createSubscription(); });
+    placeNewButton();
+    return page;
+}
+
+void SubscriptionSection::placeNewButton() {
+    if (!_emptyTop) return;
+    // Its top at half the window's height less 125, counted from the tab's top.
+    const QWidget *win = window();
+    _emptyTop->setFixedHeight(std::max(0, (win ? win->height() : height()) / 2 - 125));
+}
+
+void SubscriptionSection::resizeEvent(QResizeEvent *e) {
+    UserSheetSection::resizeEvent(e);
+    placeNewButton();
+}
+
+QCoro::Task<void> SubscriptionSection::createSubscription() {
+    if (_creating || !_user->id) co_return;
+    _creating = true;
+    if (_newButton) _newButton->setLoading(true);
+    QPointer<SubscriptionSection> self(this);
+    Subscription fresh;
+    fresh.userId = *_user->id;
+    fresh.expiration = _clock.now();
+    QList<Subscription> one;
+    one.push_back(fresh);
+    bool stored = false;
+    try {
+        co_await SubscriptionRepository::insert(std::move(one));
+        stored = true;
+    } catch (const std::exception &e) {
+        uikit::ToastSpec toast;
+        toast.variant = uikit::ToastSpec::Variant::destructive;
+        toast.title = QStringLiteral("Ops! Qualcosa è andato storto");
+        toast.description = errorText(e);
+        toast.selectable = true;
+        UiUtils::showToast(toast);
+    }
+    if (!self) co_return;
+    _creating = false;
+    if (_newButton) _newButton->setLoading(false);
+    if (stored) co_await _loadSubscription();
+}
+
+QWidget *SubscriptionSection::buildSubscription() {
+    Subscription &sub = *_subscription;
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    // The two cards side by side, so the whole subscription shows at once.
+    auto *cards = new QHBoxLayout;
+    cards->setSpacing(16);
+    column->addLayout(cards);
+
+    auto *info = sharedCard(2);
+    info->body()->addWidget(cardTitle(QStringLiteral("Informazioni Abbonamento"), {}));
+    ShadDateTextFormField::Params date;
+    date.label = QStringLiteral("Data di scadenza");
+    date.initialValue = sub.expiration;
+    date.required = true;
+    date.quickButtons = true;
+    date.clock = &_clock;
+    date.onChanged = [this](std::optional<DateTime> value) {
+        // A cleared field keeps the expiry: a subscription always has one.
+        if (!value || !_subscription) return;
+        _subscription->expiration = *value;
+        changed();
+    };
+    _expiration = new ShadDateTextFormField(date);
+    _badge = new uikit::TextField(QStringLiteral("Codice badge"),
+                                  QStringLiteral("Inserisci codice badge"));
+    _badge->setText(sub.badgeCode.value_or(QString()));
+    connect(_badge, &uikit::TextField::textEdited, this, [this](const QString &text) {
+        _subscription->badgeCode = text;
+        changed();
+    });
+    _accesses = new uikit::TextField(QStringLiteral("Numero accessi totali"),
+                                     QStringLiteral("Inserisci numero accessi totali"));
+    _accesses->setText(sub.accessesAvaiable ? QString::number(*sub.accessesAvaiable) : QString());
+    connect(_accesses, &uikit::TextField::textEdited, this, [this](const QString &text) {
+        _subscription->accessesAvaiable = wholeNumber(text);
+        changed();
+    });
+    info->body()->addWidget(_expiration);
+    info->body()->addWidget(_badge);
+    info->body()->addWidget(_accesses);
+    cards->addWidget(info, 2, Qt::AlignTop);
+
+    // Wider: its title shares the row with two buttons.
+    auto *course = sharedCard(3);
+    _dissociate =
+        new uikit::Button(QStringLiteral("Dissocia Corso"), uikit::Button::Variant::outline);
+    _dissociate->setIconName(QStringLiteral("unlink"));
+    _dissociate->setTextRole(uikit::Role::destructiveText);
+    _dissociate->setObjectName(QStringLiteral("dissociateCourse"));
+    _renew = new uikit::Button(QStringLiteral("Rinnovo Rapido"), uikit::Button::Variant::primary);
+    _renew->setIconName(QStringLiteral("refresh-cw"));
+    course->body()->addWidget(cardTitle(QStringLiteral("Corso e Gestione"), {_dissociate, _renew}));
+
+    _courseSelect = new uikit::Select(QStringLiteral("Seleziona corso"));
+    _courseSelect->setClearable(true);
+    _courseSlot = new QWidget;
+    auto *courseColumn = new QVBoxLayout(_courseSlot);
+    courseColumn->setContentsMargins(0, 0, 0, 0);
+    courseColumn->addWidget(new AppProgressIndicator);
+    courseColumn->addWidget(_courseSelect);
+    course->body()->addWidget(new uikit::Field(QStringLiteral("Corso assegnato"), _courseSlot));
+
+    _planSelect = new uikit::Select(QStringLiteral("Seleziona pacchetto"));
+    _planSlot = new QWidget;
+    auto *planColumn = new QVBoxLayout(_planSlot);
+    planColumn->setContentsMargins(0, 0, 0, 0);
+    planColumn->addWidget(new AppProgressIndicator);
+    planColumn->addWidget(_planSelect);
+    _planField = new uikit::Field(QStringLiteral("Pacchetto"), _planSlot);
+    course->body()->addWidget(_planField);
+    cards->addWidget(course, 3, Qt::AlignTop);
+    column->addStretch(1);
+
+    connect(_dissociate, &QPushButton::clicked, this, [this] {
+        _subscription->courseId.reset();
+        _subscription->planId.reset();
+        changed();
+        _courseSelect->setCurrentIndex(-1);
+        refreshCourse();
+    });
+    connect(_renew, &QPushButton::clicked, this, [this] { quickRenew(); });
+    connect(_courseSelect, &uikit::Select::activated, this, [this](int index) {
+        if (index < 0)
+            _subscription->courseId.reset();
+        else
+            _subscription->courseId = _courses[index].id;
+        changed();
+        refreshCourse();
+        loadPlans();
+    });
+    connect(_planSelect, &uikit::Select::activated, this, [this](int index) {
+        // Choosing sets a plan; clearing is not offered, as in the course's list.
+        if (index < 0) return;
+        _subscription->planId = _plans[index].id;
+        changed();
+        refreshCourse();
+    });
+
+    refreshCourse();
+    loadCourses();
+    loadPlans();
+    return page;
+}
+
+void SubscriptionSection::changed() { emit subscriptionChanged(_subscription); }
+
+// What follows the course and the plan: the plan's field and the two buttons.
+void SubscriptionSection::refreshCourse() {
+    if (!_planField) return;
+    _planField->setVisible(_subscription->courseId.has_value());
+    _dissociate->setVisible(_subscription->courseId.has_value());
+    _renew->setVisible(_subscription->planId.has_value());
+    _planSelect->setCurrentIndex(-1);
+    for (int i = 0; i < _plans.size(); ++i)
+        if (_plans[i].id && _plans[i].id == _subscription->planId) _planSelect->setCurrentIndex(i);
+}
+
+QCoro::Task<void> SubscriptionSection::loadCourses() {
+    const quint64 read = ++_courseReads;
+    QPointer<uikit::Select> select(_courseSelect);
+    QPointer<QWidget> slot(_courseSlot);
+    _coursesPending = true;
+    slot->layout()->itemAt(0)->widget()->show();
+    select->hide();
+    QList<Course> courses;
+    bool ok = true;
+    try {
+        courses = co_await CourseRepository::list();
+    } catch (const std::exception &e) {
+        ok = false;
+        qWarning() << "course list:" << errorText(e);
+    }
+    if (!select || !slot || read != _courseReads) co_return;
+    _coursesPending = false;
+    slot->layout()->itemAt(0)->widget()->hide();
+    // A failed list leaves no select at all.
+    select->setVisible(ok);
+    _courses = std::move(courses);
+    QList<uikit::Select::Option> options;
+    for (const Course &c : _courses)
+        options.append({c.name, c.id ? QVariant(*c.id) : QVariant()});
+    select->setOptions(options);
+    select->setCurrentIndex(-1);
+    for (int i = 0; i < _courses.size(); ++i)
+        if (_courses[i].id && _courses[i].id == _subscription->courseId) select->setCurrentIndex(i);
+    emit loaded();
+}
+
+QCoro::Task<void> SubscriptionSection::loadPlans() {
+    const quint64 read = ++_planReads;
+    QPointer<uikit::Select> select(_planSelect);
+    QPointer<QWidget> slot(_planSlot);
+    _plans.clear();
+    select->setOptions({});
+    if (!_subscription->courseId) {
+        _plansPending = false;
+        co_return;
+    }
+    _plansPending = true;
+    slot->layout()->itemAt(0)->widget()->show();
+    select->hide();
+    QList<Plan> plans;
+    try {
+        plans = co_await PlanRepository::list(*_subscription->courseId);
+    } catch (const std::exception &e) {
+        // An empty list of plans.
+        qWarning() << "plan list:" << errorText(e);
+    }
+    if (!select || !slot || read != _planReads) co_return;
+    _plansPending = false;
+    slot->layout()->itemAt(0)->widget()->hide();
+    select->show();
+    _plans = std::move(plans);
+    QList<uikit::Select::Option> options;
+    for (const Plan &p : _plans)
+        options.append(
+            {planName(p), p.id ? QVariant(*p.id) : QVariant(), planDetail(p), planChosenText(p)});
+    select->setOptions(options);
+    refreshCourse();
+    emit loaded();
+}
+
+QString SubscriptionSection::planChosenText(const Plan &plan) {
+    return QStringLiteral("%1 (%2)").arg(planName(plan), shortestEuro(plan.price));
+}
+
+QString SubscriptionSection::planDetail(const Plan &plan) {
+    return QStringLiteral("%1 - %2 giorni").arg(shortestEuro(plan.price)).arg(plan.validityDays);
+}
+
+void SubscriptionSection::_fastRenew(Subscription &subscription, const Plan &plan) {
+    subscription.expiration =
+        subscription.expiration.addSecs(qint64(plan.validityDays) * kSecondsPerDay);
+}
+
+QString SubscriptionSection::renewQuestion(const Subscription &subscription, const Plan &plan) {
+    Subscription renewed = subscription;
+    _fastRenew(renewed, plan);
+    const auto day = [](const DateTime &d) {
+        return d.toLocal().date().toString(QStringLiteral("dd-MM-yyyy"));
+    };
+    return QStringLiteral("Sicuro di voler rinnovare l'abbonamento di %1 giorni, da data %2 a %3")
+        .arg(plan.validityDays)
+        .arg(day(subscription.expiration), day(renewed.expiration));
+}
+
+QCoro::Task<void> SubscriptionSection::quickRenew() {
+    if (_renewing || !_subscription || !_subscription->planId) co_return;
+    _renewing = true;
+    QPointer<SubscriptionSection> self(this);
+    std::optional<Plan> plan;
+    try {
+        plan = co_await PlanRepository::get(*_subscription->planId);
+    } catch (const std::exception &e) {
+        // No dialog and no change.
+        qWarning() << "plan read for the renewal:" << errorText(e);
+    }
+    if (!self) co_return;
+    _renewing = false;
+    if (!plan) co_return;
+    // Built apart: GCC 12 destroys temporaries of a co_await expression twice.
+    const QString question = renewQuestion(*_subscription, *plan);
+    std::function<QCoro::Task<void>()> renew = [self, subscription = _subscription,
+                                                chosen = *plan] {
+        return renewed(self, subscription, chosen);
+    };
+    co_await UiUtils::showConfirmDialog(renew, question, true);
+}
+
+QCoro::Task<void> SubscriptionSection::renewed(QPointer<SubscriptionSection> self,
+                                               std::shared_ptr<Subscription> subscription,
+                                               Plan plan) {
+    _fastRenew(*subscription, plan);
+    navigatorKey().pop();
+    if (self && self->_subscription == subscription) {
+        self->_expiration->setInitialValue(subscription->expiration);
+        self->changed();
+    }
+    co_return;
+}
+
+} // namespace velmaro

@@ -1,0 +1,415 @@
+#include "velmaro/members/user_sheet.h"
+
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/icon.h"
+#include "ui_kit/controls/switch.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/fields/field.h"
+#include "ui_kit/fields/form.h"
+#include "ui_kit/layout/box_layouts.h"
+#include "ui_kit/layout/scroll_area.h"
+#include "ui_kit/layout/separator.h"
+#include "velmaro/campaigns/quorra_send_dialog.h"
+#include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/placeholder_page.h"
+#include "velmaro/frame/ui_utils.h"
+#include "velmaro/frame/validation_badge.h"
+#include "velmaro/members/subscription_section.h"
+#include "velmaro/members/user_sheet_section.h"
+#include "velmaro/members/users_list_provider.h"
+#include "velmaro_core/repositories/subscription_repository.h"
+#include "velmaro_core/services/validator.h"
+
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velmaro {
+
+namespace {
+
+constexpr int kNoteLines = 3;
+
+// A text area as high as its lines. The box holding it keeps that height:
+// the stylesheet's own minimum, applied at every polish, would undo a fixed
+// height set on the area itself.
+QWidget *noteBox(QPlainTextEdit *edit, int lines) {
+    const int frame =
+        2 * edit->frameWidth() + edit->contentsMargins().top() + edit->contentsMargins().bottom();
+    const int padding = 12; // the kit's padding of a text area, above and below
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(edit);
+    box->setFixedHeight(lines * edit->fontMetrics().lineSpacing() +
+                        int(2 * edit->document()->documentMargin()) + frame + padding);
+    return box;
+}
+
+QPlainTextEdit *noteEdit(const QString &name, const QString &placeholder,
+                         const std::optional<QString> &text) {
+    auto *edit = new QPlainTextEdit;
+    edit->setObjectName(name);
+    edit->setPlaceholderText(placeholder);
+    edit->setTabChangesFocus(true);
+    edit->setPlainText(text.value_or(QString()));
+    return edit;
+}
+
+// A switch with an icon and a label on its right; a click on the icon or
+// the label toggles it too.
+class LabelledSwitch : public QWidget {
+public:
+    LabelledSwitch(const QString &label, const QString &icon) {
+        _switch = new uikit::Switch;
+        _switch->setObjectName(label.trimmed());
+        _switch->setAccessibleName(label.trimmed());
+        auto *row =
+            uikit::row({_switch, uikit::Item::space(2),
+                        new uikit::Icon(icon, 16, uikit::Role::foreground), new uikit::Text(label)},
+                       4);
+        row->setContentsMargins(0, 0, 0, 0);
+        setLayout(row);
+        setCursor(Qt::PointingHandCursor);
+    }
+    uikit::Switch *control() const { return _switch; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override { _switch->click(); }
+
+private:
+    uikit::Switch *_switch;
+};
+
+} // namespace
+
+const QList<UserSheet::SwitchSpec> &UserSheet::switchSpecs() {
+    static const QList<SwitchSpec> specs = {
+        {QStringLiteral(" Archivia"), QStringLiteral("archive"), &User::archived},
+        {QStringLiteral(" Contrassegna"), QStringLiteral("flag"), &User::flagged},
+        {QStringLiteral(" Sincronizza su Fendra"), QStringLiteral("dumbbell"), &User::fendra},
+        {QStringLiteral(" Forza blocco"), QStringLiteral("ban"), &User::forceBlock},
+    };
+    return specs;
+}
+
+UserSheet::UserSheet(QWidget *context, std::shared_ptr<User> member, UserSheetServices services)
+    : uikit::Sheet(context, uikit::Sheet::Side::bottom), _services(services.resolved()),
+      _usersListProv(*_services.users), _user(std::move(member)) {
+    setObjectName(QStringLiteral("userSheet"));
+    auto *loading = new QWidget;
+    loading->setObjectName(QStringLiteral("userSheetLoading"));
+    auto *column = new QVBoxLayout(loading);
+    column->addStretch(1);
+    column->addWidget(new AppProgressIndicator);
+    column->addStretch(1);
+    setContent(loading);
+    setExtent(loadingHeight);
+    _initDatas();
+}
+
+UserSheet::~UserSheet() = default;
+
+QCoro::Task<void> UserSheet::openFor(QWidget *context, std::shared_ptr<User> member) {
+    auto *sheet = new UserSheet(context, std::move(member));
+    co_await sheet->openAndWait();
+}
+
+QCoro::Task<void> UserSheet::_initDatas() {
+    QPointer<UserSheet> self(this);
+    if (!_user) _user = std::make_shared<User>();
+    std::optional<Subscription> found;
+    if (_user->id) {
+        try {
+            found = co_await SubscriptionRepository::get(*_user->id);
+        } catch (...) {
+            UiUtils::showDestructiveToast(std::current_exception());
+        }
+        if (!self) co_return;
+    }
+    _subscription = found ? std::make_shared<Subscription>(std::move(*found)) : nullptr;
+    _validation = Validator::validate(_subscription.get(), *_user, *_services.clock);
+    _initNavigationBar();
+    _loading = false;
+    buildReady();
+    emit loaded();
+}
+
+void UserSheet::_initNavigationBar() {
+    _tabs.clear();
+    const auto placeholder = [](QString label, QString icon) {
+        return [label, icon]() -> QWidget * { return new PlaceholderPage(label, icon); };
+    };
+    _tabs.append({QStringLiteral("Profilo"), QStringLiteral("user"),
+                  placeholder(QStringLiteral("Profilo"), QStringLiteral("user"))});
+    if (_user->id) {
+        _tabs.append({QStringLiteral("Documenti"), QStringLiteral("file-text"),
+                      placeholder(QStringLiteral("Documenti"), QStringLiteral("file-text"))});
+        _tabs.append({QStringLiteral("Abbonamento"), QStringLiteral("credit-card"), [this] {
+                          auto *section = new SubscriptionSection(_user, *_services.clock);
+                          connect(section, &SubscriptionSection::subscriptionChanged, this,
+                                  &UserSheet::setSubscription);
+                          return static_cast<QWidget *>(section);
+                      }});
+        _tabs.append({QStringLiteral("Accessi"), QStringLiteral("door-open"),
+                      placeholder(QStringLiteral("Accessi"), QStringLiteral("door-open"))});
+        _tabs.append({QStringLiteral("Vendite"), QStringLiteral("receipt"),
+                      placeholder(QStringLiteral("Vendite"), QStringLiteral("receipt"))});
+    }
+    if (_currentIndex >= _tabs.size()) _currentIndex = 0;
+
+    // The sections already built edit the member as stored from now on.
+    for (const QPointer<QWidget> &w : std::as_const(_sections))
+        if (auto *section = qobject_cast<UserSheetSection *>(w.data())) section->setUser(_user);
+
+    if (!_barSlot) return;
+    if (_bar) _bar->deleteLater();
+    _bar = new ShadNavigationBar(
+        _tabs, [this](int index) { selectTab(index); }, _currentIndex);
+    _barSlot->layout()->addWidget(_bar);
+}
+
+void UserSheet::buildReady() {
+    _ready = new QWidget;
+    _ready->setObjectName(QStringLiteral("userSheetContent"));
+    auto *column = new QVBoxLayout(_ready);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The title row: the validation on the left, the switches on the right.
+    _badge = new ValidationBadge(*_validation, true);
+    auto *title = new QHBoxLayout;
+    title->setContentsMargins(24, 16, 16, 12);
+    title->setSpacing(20);
+    title->addWidget(_badge, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    title->addStretch(1);
+    for (const SwitchSpec &spec : switchSpecs()) {
+        auto *labelled = new LabelledSwitch(spec.label, spec.icon);
+        uikit::Switch *sw = labelled->control();
+        connect(sw, &QAbstractButton::clicked, this, [this, field = spec.field](bool on) {
+            (*_user).*field = on ? 1 : 0;
+            refresh();
+        });
+        _switches.append({spec, sw});
+        title->addWidget(labelled);
+    }
+    auto *close = uikit::Button::iconOnly(QStringLiteral("x"), uikit::Button::Variant::ghost,
+                                          uikit::Button::Size::iconSmall);
+    close->setToolTip(QStringLiteral("Chiudi"));
+    connect(close, &QPushButton::clicked, this, &Overlay::dismiss);
+    title->addWidget(close);
+    column->addLayout(title);
+
+    // The body: tabs and notes on the left quarter, the section on the rest.
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(24, 4, 0, 0);
+    body->setSpacing(0);
+
+    auto *left = new QWidget;
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 20, 16);
+    leftColumn->setSpacing(12);
+    _barSlot = new QWidget;
+    auto *barLayout = new QVBoxLayout(_barSlot);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    leftColumn->addWidget(_barSlot);
+    _publicNote = noteEdit(QStringLiteral("publicNote"), QStringLiteral("Inserisci nota pubblica"),
+                           _user->publicNote);
+    _privateNote = noteEdit(QStringLiteral("privateNote"), QStringLiteral("Inserisci nota privata"),
+                            _user->privateNote);
+    connect(_publicNote, &QPlainTextEdit::textChanged, this,
+            [this] { _user->publicNote = _publicNote->toPlainText(); });
+    connect(_privateNote, &QPlainTextEdit::textChanged, this,
+            [this] { _user->privateNote = _privateNote->toPlainText(); });
+    leftColumn->addWidget(
+        new uikit::Field(QStringLiteral("Nota pubblica"), noteBox(_publicNote, kNoteLines)));
+    leftColumn->addWidget(
+        new uikit::Field(QStringLiteral("Nota privata"), noteBox(_privateNote, kNoteLines)));
+    _send = new uikit::Button(QStringLiteral("Nuovo Invio"), uikit::Button::Variant::secondary);
+    _send->setIconName(QStringLiteral("send"));
+    _send->setFullWidth(true);
+    connect(_send, &QPushButton::clicked, this, [this] {
+        QList<User> one;
+        one.append(*_user);
+        (new QuorraSendDialog(this, one, _services.quorra))->open();
+    });
+    leftColumn->addWidget(_send);
+    leftColumn->addStretch(1);
+    auto *leftScroll = uikit::scrollArea(left);
+
+    _stack = new QStackedWidget;
+    auto *right = new QWidget;
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->addWidget(_stack);
+
+    body->addWidget(leftScroll, 1);
+    body->addWidget(new uikit::Separator(Qt::Vertical));
+    body->addWidget(right, 3);
+    column->addLayout(body, 1);
+
+    column->addWidget(new uikit::Separator);
+    _saveButton = new uikit::Button(QStringLiteral("Salva"));
+    _saveButton->setIconName(QStringLiteral("save"));
+    connect(_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    auto *footer = uikit::row({uikit::Item::fill(), _saveButton});
+    footer->setContentsMargins(24, 14, 24, 14);
+    column->addLayout(footer);
+
+    delete findChild<QWidget *>(QStringLiteral("userSheetLoading"));
+    setContent(_ready);
+    _initNavigationBar();
+    showTab(_currentIndex);
+    refresh();
+    placeSheet();
+}
+
+void UserSheet::placeSheet() {
+    setExtent(_loading ? loadingHeight : std::max(loadingHeight, height() - heightMargin));
+}
+
+void UserSheet::resizeEvent(QResizeEvent *e) {
+    uikit::Sheet::resizeEvent(e);
+    placeSheet();
+}
+
+QWidget *UserSheet::sectionAt(int index) {
+    if (QWidget *built = _sections.value(index)) return built;
+    QWidget *section = _tabs[index].page();
+    if (auto *s = qobject_cast<UserSheetSection *>(section))
+        connect(s, &UserSheetSection::userChanged, this, &UserSheet::refresh);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 4, 24, 16);
+    layout->addWidget(section);
+    _stack->addWidget(uikit::scrollArea(page));
+    _sections.insert(index, section);
+    return section;
+}
+
+QWidget *UserSheet::currentSection() const { return _sections.value(_currentIndex); }
+
+void UserSheet::showTab(int index) {
+    if (!_stack || index < 0 || index >= _tabs.size()) return;
+    _currentIndex = index;
+    QWidget *section = sectionAt(index);
+    for (QWidget *w = section; w; w = w->parentWidget())
+        if (w->parentWidget() == _stack) {
+            _stack->setCurrentWidget(w);
+            break;
+        }
+    if (_bar) _bar->setSelectedIndex(index);
+}
+
+QCoro::Task<void> UserSheet::selectTab(int index) {
+    // Actions are built apart: GCC 12 destroys temporaries of a co_await
+    // expression twice.
+    std::function<QCoro::Task<void>()> show = [this, index] { return showTabNow(index); };
+    co_await _validate(show);
+}
+
+QCoro::Task<void> UserSheet::showTabNow(int index) {
+    showTab(index);
+    co_return;
+}
+
+void UserSheet::refresh() {
+    if (!_ready) return;
+    _send->setVisible(_user->id && _user->phone && !_user->phone->isEmpty());
+    refreshSwitches();
+}
+
+void UserSheet::refreshSwitches() {
+    for (const auto &[spec, sw] : std::as_const(_switches)) {
+        const QSignalBlocker block(sw);
+        sw->setChecked(((*_user).*spec.field).value_or(0) == 1);
+    }
+}
+
+uikit::Switch *UserSheet::switchOf(const QString &label) const {
+    for (const auto &[spec, sw] : _switches)
+        if (spec.label == label) return sw;
+    return nullptr;
+}
+
+void UserSheet::setSubscription(std::shared_ptr<Subscription> subscription) {
+    _subscription = std::move(subscription);
+}
+
+QStringList UserSheet::profileErrors() {
+    // Off screen, the profile has no form to ask.
+    if (_currentIndex != profile || !_profileForm) return {};
+    QStringList errors;
+    if (_profileForm->validate()) return errors;
+    for (const uikit::Field *field : _profileForm->findChildren<uikit::Field *>())
+        if (field->hasError()) errors << field->error();
+    return errors;
+}
+
+QCoro::Task<void> UserSheet::_validate(std::function<QCoro::Task<void>()> action) {
+    const QStringList errors = profileErrors();
+    if (!errors.isEmpty()) {
+        UiUtils::showDestructiveToast(
+            QStringLiteral("(%1)").arg(errors.join(QStringLiteral(", "))));
+        co_return;
+    }
+    try {
+        co_await action();
+    } catch (...) {
+        UiUtils::showDestructiveToast(std::current_exception());
+    }
+}
+
+QCoro::Task<void> UserSheet::save() {
+    if (_loading || _saving) co_return;
+    // One save at a time: a second press while it runs would insert twice.
+    _saving = true;
+    _saveButton->setLoading(true);
+    QPointer<UserSheet> self(this);
+    std::function<QCoro::Task<void>()> write = [this] { return _save(); };
+    co_await _validate(write);
+    if (!self) co_return;
+    _saving = false;
+    _saveButton->setLoading(false);
+}
+
+QCoro::Task<void> UserSheet::_save() {
+    QPointer<UserSheet> self(this);
+    if (!_user->id)
+        co_await _insert();
+    else
+        co_await _update();
+    if (!self) co_return;
+    refresh();
+    UiUtils::showValidToast(QStringLiteral("Salvataggio effettuato con successo!"));
+}
+
+QCoro::Task<void> UserSheet::_insert() {
+    QPointer<UserSheet> self(this);
+    std::shared_ptr<User> stored = co_await _usersListProv.insert(*_user);
+    if (!self) co_return;
+    takeStored(std::move(stored));
+}
+
+void UserSheet::takeStored(std::shared_ptr<User> stored) {
+    _user = std::move(stored);
+    _validation = Validator::validate(_subscription.get(), *_user, *_services.clock);
+    _badge->setResult(*_validation);
+    _initNavigationBar();
+}
+
+QCoro::Task<void> UserSheet::_update() {
+    QPointer<UserSheet> self(this);
+    // Written first: it stays written when the member's update then fails.
+    if (_subscription) {
+        co_await SubscriptionRepository::update(*_subscription);
+        if (!self) co_return;
+    }
+    std::shared_ptr<User> stored = co_await _usersListProv.update(*_user);
+    if (!self) co_return;
+    takeStored(std::move(stored));
+}
+
+} // namespace velmaro

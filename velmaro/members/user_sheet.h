@@ -1,0 +1,144 @@
+#pragma once
+
+#include "ui_kit/overlays/sheet.h"
+#include "velmaro/frame/shad_navigation_bar.h"
+#include "velmaro/members/user_sheet_services.h"
+#include "velmaro_core/models/subscription.h"
+#include "velmaro_core/models/user.h"
+#include "velmaro_core/models/validation_result.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPlainTextEdit;
+class QStackedWidget;
+
+namespace uikit {
+class Button;
+class Form;
+class Switch;
+} // namespace uikit
+
+namespace velmaro {
+
+class UserSheetSection;
+class UsersListProvider;
+class ValidationBadge;
+
+// The member sheet, from the bottom of the window: a new member, or an
+// existing one edited in place (the very object the members list holds, so
+// unsaved edits show there too). The four switches and the notes, the tabs of
+// the member's sections, the validation and "Salva", which inserts or updates
+// the member and writes the subscription. Closing writes nothing.
+class UserSheet : public uikit::Sheet {
+    Q_OBJECT
+public:
+    enum Tab { profile, documents, subscriptionTab, entries, sales };
+
+    // Without a member, a new one. Starts reading at once.
+    explicit UserSheet(QWidget *context, std::shared_ptr<User> member = nullptr,
+                       UserSheetServices services = {});
+    ~UserSheet() override;
+
+    // Opens the sheet over the window of `context`; resolves once it is closed.
+    static QCoro::Task<void> openFor(QWidget *context, std::shared_ptr<User> member);
+
+    bool isLoading() const { return _loading; }
+    bool isSaving() const { return _saving; }
+    const std::shared_ptr<User> &user() const { return _user; }
+    const std::shared_ptr<Subscription> &subscription() const { return _subscription; }
+    const std::optional<ValidationResult> &validation() const { return _validation; }
+    int currentIndex() const { return _currentIndex; }
+    const QList<ShadNavigationBarDestination> &tabs() const { return _tabs; }
+
+    // "Salva": validates the profile, then writes. Ignored while a save runs.
+    QCoro::Task<void> save();
+    // A tap on a tab: validates the profile, then shows the tab.
+    QCoro::Task<void> selectTab(int index);
+
+    // The first load: the subscription of an existing member, the validation, the tabs.
+    QCoro::Task<void> _initDatas();
+    // Runs the action when the profile form on screen is valid (or none is).
+    QCoro::Task<void> _validate(std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> _save();
+    QCoro::Task<void> _insert();
+    QCoro::Task<void> _update();
+    void _initNavigationBar();
+
+    // The parts, for tests (null while loading).
+    uikit::Switch *switchOf(const QString &label) const;
+    QPlainTextEdit *publicNoteEdit() const { return _publicNote; }
+    QPlainTextEdit *privateNoteEdit() const { return _privateNote; }
+    uikit::Button *sendButton() const { return _send; }
+    uikit::Button *saveButton() const { return _saveButton; }
+    ShadNavigationBar *navigationBar() const { return _bar; }
+    ValidationBadge *validationBadge() const { return _badge; }
+    // The section on screen.
+    QWidget *currentSection() const;
+
+    static constexpr int loadingHeight = 200;
+    // The ready sheet is this much lower than the window.
+    static constexpr int heightMargin = 200;
+
+signals:
+    // The first load has ended.
+    void loaded();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    struct SwitchSpec {
+        QString label;
+        QString icon;
+        std::optional<int> User::*field;
+    };
+    static const QList<SwitchSpec> &switchSpecs();
+
+    void buildReady();
+    void showTab(int index);
+    QCoro::Task<void> showTabNow(int index);
+    QWidget *sectionAt(int index);
+    void refresh();
+    void refreshSwitches();
+    void setSubscription(std::shared_ptr<Subscription> subscription);
+    // The failed fields' texts of the profile form on screen, in field order.
+    QStringList profileErrors();
+    void placeSheet();
+    // The member as the members list now holds it: validated, tabs rebuilt.
+    void takeStored(std::shared_ptr<User> stored);
+
+    UserSheetServices _services;
+    UsersListProvider &_usersListProv;
+    std::shared_ptr<User> _user;
+    std::shared_ptr<Subscription> _subscription;
+    std::optional<ValidationResult> _validation;
+    int _currentIndex = 0;
+    QList<ShadNavigationBarDestination> _tabs;
+    // The profile's form while the profile section exists.
+    QPointer<uikit::Form> _profileForm;
+    bool _loading = true;
+    bool _saving = false;
+    std::optional<int> _builtForId;
+
+    QWidget *_ready = nullptr;
+    QList<QPair<SwitchSpec, uikit::Switch *>> _switches;
+    QPlainTextEdit *_publicNote = nullptr;
+    QPlainTextEdit *_privateNote = nullptr;
+    uikit::Button *_send = nullptr;
+    uikit::Button *_saveButton = nullptr;
+    QWidget *_barSlot = nullptr;
+    ShadNavigationBar *_bar = nullptr;
+    ValidationBadge *_badge = nullptr;
+    QStackedWidget *_stack = nullptr;
+    QMap<int, QPointer<QWidget>> _sections;
+};
+
+} // namespace velmaro
