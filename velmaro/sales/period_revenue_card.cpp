@@ -20,9 +20,10 @@ PeriodRevenueCard::PeriodRevenueCard(std::optional<DateTime> start, std::optiona
 QCoro::Task<void> PeriodRevenueCard::load(DateTime start, DateTime end) {
     QPointer<PeriodRevenueCard> self(this);
     qint64 cents = 0;
+    // Named, not a braced temporary in the co_await: GCC 12 destroys those early.
+    const SaleRepository::ListArgs args{.completed = 1, .startDate = start, .endDate = end};
     try {
-        cents = SalesFigures::revenueCents(
-            co_await SaleRepository::list({.completed = 1, .startDate = start, .endDate = end}));
+        cents = SalesFigures::revenueCents(co_await SaleRepository::list(args));
     } catch (const std::exception &e) {
         qWarning() << "period revenue:" << errorText(e);
         cents = 0;

@@ -21,9 +21,10 @@ TopProductCard::TopProductCard(const Clock &clock, QWidget *parent)
 QCoro::Task<void> TopProductCard::load(DateTime now) {
     QPointer<TopProductCard> self(this);
     QString name = QStringLiteral("-");
+    // Named, not a braced temporary in the co_await: GCC 12 destroys those early.
+    const SaleRepository::ListArgs args{.startDate = now.addSecs(-kWeekSecs), .endDate = now};
     try {
-        name = SalesFigures::topProductName(
-            co_await SaleRepository::list({.startDate = now.addSecs(-kWeekSecs), .endDate = now}));
+        name = SalesFigures::topProductName(co_await SaleRepository::list(args));
     } catch (const std::exception &e) {
         qWarning() << "top product:" << errorText(e);
         name = QStringLiteral("-");

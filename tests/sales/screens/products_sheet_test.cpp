@@ -36,6 +36,7 @@ protected:
     }
     static QStringList names(ProductsSheet &sheet) {
         QStringList out;
+        if (!sheet.listView()) return out; // read again meanwhile
         for (int i : sheet.listView()->builtRows())
             out << row(sheet, i)->nameLabel()->text();
         return out;
@@ -186,7 +187,6 @@ TEST_F(ProductsSheetTest, DeletingAsksAndAFailureKeepsTheRow) {
     click(row(*sheet, 0)->deleteButton());
     ASSERT_TRUE(waitUntil([&] { return confirmButton() != nullptr; }));
     click(confirmButton());
-    settled(*sheet);
     ASSERT_TRUE(waitUntil([&] { return names(*sheet).size() == 1; }));
     EXPECT_EQ(catalogueRequests(), (QStringList{"DELETE /products/1", "GET /products"}));
     EXPECT_EQ(names(*sheet), QStringList{"Barretta proteica"});

@@ -127,7 +127,8 @@ TEST_F(SalesScreenTest, SearchFilterAndRangeEachReadTheListAgain) {
         SCOPED_TRACE(step.name);
         step.act(*screen);
         settled(*screen);
-        EXPECT_EQ(requests().filter(QStringLiteral("/sales")).last(), step.target);
+        // Each keystroke asks (in parallel, in any order); the latest is shown.
+        EXPECT_TRUE(requests().filter(QStringLiteral("/sales")).contains(step.target));
         EXPECT_EQ(listedIds(*screen), step.ids);
     }
 }
