@@ -10,7 +10,6 @@
 #include "ui_kit/layout/cross_fade.h"
 #include "ui_kit/layout/lazy_list_view.h"
 #include "ui_kit/theme/animations.h"
-#include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/error_state_widget.h"
 #include "velmaro/frame/no_items_widget.h"
@@ -20,6 +19,7 @@
 #include "velmaro/sales/products_sheet.h"
 #include "velmaro/sales/sale_list_tile.h"
 #include "velmaro/sales/top_product_card.h"
+#include "velmaro/sales/waiting_view.h"
 #include "velmaro_core/repositories/sale_repository.h"
 #include "velmaro_core/util/errors.h"
 
@@ -162,12 +162,7 @@ void SalesScreen::rebuild() {
     _select->setCurrentIndex(int(_filter));
     _picker->setRange(localDate(_start), localDate(_end));
     if (_showFigures) buildFigures();
-    auto *waiting = new QWidget;
-    auto *l = new QVBoxLayout(waiting);
-    l->addStretch(1);
-    l->addWidget(new AppProgressIndicator(150), 0, Qt::AlignHCenter);
-    l->addStretch(1);
-    showState(waiting, State::loading);
+    showState(waitingView(150), State::loading);
     load(++_generation);
 }
 
