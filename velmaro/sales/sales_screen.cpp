@@ -86,9 +86,13 @@ SalesScreen::SalesScreen(const Clock &clock, QWidget *parent)
     _next->setToolTip(QStringLiteral("Giorno successivo"));
     connect(_previous, &QPushButton::clicked, this, &SalesScreen::previousDay);
     connect(_next, &QPushButton::clicked, this, &SalesScreen::nextDay);
+    // A range is taken once its second day is picked (the first click alone
+    // would reload the list and restart the pick); "Cancella date" empties it.
+    connect(_picker->calendar(), &uikit::Calendar::rangeCompleted, this,
+            [this] { setRange(midnight(_picker->first()), midnight(_picker->last())); });
     connect(_picker, &uikit::DateRangePicker::rangeChanged, this,
             [this](std::optional<QDate> first, std::optional<QDate> last) {
-                setRange(midnight(first), midnight(last));
+                if (!first && !last) setRange(std::nullopt, std::nullopt);
             });
 
     _switch = new uikit::Switch(QStringLiteral("Mostra statistiche"));
@@ -97,7 +101,8 @@ SalesScreen::SalesScreen(const Clock &clock, QWidget *parent)
     auto *filters = new QHBoxLayout;
     filters->setContentsMargins(0, 12, 0, 0);
     filters->setSpacing(10);
-    filters->addWidget(_searchField, 1);
+    // The field takes its 280 before the free space takes the rest.
+    filters->addWidget(_searchField, 10);
     filters->addWidget(_select);
     filters->addWidget(_previous);
     filters->addWidget(_picker);
@@ -117,7 +122,11 @@ SalesScreen::SalesScreen(const Clock &clock, QWidget *parent)
     connect(_figuresAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { _figures->setMaximumHeight(v.toInt()); });
     connect(_figuresAnimation, &QVariantAnimation::finished, this, [this] {
-        if (!_showFigures) uikit::clearLayout(_figures->layout());
+        // Open, the cards take the height they ask for from then on.
+        if (_showFigures)
+            _figures->setMaximumHeight(QWIDGETSIZE_MAX);
+        else
+            uikit::clearLayout(_figures->layout());
     });
 
     _body = new uikit::CrossFade(kFadeMs);
@@ -160,7 +169,7 @@ void SalesScreen::stepDay(int direction) {
 
 void SalesScreen::rebuild() {
     _select->setCurrentIndex(int(_filter));
-    _picker->setRange(localDate(_start), localDate(_end));
+    if (!_picker->isCalendarOpen()) _picker->setRange(localDate(_start), localDate(_end));
     if (_showFigures) buildFigures();
     showState(waitingView(150), State::loading);
     load(++_generation);
@@ -182,7 +191,8 @@ void SalesScreen::animateFigures(bool open) {
         _pending = nullptr;
         _top = nullptr;
     }
-    const int target = open ? _figures->sizeHint().height() : 0;
+    _figures->layout()->invalidate();
+    const int target = open ? _figures->layout()->sizeHint().height() : 0;
     _figuresAnimation->stop();
     const int ms = uikit::animationMs(kFiguresMs);
     if (ms == 0) {
