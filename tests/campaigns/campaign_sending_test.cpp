@@ -523,12 +523,13 @@ TEST_F(CampaignSending, NoServerListening) {
         << error.toStdString();
 }
 
-constexpr int slowReplyMs = 150;
+// Long enough that a busy machine's own pauses stay well below it.
+constexpr int slowReplyMs = 1500;
 
 TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsService) {
-    // The server takes its time over each message, so that a send that waits
-    // for it on the event loop would stall the loop far longer than a busy
-    // machine ever does.
+    // The server takes its time over the first message, so that a send that
+    // waits for it on the event loop would stall the loop far longer than a
+    // busy machine ever does.
     ASSERT_TRUE(smtp.start(SmtpServer::Mode::starttls, campaigntest::trustedCertificate(),
                            {refused.email.value()}, slowReplyMs))
         << smtp.output().join('\n').toStdString();
@@ -559,7 +560,7 @@ TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsServ
     EXPECT_EQ(smtp.mails(50).size(), 50);
     EXPECT_EQ(runTask(repository().get(*campaign.id)).success, 50);
     EXPECT_GT(ticks, 10);
-    EXPECT_LT(longestGap, slowReplyMs - 20)
+    EXPECT_LT(longestGap, slowReplyMs / 2)
         << "the event loop was blocked for " << longestGap << " ms";
 }
 

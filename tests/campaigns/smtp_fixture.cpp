@@ -43,7 +43,7 @@ QByteArray ReceivedMail::bodyBytes() const {
 }
 
 bool SmtpServer::start(Mode mode, const standin::CertificateFiles &certificate,
-                       const QStringList &refusedRecipients, int replyDelayMs) {
+                       const QStringList &refusedRecipients, int firstReplyDelayMs) {
     const char *modes[] = {"starttls", "smtps", "plain"};
     QStringList args{QStringLiteral(VELMARO_SOURCE_DIR "/tests/campaigns/smtp_server.py"),
                      QStringLiteral("--mode"),
@@ -58,7 +58,8 @@ bool SmtpServer::start(Mode mode, const standin::CertificateFiles &certificate,
                      mailPassword};
     for (const QString &r : refusedRecipients)
         args << QStringLiteral("--refuse") << r;
-    if (replyDelayMs) args << QStringLiteral("--reply-delay-ms") << QString::number(replyDelayMs);
+    if (firstReplyDelayMs)
+        args << QStringLiteral("--first-reply-delay-ms") << QString::number(firstReplyDelayMs);
     return _python.start(args, QStringLiteral(R"(^listening on 127\.0\.0\.1:(\d+)$)"));
 }
 

@@ -239,6 +239,7 @@ TEST_F(EntriesTabTest, NoEntriesAndAFailedReadDiffer) {
     testsupport::runTask(sheet->selectTab(UserSheet::entries));
     auto *failed = qobject_cast<EntriesSection *>(sheet->currentSection());
     ASSERT_TRUE(waitUntil([&] { return failed->state() != EntriesSection::State::loading; }));
+    testsupport::settle();
     EXPECT_EQ(failed->state(), EntriesSection::State::list);
     EXPECT_TRUE(failed->exportButton()->isVisible()) << "the export over an empty list";
     EXPECT_TRUE(failed->entries().isEmpty());
