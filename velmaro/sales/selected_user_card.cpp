@@ -41,8 +41,8 @@ private:
 
 } // namespace
 
-SelectedUserCard::SelectedUserCard(NewSaleProvider &provider, QWidget *parent)
-    : QWidget(parent), _provider(provider) {
+SelectedUserCard::SelectedUserCard(NewSaleProvider &provider, const Clock &clock, QWidget *parent)
+    : QWidget(parent), _provider(provider), _clock(clock) {
     _row = new QHBoxLayout(this);
     _row->setContentsMargins(0, 0, 0, 0);
     setCursor(Qt::PointingHandCursor);
@@ -82,7 +82,7 @@ void SelectedUserCard::rebuild() {
 QCoro::Task<void> SelectedUserCard::validate(quint64 generation, User member) {
     QPointer<SelectedUserCard> self(this);
     const ValidationResult result =
-        co_await MemberValidation::fetch(std::make_shared<const User>(member));
+        co_await MemberValidation::fetchAt(std::make_shared<const User>(member), _clock);
     if (!self || generation != _generation || !_bar) co_return;
     _barColor = ValidationBadge::colorFor(result.response);
     _bar->setFixedWidth(kBarWidth);
