@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace velmaro {
 
 namespace {
@@ -46,6 +48,18 @@ SelectedUserCard::SelectedUserCard(NewSaleProvider &provider, const Clock &clock
     _row = new QHBoxLayout(this);
     _row->setContentsMargins(0, 0, 0, 0);
     setCursor(Qt::PointingHandCursor);
+    // Hidden, it keeps a card's height, so that the wizard's header does not
+    // jump when the member is chosen or the sale is done.
+    uikit::Card probe;
+    probe.setPadding(10);
+    auto *strut = new QWidget;
+    strut->setFixedHeight(
+        std::max(kBarHeight, UserCircleAvatar::side + UserCircleAvatar::markerOverhang));
+    probe.body()->addWidget(strut);
+    setMinimumHeight(probe.sizeHint().height());
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
     connect(&_provider, &NewSaleProvider::changed, this, &SelectedUserCard::rebuild);
     rebuild();
 }

@@ -216,6 +216,18 @@ TEST_F(SaleSheetTest, OpensAtTheStepItIsGiven) {
     EXPECT_TRUE(resumed->userSection());
 }
 
+TEST_F(SaleSheetTest, TheHeaderKeepsItsHeightWithOrWithoutAMember) {
+    auto *first = open(SaleSheet::selectUser);
+    const int withoutMember = first->userSection()->mapTo(first, QPoint()).y();
+    first->done();
+    testsupport::settle();
+    startDraft(1);
+    auto *resumed = open(SaleSheet::selectProducts);
+    ASSERT_TRUE(waitUntil([&] { return resumed->userCard()->barColor().isValid(); }));
+    testsupport::settle();
+    EXPECT_EQ(resumed->productsSection()->mapTo(resumed, QPoint()).y(), withoutMember);
+}
+
 TEST_F(SaleSheetTest, TheMembersBarIsJudgedAtTheDesksTime) {
     const struct {
         const char *name;
