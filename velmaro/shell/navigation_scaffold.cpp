@@ -1,6 +1,7 @@
 #include "velmaro/shell/navigation_scaffold.h"
 
 #include "ui_kit/layout/separator.h"
+#include "velmaro/campaigns/communications_screen.h"
 #include "velmaro/dashboard/dashboard_screen.h"
 #include "velmaro/entries/entries_screen.h"
 #include "velmaro/frame/navigation_provider.h"
@@ -52,7 +53,8 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
         {QStringLiteral("Utenti"), QStringLiteral("users"), [] { return new UsersScreen; }, true},
         placeholder(QStringLiteral("Corsi"), QStringLiteral("dumbbell")),
         placeholder(QStringLiteral("Vendite"), QStringLiteral("receipt")),
-        placeholder(QStringLiteral("Comunicazioni"), QStringLiteral("send")),
+        {QStringLiteral("Comunicazioni"), QStringLiteral("send"),
+         [] { return new CommunicationsScreen; }, true},
         placeholder(QStringLiteral("Impostazioni"), QStringLiteral("settings")),
     };
     // Reached from the account menu only.
