@@ -35,6 +35,9 @@ public:
         return {QWidget::sizeHint().width(), header + _scroll->widget()->sizeHint().height() +
                                                  layout()->contentsMargins().bottom()};
     }
+    // The header's wrapped titles would make the layouts ask for a height at a
+    // width, which the scroll area answers with its own small guess.
+    bool hasHeightForWidth() const override { return false; }
     QSize minimumSizeHint() const override {
         return {0, layout()->itemAt(0)->sizeHint().height() + 120};
     }
@@ -66,7 +69,7 @@ private:
 QWidget *headerRow() {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("tableHeader"));
-    row->setFixedHeight(40);
+    row->setFixedHeight(44);
     auto *layout = new QHBoxLayout(row);
     std::array<QWidget *, ComunicationRow::columnCount> cells{};
     const char *titles[] = {"",          "CAMPAGNA",        "CANALE", "DESTINATARI",
@@ -77,7 +80,8 @@ QWidget *headerRow() {
                                   uikit::Role::mutedForeground);
         t->setWeight(QFont::DemiBold);
         t->setLetterSpacing(0.5);
-        t->setElided(true);
+        // "PROGRAMMATA PER" takes two lines in a narrow window rather than a cut.
+        t->setWordWrap(true);
         cells[std::size_t(i)] = t;
     }
     ComunicationRow::layCells(layout, cells);

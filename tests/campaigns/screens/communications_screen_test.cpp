@@ -381,9 +381,11 @@ TEST_P(Pictures, RunningAndCompletedCampaigns) {
     openScreen();
     rowNamed("Nuovi corsi di settembre")->toggle();
     rowNamed("Chiusura per ferie")->toggle();
+    // As wide as the page is in a window of 1280 beside the menu column.
+    screen->resize(1067, 820);
     testsupport::settle();
     EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
-        &window, dark ? "communications_screen_dark" : "communications_screen")));
+        screen.get(), dark ? "communications_screen_dark" : "communications_screen")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, Pictures, ::testing::Values(false, true),
