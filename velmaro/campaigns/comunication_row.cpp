@@ -6,7 +6,7 @@
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro/campaigns/comunication_colors.h"
+#include "velmaro/campaigns/comunication_style.h"
 #include "velmaro/campaigns/comunication_status_badge.h"
 
 #include <QEvent>
@@ -20,18 +20,6 @@ namespace velmaro {
 namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy HH:mm");
-
-QString channelIcon(ComunicationChannel channel) {
-    switch (channel) {
-    case ComunicationChannel::whatsapp:
-        return QStringLiteral("message-square");
-    case ComunicationChannel::email:
-        return QStringLiteral("mail");
-    case ComunicationChannel::app:
-        return QStringLiteral("bell");
-    }
-    return {};
-}
 
 // A cell: whatever it holds, it takes its column's width and no more; its
 // text takes what its icon leaves.
@@ -64,7 +52,7 @@ QColor deliveryColor(ComunicationRow::Delivery d) {
     case ComunicationRow::Delivery::waiting:
         return uikit::themeColors().mutedForeground;
     case ComunicationRow::Delivery::delivered:
-        return ComunicationColors::green();
+        return ComunicationStyle::green();
     case ComunicationRow::Delivery::notDelivered:
         return uikit::themeColors().destructiveText;
     }
@@ -109,7 +97,7 @@ protected:
         p.setBrush(uikit::withAlpha(c, 0.12));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         const QColor under = uikit::mix(c, uikit::themeColors().muted, 0.12);
-        const QColor fg = ComunicationColors::readableOn(c, under);
+        const QColor fg = ComunicationStyle::readableOn(c, under);
         p.drawPixmap(kPad, (height() - kIcon) / 2,
                      uikit::iconPixmap(deliveryIcon(_delivery), fg, kIcon, devicePixelRatioF()));
         p.setPen(fg);
@@ -244,7 +232,7 @@ ComunicationRow::ComunicationRow(Comunication campaign, QWidget *parent)
     }
 
     auto *channel = cell(
-        {new uikit::Icon(channelIcon(_campaign.type), 14, uikit::Role::mutedForeground),
+        {new uikit::Icon(ComunicationStyle::channelIcon(_campaign.type), 14, uikit::Role::mutedForeground),
          text(toString(_campaign.type), uikit::TextStyle::small, uikit::Role::mutedForeground)});
     auto *count = cell({new uikit::Icon(QStringLiteral("users"), 14, uikit::Role::mutedForeground),
                         text(QString::number(_campaign.users.size()))});

@@ -12,6 +12,7 @@
 #include "ui_kit/layout/separator.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
+#include "velmaro/campaigns/comunication_style.h"
 #include "velmaro/campaigns/recipients_picker.h"
 #include "velmaro/frame/coming_soon_badge.h"
 #include "velmaro/frame/comunication_deliveries.h"
@@ -32,18 +33,6 @@ namespace {
 
 constexpr int kDescriptionLines = 3;
 
-QString channelIcon(ComunicationChannel channel) {
-    switch (channel) {
-    case ComunicationChannel::whatsapp:
-        return QStringLiteral("message-square");
-    case ComunicationChannel::email:
-        return QStringLiteral("mail");
-    case ComunicationChannel::app:
-        return QStringLiteral("bell");
-    }
-    return {};
-}
-
 // One channel to choose: its icon over its label, framed; the chosen one in
 // the primary colour. A channel not offered yet is dimmed and marked.
 class ChannelTile : public QAbstractButton {
@@ -58,7 +47,7 @@ public:
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(10, 14, 10, 12);
         l->setSpacing(6);
-        _icon = new uikit::Icon(channelIcon(channel), 22, uikit::Role::mutedForeground);
+        _icon = new uikit::Icon(ComunicationStyle::channelIcon(channel), 22, uikit::Role::mutedForeground);
         l->addWidget(_icon, 0, Qt::AlignHCenter);
         _label = new uikit::Text(toString(channel), uikit::TextStyle::small);
         _label->setWeight(QFont::Medium);

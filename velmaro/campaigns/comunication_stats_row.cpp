@@ -2,7 +2,7 @@
 
 #include "ui_kit/controls/text.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro/campaigns/comunication_colors.h"
+#include "velmaro/campaigns/comunication_style.h"
 #include "velmaro/frame/metric_card.h"
 
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ public:
 private:
     void apply() {
         if (const auto c = _colorOf())
-            setColor(ComunicationColors::readableOn(*c, uikit::themeColors().card, 3.0));
+            setColor(ComunicationStyle::readableOn(*c, uikit::themeColors().card, 3.0));
     }
     std::function<std::optional<QColor>()> _colorOf;
 };
@@ -57,8 +57,8 @@ ComunicationStatsRow::ComunicationStatsRow(const QList<Comunication> &campaigns,
         Color color;
     } cards[] = {
         {"Campagne totali", f.total, plain},
-        {"Attive", f.active, [] { return ComunicationColors::green(); }},
-        {"Programmate", f.scheduled, [] { return ComunicationColors::orange(); }},
+        {"Attive", f.active, [] { return ComunicationStyle::green(); }},
+        {"Programmate", f.scheduled, [] { return ComunicationStyle::orange(); }},
         {"Completate", f.completed, [] { return uikit::themeColors().mutedForeground; }},
         {"Destinatari raggiunti", f.reached, [] { return uikit::themeColors().primary; }},
     };

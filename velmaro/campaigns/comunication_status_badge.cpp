@@ -3,7 +3,7 @@
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
 #include "ui_kit/theme/typography.h"
-#include "velmaro/campaigns/comunication_colors.h"
+#include "velmaro/campaigns/comunication_style.h"
 
 #include <QPainter>
 
@@ -35,8 +35,8 @@ QString ComunicationStatusBadge::label(ComunicationStatus status) {
 }
 
 QColor ComunicationStatusBadge::color(ComunicationStatus status) {
-    return status == ComunicationStatus::completed ? ComunicationColors::green700()
-                                                   : ComunicationColors::amber700();
+    return status == ComunicationStatus::completed ? ComunicationStyle::green700()
+                                                   : ComunicationStyle::amber700();
 }
 
 QSize ComunicationStatusBadge::sizeHint() const {
@@ -54,7 +54,7 @@ void ComunicationStatusBadge::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     // The fill as it shows over the row, for a text colour that reads on it.
     const QColor under = uikit::mix(c, uikit::themeColors().background, 0.12);
-    p.setPen(ComunicationColors::readableOn(c, under));
+    p.setPen(ComunicationStyle::readableOn(c, under));
     p.drawText(box, Qt::AlignCenter, text());
 }
 

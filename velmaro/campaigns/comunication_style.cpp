@@ -1,4 +1,4 @@
-#include "velmaro/campaigns/comunication_colors.h"
+#include "velmaro/campaigns/comunication_style.h"
 
 #include "ui_kit/theme/colors.h"
 
@@ -23,7 +23,19 @@ double contrast(const QColor &a, const QColor &b) {
 
 } // namespace
 
-QColor ComunicationColors::readableOn(const QColor &color, const QColor &background, double ratio) {
+QString ComunicationStyle::channelIcon(ComunicationChannel channel) {
+    switch (channel) {
+    case ComunicationChannel::whatsapp:
+        return QStringLiteral("message-square");
+    case ComunicationChannel::email:
+        return QStringLiteral("mail");
+    case ComunicationChannel::app:
+        return QStringLiteral("bell");
+    }
+    return {};
+}
+
+QColor ComunicationStyle::readableOn(const QColor &color, const QColor &background, double ratio) {
     const QColor toward = luminance(background) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
     QColor c = color;
     for (int step = 1; contrast(c, background) < ratio && step <= 20; ++step)
