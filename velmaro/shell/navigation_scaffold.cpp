@@ -2,6 +2,7 @@
 
 #include "ui_kit/layout/separator.h"
 #include "velmaro/campaigns/communications_screen.h"
+#include "velmaro/courses/courses_screen.h"
 #include "velmaro/dashboard/dashboard_screen.h"
 #include "velmaro/entries/entries_screen.h"
 #include "velmaro/frame/navigation_provider.h"
@@ -10,6 +11,7 @@
 #include "velmaro/frame/update_button.h"
 #include "velmaro/members/users_screen.h"
 #include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/sales/sales_screen.h"
 #include "velmaro/shell/menu_column.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/preferences/backup_preferences_manager.h"
@@ -51,8 +53,10 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
         {QStringLiteral("Accessi"), QStringLiteral("door-open"), [] { return new EntriesScreen; },
          true},
         {QStringLiteral("Utenti"), QStringLiteral("users"), [] { return new UsersScreen; }, true},
-        placeholder(QStringLiteral("Corsi"), QStringLiteral("dumbbell")),
-        placeholder(QStringLiteral("Vendite"), QStringLiteral("receipt")),
+        {QStringLiteral("Corsi"), QStringLiteral("dumbbell"), [] { return new CoursesScreen; },
+         true},
+        {QStringLiteral("Vendite"), QStringLiteral("receipt"), [] { return new SalesScreen; },
+         true},
         {QStringLiteral("Comunicazioni"), QStringLiteral("send"),
          [] { return new CommunicationsScreen; }, true},
         placeholder(QStringLiteral("Impostazioni"), QStringLiteral("settings")),
