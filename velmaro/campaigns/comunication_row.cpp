@@ -6,8 +6,8 @@
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro/campaigns/comunication_style.h"
 #include "velmaro/campaigns/comunication_status_badge.h"
+#include "velmaro/campaigns/comunication_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -232,7 +232,8 @@ ComunicationRow::ComunicationRow(Comunication campaign, QWidget *parent)
     }
 
     auto *channel = cell(
-        {new uikit::Icon(ComunicationStyle::channelIcon(_campaign.type), 14, uikit::Role::mutedForeground),
+        {new uikit::Icon(ComunicationStyle::channelIcon(_campaign.type), 14,
+                         uikit::Role::mutedForeground),
          text(toString(_campaign.type), uikit::TextStyle::small, uikit::Role::mutedForeground)});
     auto *count = cell({new uikit::Icon(QStringLiteral("users"), 14, uikit::Role::mutedForeground),
                         text(QString::number(_campaign.users.size()))});

@@ -16,6 +16,7 @@
 #include "velmaro/campaigns/recipients_picker.h"
 #include "velmaro/frame/coming_soon_badge.h"
 #include "velmaro/frame/comunication_deliveries.h"
+#include "velmaro/frame/text_area_box.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/members/users_filter_provider.h"
 #include "velmaro_core/repositories/user_repository.h"
@@ -47,7 +48,8 @@ public:
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(10, 14, 10, 12);
         l->setSpacing(6);
-        _icon = new uikit::Icon(ComunicationStyle::channelIcon(channel), 22, uikit::Role::mutedForeground);
+        _icon = new uikit::Icon(ComunicationStyle::channelIcon(channel), 22,
+                                uikit::Role::mutedForeground);
         l->addWidget(_icon, 0, Qt::AlignHCenter);
         _label = new uikit::Text(toString(channel), uikit::TextStyle::small);
         _label->setWeight(QFont::Medium);
@@ -114,21 +116,6 @@ void offerLater(QWidget *w) {
     w->setGraphicsEffect(dim);
 }
 
-// A text area as high as its lines, kept so by the box around it (the
-// stylesheet's minimum height would undo a height set on the area itself).
-QWidget *linesBox(QPlainTextEdit *edit, int lines) {
-    const int frame =
-        2 * edit->frameWidth() + edit->contentsMargins().top() + edit->contentsMargins().bottom();
-    const int padding = 12; // the kit's padding of a text area, above and below
-    auto *box = new QWidget;
-    auto *l = new QVBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(edit);
-    box->setFixedHeight(lines * edit->fontMetrics().lineSpacing() +
-                        int(2 * edit->document()->documentMargin()) + frame + padding);
-    return box;
-}
-
 } // namespace
 
 ComunicationSheet::ComunicationSheet(QWidget *context, ComunicationRepository repository,
@@ -166,8 +153,8 @@ QWidget *ComunicationSheet::buildContentCard() {
     _description->setPlaceholderText(QStringLiteral("Breve descrizione della campagna "
                                                     "(facoltativa)"));
     _description->setTabChangesFocus(true);
-    c->body()->addWidget(
-        new uikit::Field(QStringLiteral("Descrizione"), linesBox(_description, kDescriptionLines)));
+    c->body()->addWidget(new uikit::Field(QStringLiteral("Descrizione"),
+                                          textAreaBox(_description, kDescriptionLines)));
     return c;
 }
 
