@@ -9,7 +9,8 @@
 namespace velmaro {
 
 namespace {
-// The new-sale wizard, once the sales pages have one.
+// The new-sale wizard at its cart. Until the sales pages have one, the draft
+// waits for the main window's new-sale button.
 QCoro::Task<void> openSaleWizard(QWidget *context) {
     Q_UNUSED(context);
     co_return;
