@@ -6,6 +6,9 @@
 #include "velmaro/members/sales_section.h"
 #include "velmaro/sales/new_sale_provider.h"
 #include "velmaro/sales/sale_list_tile.h"
+#include "velmaro/sales/sale_sheet.h"
+
+#include <QSignalSpy>
 
 using namespace velmaro;
 using member_sheet_test::SheetTest;
@@ -18,6 +21,7 @@ protected:
     UserSheetServices withWizard() {
         UserSheetServices s = services();
         s.newSale = &draft;
+        if (!fakeWizard) return s;
         s.saleWizard = [this](QWidget *) -> QCoro::Task<void> {
             ++wizardOpened;
             drafted = draft.user();
@@ -55,6 +59,7 @@ protected:
     }
 
     NewSaleProvider draft;
+    bool fakeWizard = true;
     UserSheet *sheet = nullptr;
     int wizardOpened = 0;
     std::optional<User> drafted;
@@ -123,6 +128,27 @@ TEST_F(SalesTabTest, ADraftOfThisMemberIsKept) {
     EXPECT_EQ(wizardOpened, 1);
     EXPECT_EQ(draft.sale()->note, QStringLiteral("in corso")) << "the very draft";
     EXPECT_EQ(draft.sale()->date, before.date);
+}
+
+TEST_F(SalesTabTest, TheWizardOpensAtTheCartAndItsClosingReadsTheSalesAgain) {
+    fakeWizard = false;
+    auto *sales = salesOf(1);
+    QTest::mouseClick(sales->newSaleButton(), Qt::LeftButton);
+    SaleSheet *wizard = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        wizard = qobject_cast<SaleSheet *>(uikit::Overlay::topmost(&window));
+        return wizard && draft.user();
+    }));
+    EXPECT_EQ(wizard->currentStep(), SaleSheet::selectProducts);
+    EXPECT_EQ(draft.user()->id, 1);
+    QSignalSpy read(sales, &SalesSection::loaded);
+    testsupport::settle();
+    EXPECT_EQ(read.count(), 0) << "read again only once the wizard has closed";
+    testsupport::saveScreenshot(&window, QStringLiteral("member_sales_wizard"));
+
+    wizard->done();
+    EXPECT_TRUE(waitUntil([&] { return read.count() == 1; }));
+    EXPECT_EQ(uikit::Overlay::topmost(&window), sheet);
 }
 
 struct DraftCase {
