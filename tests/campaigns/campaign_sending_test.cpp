@@ -523,13 +523,12 @@ TEST_F(CampaignSending, NoServerListening) {
         << error.toStdString();
 }
 
-// Long enough that a busy machine's own pauses stay well below it.
-constexpr int slowReplyMs = 1500;
+constexpr int slowReplyMs = 150;
 
 TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsService) {
-    // The server takes its time over the first message, so that a send that
-    // waits for it on the event loop would stall the loop far longer than a
-    // busy machine ever does.
+    // The server takes its time over each message, so that a send that waits
+    // for it on the event loop would stall the loop far longer than a busy
+    // machine ever does.
     ASSERT_TRUE(smtp.start(SmtpServer::Mode::starttls, campaigntest::trustedCertificate(),
                            {refused.email.value()}, slowReplyMs))
         << smtp.output().join('\n').toStdString();
@@ -543,11 +542,13 @@ TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsServ
     elapsed.start();
     qint64 last = 0;
     qint64 longestGap = 0;
+    int stalls = 0; // gaps as long as the server's reply
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         const qint64 now = elapsed.elapsed();
         longestGap = std::max(longestGap, now - last);
+        if (now - last >= slowReplyMs - 20) ++stalls;
         last = now;
         ++ticks;
     });
@@ -560,8 +561,10 @@ TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsServ
     EXPECT_EQ(smtp.mails(50).size(), 50);
     EXPECT_EQ(runTask(repository().get(*campaign.id)).success, 50);
     EXPECT_GT(ticks, 10);
-    EXPECT_LT(longestGap, slowReplyMs / 2)
-        << "the event loop was blocked for " << longestGap << " ms";
+    // A send waiting on the loop stalls it once a message; a busy machine
+    // stalls it now and then.
+    EXPECT_LT(stalls, 5) << "the event loop was blocked " << stalls << " times, at most for "
+                         << longestGap << " ms";
 }
 
 TEST_F(CampaignSending, TwoCampaignsSentAtOnceEachWriteTheirOwn) {

@@ -43,7 +43,7 @@ QByteArray ReceivedMail::bodyBytes() const {
 }
 
 bool SmtpServer::start(Mode mode, const standin::CertificateFiles &certificate,
-                       const QStringList &refusedRecipients, int firstReplyDelayMs) {
+                       const QStringList &refusedRecipients, int replyDelayMs) {
     const char *modes[] = {"starttls", "smtps", "plain"};
     QStringList args{QStringLiteral(VELMARO_SOURCE_DIR "/tests/campaigns/smtp_server.py"),
                      QStringLiteral("--mode"),
@@ -58,8 +58,7 @@ bool SmtpServer::start(Mode mode, const standin::CertificateFiles &certificate,
                      mailPassword};
     for (const QString &r : refusedRecipients)
         args << QStringLiteral("--refuse") << r;
-    if (firstReplyDelayMs)
-        args << QStringLiteral("--first-reply-delay-ms") << QString::number(firstReplyDelayMs);
+    if (replyDelayMs) args << QStringLiteral("--reply-delay-ms") << QString::number(replyDelayMs);
     return _python.start(args, QStringLiteral(R"(^listening on 127\.0\.0\.1:(\d+)$)"));
 }
 

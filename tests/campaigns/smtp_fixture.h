@@ -41,7 +41,7 @@ public:
     enum class Mode { starttls, smtps, plain };
 
     bool start(Mode mode, const standin::CertificateFiles &certificate = trustedCertificate(),
-               const QStringList &refusedRecipients = {}, int firstReplyDelayMs = 0);
+               const QStringList &refusedRecipients = {}, int replyDelayMs = 0);
     quint16 port() const { return _python.port(); }
     const QList<QByteArray> &output() { return _python.lines(); }
 

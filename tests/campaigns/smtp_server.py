@@ -29,8 +29,8 @@ def main():
     p.add_argument("--password", default="segreta")
     p.add_argument("--refuse", action="append", default=[], help="recipient to refuse")
     p.add_argument("--quiet", action="store_true", help="print nothing but the port")
-    p.add_argument("--first-reply-delay-ms", type=int, default=0,
-                   help="wait this long before accepting the first message, as a slow server does")
+    p.add_argument("--reply-delay-ms", type=int, default=0,
+                   help="wait this long before accepting each message, as a slow server does")
     args = p.parse_args()
     warnings.simplefilter("ignore", DeprecationWarning)
 
@@ -51,8 +51,6 @@ def main():
         return AuthResult(success=ok, handled=False, auth_data=auth_data.login.decode() if ok else None)
 
     class Handler:
-        delayed = False
-
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
             if address in args.refuse:
                 return "550 5.1.1 Casella inesistente"
@@ -60,9 +58,8 @@ def main():
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
-            if args.first_reply_delay_ms and not self.delayed:
-                self.delayed = True
-                await asyncio.sleep(args.first_reply_delay_ms / 1000)
+            if args.reply_delay_ms:
+                await asyncio.sleep(args.reply_delay_ms / 1000)
             if args.quiet:
                 return "250 Message accepted"
             raw = envelope.original_content or envelope.content
