@@ -71,6 +71,7 @@ TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
     // What the demo started, to check after the end that it is gone.
     const QList<qint64> started{pidIn(home.filePath("run/program.pid")),
                                 pidIn(home.filePath("run/hosted.pid")),
+                                pidIn(home.filePath("run/fendra.pid")),
                                 pidIn(home.filePath("nssm/win64/VelmaroBackend.pid")),
                                 pidIn(home.filePath("nssm/win64/VelmaroBackupManager.pid"))};
     for (qint64 pid : started)
