@@ -129,10 +129,7 @@ void SyncButton::_setState(SyncButtonState state, const QString &label) {
         if (_fade->duration() > 0) _fade->start();
     }
     restyle();
-    if (_state == SyncButtonState::loading && isVisible())
-        uikit::runWhileShown(_spin, true);
-    else
-        _spin->stop();
+    uikit::runWhileShown(_spin, _state == SyncButtonState::loading && isVisible());
     if (_state != SyncButtonState::error)
         hideTooltip();
     else if (_hovered)
@@ -250,6 +247,11 @@ void SyncButton::focusOutEvent(QFocusEvent *e) {
     _keyboardFocus = false;
     update();
     QWidget::focusOutEvent(e);
+}
+
+void SyncButton::showEvent(QShowEvent *e) {
+    if (_state == SyncButtonState::loading) uikit::runWhileShown(_spin, true);
+    QWidget::showEvent(e);
 }
 
 void SyncButton::hideEvent(QHideEvent *e) {

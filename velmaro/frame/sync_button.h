@@ -72,6 +72,7 @@ protected:
     void leaveEvent(QEvent *) override;
     void focusInEvent(QFocusEvent *) override;
     void focusOutEvent(QFocusEvent *) override;
+    void showEvent(QShowEvent *) override;
     void hideEvent(QHideEvent *) override;
 
 private:
