@@ -5,13 +5,16 @@
 #include "velmaro/dashboard/dashboard_screen.h"
 #include "velmaro/entries/entries_screen.h"
 #include "velmaro/frame/navigation_provider.h"
+#include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/placeholder_page.h"
 #include "velmaro/frame/sync_button_provider.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/update_button.h"
 #include "velmaro/members/users_screen.h"
 #include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/sales/sale_sheet.h"
 #include "velmaro/sales/sales_screen.h"
+#include "velmaro/settings/settings_screen.h"
 #include "velmaro/shell/menu_column.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/preferences/backup_preferences_manager.h"
@@ -31,10 +34,7 @@ MainWindowServices MainWindowServices::program() {
     s.newSale = &newSaleProvider();
     s.syncButton = &syncButtonProvider();
     s.processes = &ProcessRunner::system();
-    s.openSaleSheet = [](int step) {
-        // The new-sale wizard opens here once it is built.
-        qInfo() << "new sale: the wizard is not available yet (step" << step << ")";
-    };
+    s.openSaleSheet = [](int step) { SaleSheet::present(navigatorKey().window(), step); };
     s.updateButton = [] { return new UpdateButton; };
     s.backupOnClose = [] {
         return BackupPreferencesManager::instance().backupAtClose().typed<bool>();
@@ -59,7 +59,8 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
         {QStringLiteral("Vendite"), QStringLiteral("receipt"), [] { return new SalesScreen; },
          true},
         placeholder(QStringLiteral("Comunicazioni"), QStringLiteral("send")),
-        placeholder(QStringLiteral("Impostazioni"), QStringLiteral("settings")),
+        {QStringLiteral("Impostazioni"), QStringLiteral("settings"),
+         [] { return new SettingsScreen; }},
     };
     // Reached from the account menu only.
     list[NavigationProvider::settings].shownInBar = false;
