@@ -1,5 +1,6 @@
 #include "velmaro/frame/sync_button_provider.h"
 
+#include "velmaro_core/hosted/hosted_backend_client.h"
 #include "velmaro_core/services/fendra_service.h"
 #include "velmaro_core/services/sync_in_app_service.h"
 #include "velmaro_core/util/errors.h"
@@ -38,9 +39,12 @@ QList<SyncStep> SyncButtonProvider::steps() const {
 }
 
 SyncButtonProvider &syncButtonProvider() {
-    // Lives for the whole run, as the two services do.
-    static auto *provider =
-        new SyncButtonProvider(&SyncInAppService::instance(), &FendraService::instance());
+    // Lives for the whole run, as the two services do. Made with the main
+    // window, after start-up; a program without the hosted client has no
+    // in-app sync to run.
+    static auto *provider = new SyncButtonProvider(
+        HostedBackendClient::isInitialized() ? &SyncInAppService::instance() : nullptr,
+        &FendraService::instance());
     return *provider;
 }
 
