@@ -2,8 +2,10 @@
 //   standin_fendra [--port N] [--username U --password P] [--seed FILE | --demo]
 //                  [--cert local.pem --key local.key]
 // Without a certificate it answers plain HTTP. --demo takes the demo gym's
-// account and seeds a few accounts: two of demo members, one of a former
-// member (the next sync deletes it) and one no longer active.
+// account and seeds a few accounts: two of demo members switched on for the
+// service (kept while they qualify), one of a former member (the next sync
+// deletes it) and one no longer active. Every request is written to stdout
+// with its status and, for the changes, the answer.
 #include "standin/lib/demo_data.h"
 #include "standin/lib/fendra_backend.h"
 #include "standin/lib/seed_file.h"
@@ -22,7 +24,7 @@ velmaro::Json demoSeed() {
     velmaro::Json accounts = velmaro::Json::array();
     for (const auto &user : local["users"]) {
         if (accounts.size() == 2) break;
-        if (!user["email"].is_string()) continue;
+        if (!user["email"].is_string() || user["fendra"] != 1) continue;
         accounts.push_back({{"Email", user["email"]},
                             {"Nome", user["name"]},
                             {"Cognome", user["surname"]},
@@ -86,6 +88,17 @@ int main(int argc, char **argv) {
         qCritical("cannot listen on 127.0.0.1:%s (is the port in use?)", qPrintable(port));
         return 1;
     }
-    QTextStream(stdout) << "training-program service stand-in on " << service.url() << Qt::endl;
+    QTextStream out(stdout);
+    out << "training-program service stand-in on " << service.url() << Qt::endl;
+    QObject::connect(&service, &standin::FendraBackend::answered,
+                     [&out](const standin::HttpRequest &r, const standin::HttpResponse &a) {
+                         out << r.method << ' ' << r.path << ' ' << a.status;
+                         // The account list holds the members' details: its size only.
+                         if (r.method == "GET")
+                             out << " (" << a.body.size() << " bytes)";
+                         else
+                             out << ' ' << a.body;
+                         out << Qt::endl;
+                     });
     return app.exec();
 }

@@ -5,9 +5,9 @@
 // It holds installation.ini (the hosted stand-in, a fresh pass phrase, the
 // local services' certificate and, with --fendra-url, the training-program
 // stand-in with the members' password), the encrypted preferences (the local
-// backend's address, the demo gym's in-app sync account, the backup at close
-// and, with --fendra-url, the gym's training-program account with its sync
-// switched on), the demo
+// backend's address, the demo gym's in-app sync account with its sync switched
+// on, the backup at close and, with --fendra-url, the gym's training-program
+// account with its sync switched on), the demo
 // seed, the entrance monitor of BUILD when it is built, and the
 // service-manager stand-in as "nssm/win64/nssm.exe", set up to
 // run the local backend and backup stand-ins of BUILD and to write their logs
@@ -144,6 +144,7 @@ int main(int argc, char **argv) {
     velmaro::Preference(K::localPORT, storage).write(localPort);
     velmaro::Preference(K::emailSyncInApp, storage).write(account.email);
     velmaro::Preference(K::passwordSyncInApp, storage).write(account.password);
+    velmaro::Preference(K::syncInApp, storage).write(true);
     velmaro::Preference(K::backupOnClose, storage).write(true);
     if (withFendra) {
         velmaro::Preference(K::fendraUsername, storage).write(fendra.username);

@@ -19,7 +19,11 @@ bool isJson(const QByteArray &contentType) {
 
 FendraBackend::FendraBackend(QString username, QString password, QObject *parent)
     : QObject(parent), _username(std::move(username)), _password(std::move(password)) {
-    _server.setHandler([this](const HttpRequest &r) { return handle(r); });
+    _server.setHandler([this](const HttpRequest &r) {
+        HttpResponse answer = handle(r);
+        emit answered(r, answer);
+        return answer;
+    });
 }
 
 FendraBackend::~FendraBackend() = default;

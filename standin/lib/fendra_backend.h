@@ -67,6 +67,10 @@ public:
                                     const velmaro::Json &counts = velmaro::Json::object(),
                                     int status = 200);
 
+signals:
+    // Every request that came over the network, with what it was answered.
+    void answered(const HttpRequest &request, const HttpResponse &answer);
+
 private:
     struct Account {
         velmaro::Json listed; // "Email", "Nome", "Cognome", "Cel", "Stato"
