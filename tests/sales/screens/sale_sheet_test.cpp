@@ -8,6 +8,7 @@
 #include "ui_kit/fields/text_field.h"
 #include "ui_kit/overlays/dialog.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/frame/validation_badge.h"
 #include "velmaro/members/user_list_tile.h"
 #include "velmaro/sales/badge_code_dialog.h"
 #include "velmaro/sales/cart.h"
@@ -215,6 +216,53 @@ TEST_F(SaleSheetTest, OpensAtTheStepItIsGiven) {
     EXPECT_TRUE(resumed->userSection());
 }
 
+TEST_F(SaleSheetTest, TheHeaderKeepsItsHeightWithOrWithoutAMember) {
+    auto *first = open(SaleSheet::selectUser);
+    const int withoutMember = first->userSection()->mapTo(first, QPoint()).y();
+    first->done();
+    testsupport::settle();
+    startDraft(1);
+    auto *resumed = open(SaleSheet::selectProducts);
+    ASSERT_TRUE(waitUntil([&] { return resumed->userCard()->barColor().isValid(); }));
+    testsupport::settle();
+    EXPECT_EQ(resumed->productsSection()->mapTo(resumed, QPoint()).y(), withoutMember);
+}
+
+TEST_F(SaleSheetTest, TheMembersBarIsJudgedAtTheDesksTime) {
+    const struct {
+        const char *name;
+        int member;
+        std::optional<DateTime> expiration; // Mario's subscription
+        bool failRead;
+        QColor bar;
+    } cases[] = {
+        {"valid for a year", 1, std::nullopt, false,
+         ValidationBadge::colorFor(ValidationResponse::valid)},
+        {"expiring in five days", 1, DateTime::fromLocal(2024, 5, 20), false,
+         ValidationBadge::colorFor(ValidationResponse::warnings)},
+        {"expired yesterday", 1, DateTime::fromLocal(2024, 5, 14), false,
+         ValidationBadge::colorFor(ValidationResponse::notValid)},
+        {"no subscription", 2, std::nullopt, false,
+         ValidationBadge::colorFor(ValidationResponse::notValid)},
+        {"the subscription not read", 1, std::nullopt, true,
+         ValidationBadge::colorFor(ValidationResponse::notValid)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &subscription = local.backend.subscriptions.rows.at(1);
+        const DateTime seeded = subscription.expiration;
+        if (c.expiration) subscription.expiration = *c.expiration;
+        startDraft(c.member);
+        if (c.failRead) local.backend.failRequests("GET", QStringLiteral("/subscriptions"));
+        auto *sheet = open(SaleSheet::selectProducts);
+        EXPECT_TRUE(waitUntil([&] { return sheet->userCard()->barColor().isValid(); }));
+        EXPECT_EQ(sheet->userCard()->barColor(), c.bar);
+        sheet->done();
+        testsupport::settle();
+        subscription.expiration = seeded;
+    }
+}
+
 TEST_F(SaleSheetTest, ASaleHoldsOnePlanAndProductsAsOftenAsAdded) {
     startDraft(1);
     auto *section = cartStep(open(SaleSheet::selectProducts));
@@ -248,6 +296,71 @@ TEST_F(SaleSheetTest, ASaleHoldsOnePlanAndProductsAsOftenAsAdded) {
     }
     EXPECT_EQ(section->cart()->productLines()[0].count, 2);
     EXPECT_FALSE(provider.plan());
+}
+
+QStringList textsIn(QWidget *w) {
+    QStringList out;
+    for (auto *label : w->findChildren<QLabel *>())
+        if (!label->text().isEmpty()) out << label->text();
+    return out;
+}
+
+TEST_F(SaleSheetTest, TheTabsSayWhatTheyCouldNotRead) {
+    const struct {
+        const char *name;
+        void (*breakIt)(standin::LocalBackend &);
+        const char *shown;
+    } cases[] = {
+        {"courses not read",
+         [](standin::LocalBackend &b) { b.failRequests("GET", QStringLiteral("/courses")); },
+         "Errore durante il caricamento dei corsi"},
+        {"no courses", [](standin::LocalBackend &b) { b.courses.rows.clear(); },
+         "Nessun corso trovato"},
+        {"plans not read",
+         [](standin::LocalBackend &b) { b.failRequests("GET", QStringLiteral("/Plans")); },
+         "Nessun pacchetto disponibile"},
+        {"no plans", [](standin::LocalBackend &b) { b.plans.rows.clear(); },
+         "Nessun pacchetto disponibile"},
+        {"products not read",
+         [](standin::LocalBackend &b) { b.failRequests("GET", QStringLiteral("/products")); },
+         "Nessun prodotto trovato"},
+        {"no products", [](standin::LocalBackend &b) { b.products.rows.clear(); },
+         "Nessun prodotto trovato"},
+    };
+    startDraft(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        local.backend.seed(seed());
+        c.breakIt(local.backend);
+        auto *sheet = open(SaleSheet::selectProducts);
+        auto *section = cartStep(sheet);
+        ASSERT_TRUE(section);
+        for (auto *tile : section->courseTiles())
+            tile->setExpanded(true);
+        EXPECT_TRUE(textsIn(section).contains(QString::fromUtf8(c.shown)))
+            << textsIn(section).join(QStringLiteral(" | ")).toStdString();
+        sheet->done();
+        testsupport::settle();
+    }
+}
+
+TEST_F(SaleSheetTest, TheMembersCourseIsMarked) {
+    // Mario's subscription is of "Sala pesi"; Anna has none.
+    for (const int member : {1, 2}) {
+        SCOPED_TRACE(member);
+        startDraft(member);
+        auto *sheet = open(SaleSheet::selectProducts);
+        auto *section = cartStep(sheet);
+        ASSERT_TRUE(section);
+        ASSERT_EQ(section->courseTiles().size(), 1);
+        auto *badge = section->courseTiles()[0]->associatedBadge();
+        EXPECT_EQ(badge && badge->isVisibleTo(sheet), member == 1);
+        if (badge) {
+            EXPECT_EQ(badge->text(), QStringLiteral("Corso associato"));
+        }
+        sheet->done();
+        testsupport::settle();
+    }
 }
 
 TEST_F(SaleSheetTest, CheckoutNeedsALine) {
@@ -562,7 +675,9 @@ TEST_P(SaleSheetPicture, TheThreeStepsWithAFilledCart) {
     click(checkout->installmentsSwitch());
     QTest::keyClicks(checkout->installmentsEditor()->countField()->lineEdit(), "2");
     click(checkout->installmentsEditor()->generateButton());
-    ASSERT_TRUE(waitUntil([&] { return !checkout->linesCard()->isPlanLoading(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !checkout->linesCard()->isPlanLoading() && sheet->userCard()->barColor().isValid();
+    }));
     testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_checkout_") + theme);
 }
 
