@@ -353,7 +353,8 @@ TEST_F(ScreenTest, AChannelThatStopsIsShownUntilItIsBack) {
     backend.refuseJoins(2);
     openScreen();
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen->isLiveNoticeShown(); }));
-    EXPECT_TRUE(screen->liveNotice()->isVisible());
+    // Over the list, once a reload in progress has put it back.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return screen->liveNotice()->isVisible(); }));
 
     // Back after the refusals: the page lists again, changes may have been missed.
     const int loads = screen->loads();
