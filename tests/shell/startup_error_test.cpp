@@ -76,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
                                       return InstallationSettings::parse(
                                           "[hosted]\nurl=http://127.0.0.1:3010\n");
                                   }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -88,6 +88,6 @@ INSTANTIATE_TEST_SUITE_P(, SorvikStartupErrorTest,
                                                            return InstallationSettings::parse(
                                                                "[local]\ncertificateSha256=00\n");
                                                        }}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

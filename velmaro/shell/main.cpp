@@ -99,6 +99,7 @@ void Main::readPackageInfo() {
 void Main::listCameras() { systemCameras() = QMediaDevices::videoInputs(); }
 
 QWidget *Main::showStartupError(const QString &problem) {
+    readPackageInfo();
     uikit::initialize(themeProvider().theme());
     auto *app = new App;
     app->setHome(SplashScreen::stopped());
