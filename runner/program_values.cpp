@@ -4,9 +4,9 @@ namespace runner {
 
 const ProgramValues &velmaroValues() {
     static const ProgramValues values{
-        "velmaro",
+        VELMARO_PROGRAM_NAME,
         "Velmaro",
-        "2.7.0+1",
+        VELMARO_VERSION_TEXT,
         FirstShow::Maximized,
         true,
         {"deep links", "camera", "file dialogs", "folder picker", "printing", "URL launcher"}};
@@ -15,15 +15,15 @@ const ProgramValues &velmaroValues() {
 
 const ProgramValues &sorvikValues() {
     static const ProgramValues values{
-        "sorvik",          "Sorvik", "1.0.5+1",
-        FirstShow::Normal, true,     {"audio player", "screen information", "window manager"}};
+        SORVIK_PROGRAM_NAME, "Sorvik", SORVIK_VERSION_TEXT,
+        FirstShow::Normal,   true,     {"audio player", "screen information", "window manager"}};
     return values;
 }
 
 const ProgramValues &quorraUpdaterValues() {
-    static const ProgramValues values{"quorra_updater",
+    static const ProgramValues values{QUORRA_UPDATER_PROGRAM_NAME,
                                       "quorra_updater",
-                                      "1.0.0+1",
+                                      QUORRA_UPDATER_VERSION_TEXT,
                                       FirstShow::None,
                                       false,
                                       {"screen information", "window manager", "taskbar progress"}};

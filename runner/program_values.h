@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runner/program_identity.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,9 +30,5 @@ struct ProgramValues {
 const ProgramValues &velmaroValues();
 const ProgramValues &sorvikValues();
 const ProgramValues &quorraUpdaterValues();
-
-// Prepares the process, hands over to the application's entry point and runs
-// the event loop. Exit code 0 after a normal close, 1 when the program cannot start.
-int run(int argc, char **argv, const ProgramValues &values, AppEntry entry);
 
 } // namespace runner

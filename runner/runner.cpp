@@ -1,5 +1,8 @@
+#include "runner/runner.h"
+
+#include "runner/exit_code.h"
+#include "runner/initial_window.h"
 #include "runner/process.h"
-#include "runner/program_values.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -9,21 +12,23 @@
 
 namespace runner {
 
-int run(int argc, char **argv, const ProgramValues &values, AppEntry entry) {
-    process::attachConsole();
-    process::ComApartment com;
-    const QStringList arguments = process::commandLineArguments(argc, argv);
+void registerPlugins(const ProgramValues &values) {
+    qApp->setProperty("platformServices", values.services);
+}
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(values.name);
-    QApplication::setApplicationVersion(values.version);
-
+int runWindow(const ProgramValues &values, AppEntry entry, const QStringList &arguments) {
     std::unique_ptr<QWidget> window(entry(arguments));
-    if (!window) return 1;
+    if (!window) return exitCannotStart;
     window->setWindowTitle(values.title);
     // Logical pixels: Qt scales them by the monitor's DPI.
-    window->setGeometry(10, 10, 1280, 720);
-    process::updateTheme(static_cast<quintptr>(window->winId()));
+    window->setGeometry(InitialWindow::x, InitialWindow::y, InitialWindow::width,
+                        InitialWindow::height);
+    {
+        process::WindowCreation creation;
+        window->winId();
+    }
+    process::prepareWindow(window.get());
+    registerPlugins(values);
 
     QWidget *shown = window.get();
     const bool redraw = values.forceRedraw;
@@ -44,9 +49,20 @@ int run(int argc, char **argv, const ProgramValues &values, AppEntry entry) {
         break;
     }
     process::onStopRequest([shown] { shown->close(); });
-    const int code = app.exec();
+    const int code = QApplication::exec();
     window.reset();
     return code;
+}
+
+int run(int argc, char **argv, const ProgramValues &values, AppEntry entry) {
+    process::attachConsole();
+    process::ComApartment com;
+    const QStringList arguments = process::commandLineArguments(argc, argv);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(values.name);
+    QApplication::setApplicationVersion(values.version);
+    return runWindow(values, entry, arguments);
 }
 
 } // namespace runner

@@ -1,4 +1,4 @@
-#include "runner/program_values.h"
+#include "runner/runner.h"
 
 extern "C" QWidget *velmaro_app_main(const QStringList &arguments);
 

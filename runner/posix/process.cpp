@@ -1,13 +1,16 @@
 #include "runner/process.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <csignal>
 #include <unistd.h>
 
 // Outside Windows a program's output already goes where it was started, there
-// is no COM, and the window manager draws the frame in its own theme.
+// is no COM, Qt places and scales the window, and the window manager draws
+// the frame in its own theme.
 namespace runner::process {
 
 void attachConsole() {}
@@ -22,7 +25,14 @@ QStringList commandLineArguments(int argc, char **argv) {
     return arguments;
 }
 
-void updateTheme(quintptr) {}
+struct WindowCreation::State {};
+WindowCreation::WindowCreation() = default;
+WindowCreation::~WindowCreation() = default;
+
+void prepareWindow(QWidget *window) {
+    // The executable's icon on Windows; here it travels as a resource.
+    window->setWindowIcon(QIcon(QStringLiteral(":/runner/program.ico")));
+}
 
 namespace {
 int stopPipe[2] = {-1, -1};

@@ -27,9 +27,12 @@ LocalBackend::LocalBackend(QObject *parent) : QObject(parent), _clock(&Clock::sy
 }
 
 LocalBackend::~LocalBackend() {
-    for (auto &[path, sockets] : _streams)
-        for (auto &s : sockets)
-            if (s) delete s.data();
+    // Deleted without telling the stream lists: a socket's goodbye would
+    // change the list being walked, and could come after the lists are gone.
+    for (QWebSocket *s : findChildren<QWebSocket *>(Qt::FindDirectChildrenOnly)) {
+        s->disconnect(this);
+        delete s;
+    }
 }
 
 void LocalBackend::setFilesFolder(const QString &folder) {
@@ -123,6 +126,11 @@ Json LocalBackend::coursesJson() const {
 }
 
 HttpResponse LocalBackend::handle(const HttpRequest &request) {
+    if (auto it = _failures.find({request.method, request.path});
+        it != _failures.end() && it->second.second > 0) {
+        --it->second.second;
+        return refuse(QStringLiteral("Errore interno del servizio"), it->second.first);
+    }
     // Segments of the encoded path, each decoded on its own, so that an
     // encoded "/" inside an e-mail stays inside its segment.
     const QByteArray encodedPath = request.target.split('?').first();

@@ -77,6 +77,12 @@ public:
 
     const QList<SeenRequest> &requests() const { return _server.requests(); }
     void clearRequests() { _server.clearRequests(); }
+    // Refuses the next `times` requests of this method and path ("/shifts")
+    // with the status, as a failing service would.
+    void failRequests(const QByteArray &method, const QString &path, int status = 500,
+                      int times = 1) {
+        _failures[{method, path}] = {status, times};
+    }
 
     // As the gate: stores the entries (ids given) and sends them, as one bare
     // array, to every open "/stream/entries".
@@ -142,6 +148,7 @@ private:
     SyncState _sync;
     int _nextInstallmentId = 1;
     std::map<QString, QList<QPointer<QWebSocket>>> _streams;
+    std::map<std::pair<QByteArray, QString>, std::pair<int, int>> _failures;
 };
 
 } // namespace standin

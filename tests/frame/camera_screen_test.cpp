@@ -2,6 +2,7 @@
 
 #include "tests/frame/fixtures.h"
 #include "tests/support/async.h"
+#include "tests/support/widgets/fake_camera.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/button.h"
@@ -15,60 +16,9 @@
 #include <gtest/gtest.h>
 
 using namespace velmaro;
+using testsupport::FakeCamera;
 
 namespace {
-
-// A camera that opens, fails or takes pictures as the test says, and counts
-// what it was asked.
-class FakeCamera : public Camera {
-public:
-    struct Script {
-        std::optional<QString> openFailure; // the platform's text when it cannot open
-        bool opens = true;                  // false: the opening never ends
-        std::optional<QString> captureFailure;
-        int *alive = nullptr;
-        int *captures = nullptr;
-    };
-
-    explicit FakeCamera(Script script) : _script(script) {
-        if (_script.alive) ++*_script.alive;
-    }
-    ~FakeCamera() override {
-        if (_script.alive) --*_script.alive;
-    }
-
-    void initialize() override {
-        if (_script.openFailure)
-            emit failed(*_script.openFailure);
-        else if (_script.opens) {
-            _ready = true;
-            emit ready();
-        }
-    }
-    bool isReady() const override { return _ready; }
-    QWidget *createPreview(QWidget *parent) override {
-        auto *view = new QLabel(parent);
-        view->setPixmap(QPixmap::fromImage(picture().scaled(960, 640)));
-        view->setAlignment(Qt::AlignCenter);
-        view->setStyleSheet(QStringLiteral("background: black;"));
-        return view;
-    }
-    void capture() override {
-        if (_script.captures) ++*_script.captures;
-        if (_script.captureFailure)
-            emit captureFailed(*_script.captureFailure);
-        else
-            emit captured(picture());
-    }
-
-    static QImage picture() {
-        return QImage::fromData(testsupport::samplePhotoPng(QColor(0x5c8f6a)), "PNG");
-    }
-
-private:
-    Script _script;
-    bool _ready = false;
-};
 
 class CameraScreenTest : public ::testing::Test {
 protected:

@@ -3,20 +3,28 @@
 #include "tests/support/async.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/fake_camera.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/toast_log.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/overlays/overlay.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/campaigns/quorra_api_provider.h"
 #include "velmaro/frame/app_themes.h"
+#include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/navigator_key.h"
+#include "velmaro/frame/open_file_dialog.h"
+#include "velmaro/frame/path_opener.h"
+#include "velmaro/frame/photo_loader.h"
 #include "velmaro/members/user_sheet.h"
 #include "velmaro/members/users_list_provider.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/platform/folder_watcher.h"
 #include "velmaro_core/platform/process_runner.h"
+#include "velmaro_core/repositories/file_repository.h"
 #include "velmaro_core/services/quorra_api.h"
+#include "velmaro_core/util/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +50,38 @@ public:
     QList<QStringList> starts;
 };
 
+// An open-file dialog that answers what the test says.
+class AnsweringFileDialog : public velmaro::OpenFileDialog {
+public:
+    QCoro::Task<std::optional<QString>> pickFile(QWidget *) override {
+        ++asked;
+        co_return answer;
+    }
+    std::optional<QString> answer;
+    int asked = 0;
+};
+
+// Records the folders it is asked to open, or refuses them.
+class RecordingOpener : public velmaro::PathOpener {
+public:
+    void open(const QString &path) override {
+        if (refuse) throw velmaro::Exception(QStringLiteral("nessun programma per le cartelle"));
+        opened << path;
+    }
+    QStringList opened;
+    bool refuse = false;
+};
+
+// Hands the export a folder, or cancels like the dialog's "Annulla".
+class FakeFolderPicker : public velmaro::CsvUtils::FolderPicker {
+public:
+    explicit FakeFolderPicker(std::optional<QString> answer) : _answer(std::move(answer)) {}
+    std::optional<QString> pickFolder() override { return _answer; }
+
+private:
+    std::optional<QString> _answer;
+};
+
 // The light or the dark theme, for the pictures of each screen.
 struct ThemeCase {
     const char *name;
@@ -63,9 +103,44 @@ protected:
     void TearDown() override {
         if (auto *host = velmaro::navigatorKey().toastHost()) host->hide();
         uikit::Theme::instance().setData(velmaro::lightTheme());
+        velmaro::CsvUtils::setFolderPicker(nullptr);
+        velmaro::setPhotoFetcher(
+            [](QString path) { return velmaro::FileRepository::get(std::move(path)); });
+        while (auto *o = uikit::Overlay::topmost(&window))
+            delete o;
     }
 
-    velmaro::UserSheetServices services() { return {&users, &clock, &quorra}; }
+    velmaro::UserSheetServices services() {
+        velmaro::UserSheetServices s;
+        s.users = &users;
+        s.clock = &clock;
+        s.quorra = &quorra;
+        s.files = &files;
+        s.camera = [this] { return camera(); };
+        s.opener = &opener;
+        return s;
+    }
+
+    // A file of the test's own folder with these bytes.
+    QString file(const QString &name, const QByteArray &bytes = "%PDF-1.4 certificato") {
+        const QString path = QDir(scratch.path()).filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    void pickFolder(std::optional<QString> answer) {
+        velmaro::CsvUtils::setFolderPicker(std::make_unique<FakeFolderPicker>(std::move(answer)));
+    }
+
+    // The JSON body of the last request with that method and path.
+    velmaro::Json lastBody(const QByteArray &method, const QByteArray &path) const {
+        const auto &all = local.backend.requests();
+        for (auto it = all.crbegin(); it != all.crend(); ++it)
+            if (it->method == method && it->target.split('?').first() == path)
+                return velmaro::Json::parse(it->body.toStdString());
+        return nullptr;
+    }
 
     // The list's own object of the member with that id.
     std::shared_ptr<velmaro::User> listed(int id) const {
@@ -112,6 +187,14 @@ protected:
     testsupport::TestWindow window{QSize(1440, 900)};
     testsupport::ToastLog log{
         (velmaro::navigatorKey().install(&window), velmaro::navigatorKey().toastHost())};
+
+    AnsweringFileDialog files;
+    RecordingOpener opener;
+    // What the camera of the photo is; none without a camera.
+    std::function<std::unique_ptr<velmaro::Camera>()> camera = [] {
+        return std::make_unique<testsupport::FakeCamera>(testsupport::FakeCamera::Script{});
+    };
+    QTemporaryDir scratch;
 
     QTemporaryDir quorraRoot;
     RecordingRunner runner;

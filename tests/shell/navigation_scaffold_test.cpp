@@ -138,7 +138,7 @@ TEST_F(ScaffoldTest, TheSettingsPageHighlightsNoRowAndARowBringsTheHighlightBack
     QTest::mouseClick(row(scaffold, "Corsi"), Qt::LeftButton);
     EXPECT_EQ(navigation.selectedIndex(), 3);
     EXPECT_EQ(highlighted(scaffold), QStringList({"Corsi"}));
-    EXPECT_EQ(scaffold->page()->objectName(), "placeholder:Corsi");
+    EXPECT_TRUE(scaffold->page()->inherits("velmaro::CoursesScreen"));
 }
 
 TEST_F(ScaffoldTest, TheAccountMenusSettingsOpensTheSettingsPage) {

@@ -24,8 +24,8 @@ Dialog::Dialog(QWidget *context, const QString &title, const QString &descriptio
     _close->setToolTip(QStringLiteral("Chiudi"));
     _close->setFocusPolicy(Qt::ClickFocus);
     connect(_close, &QPushButton::clicked, this, &Overlay::dismiss);
-    auto *head = row({Item(_title, 1), Item(_close, 0, Qt::AlignTop)}, 12);
-    col->addLayout(head);
+    _head = row({Item(_title, 1), Item(_close, 0, Qt::AlignTop)}, 12);
+    col->addLayout(_head);
 
     _description = new Text(description, TextStyle::body, Role::mutedForeground);
     _description->setWordWrap(true);

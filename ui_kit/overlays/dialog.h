@@ -18,6 +18,9 @@ public:
     explicit Dialog(QWidget *context, const QString &title = {}, const QString &description = {});
 
     void setTitle(const QString &title);
+    // The row of the title: widgets added here stand at its right end, before
+    // the close cross (a delete button of the record shown).
+    QHBoxLayout *titleRow() const { return _head; }
     void setDescription(const QString &text);
     Text *descriptionLabel() const { return _description; }
     QVBoxLayout *body() const { return _body; }
@@ -45,6 +48,7 @@ protected:
 private:
     int _width = 460;
     Text *_title, *_description;
+    QHBoxLayout *_head;
     QVBoxLayout *_body;
     QHBoxLayout *_footer;
     QWidget *_footerBox;

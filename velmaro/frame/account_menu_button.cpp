@@ -1,6 +1,7 @@
 #include "velmaro/frame/account_menu_button.h"
 
 #include "ui_kit/controls/icon.h"
+#include "ui_kit/controls/menu_item.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/layout/separator.h"
 #include "ui_kit/overlays/popover.h"
@@ -25,7 +26,7 @@
 namespace velmaro {
 
 namespace {
-constexpr int kSquare = 50, kItemHeight = 35, kItemIcon = 15, kMenuWidth = 300;
+constexpr int kSquare = 50, kMenuWidth = 300;
 
 // The gym's initial on a soft square of the program's colour.
 class InitialSquare : public QWidget {
@@ -53,40 +54,6 @@ protected:
 
 private:
     const AccountMenuButton *_owner;
-};
-
-// One entry of the menu: an icon and a label, tinted on hover.
-class MenuItem : public QAbstractButton {
-public:
-    MenuItem(const QString &label, const QString &icon) : _icon(icon) {
-        setText(label);
-        setFixedHeight(kItemHeight);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const uikit::Palette &pal = uikit::themeColors();
-        if (underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(pal.accent);
-            p.drawRoundedRect(QRectF(rect()), uikit::radius() - 2, uikit::radius() - 2);
-        }
-        const QColor fg = underMouse() ? pal.accentForeground : pal.popoverForeground;
-        p.drawPixmap(10, (height() - kItemIcon) / 2,
-                     uikit::iconPixmap(_icon, fg, kItemIcon, devicePixelRatioF()));
-        p.setPen(fg);
-        p.setFont(uikit::font(uikit::TextStyle::body));
-        p.drawText(rect().adjusted(10 + kItemIcon + 10, 0, -10, 0),
-                   Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    QString _icon;
 };
 
 std::optional<Gym> signedInGym() {
@@ -128,7 +95,7 @@ AccountMenuButton::AccountMenuButton(std::optional<Gym> gym, std::function<void(
     _menu->setCloseOnOutsideClick(false);
     _menu->body()->setSpacing(0);
     auto add = [this](const QString &label, const QString &icon, std::function<void()> action) {
-        auto *entry = new MenuItem(label, icon);
+        auto *entry = new uikit::MenuItem(label, icon);
         entry->setMinimumWidth(kMenuWidth - 12);
         connect(entry, &QAbstractButton::clicked, this, [this, action] { choose(action); });
         _menu->body()->addWidget(entry);

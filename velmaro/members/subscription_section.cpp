@@ -19,6 +19,7 @@
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/util/clock.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/whole_number.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -29,13 +30,6 @@ namespace velmaro {
 namespace {
 
 constexpr int kSecondsPerDay = 24 * 3600;
-
-// A whole number as the desk typed it; none for anything else.
-std::optional<int> wholeNumber(const QString &text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
 
 QString planName(const Plan &plan) { return plan.name.isEmpty() ? QStringLiteral("-") : plan.name; }
 
@@ -69,6 +63,8 @@ SubscriptionSection::SubscriptionSection(std::shared_ptr<User> user, const Clock
     showState(State::loading);
     _loadSubscription();
 }
+
+SubscriptionSection::~SubscriptionSection() { releaseFocus(); }
 
 void SubscriptionSection::showState(State state) {
     _state = state;

@@ -38,6 +38,7 @@ public:
     enum class State { loading, none, shown };
 
     SubscriptionSection(std::shared_ptr<User> user, const Clock &clock, QWidget *parent = nullptr);
+    ~SubscriptionSection() override;
 
     State state() const { return _state; }
     const std::shared_ptr<Subscription> &subscription() const { return _subscription; }

@@ -14,12 +14,16 @@
 #include "velmaro/frame/placeholder_page.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/validation_badge.h"
+#include "velmaro/members/docs_section.h"
+#include "velmaro/members/entries_section.h"
+#include "velmaro/members/profile_section.h"
 #include "velmaro/members/subscription_section.h"
 #include "velmaro/members/user_sheet_section.h"
 #include "velmaro/members/users_list_provider.h"
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/services/validator.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -110,7 +114,13 @@ UserSheet::UserSheet(QWidget *context, std::shared_ptr<User> member, UserSheetSe
     _initDatas();
 }
 
-UserSheet::~UserSheet() = default;
+UserSheet::~UserSheet() {
+    // The tabs go after this sheet: nothing they do on the way reaches it.
+    for (const QPointer<QWidget> &section : std::as_const(_sections))
+        if (section) section->disconnect(this);
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+}
 
 QCoro::Task<void> UserSheet::openFor(QWidget *context, std::shared_ptr<User> member) {
     auto *sheet = new UserSheet(context, std::move(member));
@@ -139,30 +149,34 @@ QCoro::Task<void> UserSheet::_initDatas() {
 
 void UserSheet::_initNavigationBar() {
     _tabs.clear();
-    const auto placeholder = [](QString label, QString icon) {
-        return [label, icon]() -> QWidget * { return new PlaceholderPage(label, icon); };
-    };
-    _tabs.append({QStringLiteral("Profilo"), QStringLiteral("user"),
-                  placeholder(QStringLiteral("Profilo"), QStringLiteral("user"))});
+    _tabs.append({QStringLiteral("Profilo"), QStringLiteral("user"), [this] {
+                      auto *section = new ProfileSection(_user, _services);
+                      _profileForm = section->form();
+                      return static_cast<QWidget *>(section);
+                  }});
     if (_user->id) {
-        _tabs.append({QStringLiteral("Documenti"), QStringLiteral("file-text"),
-                      placeholder(QStringLiteral("Documenti"), QStringLiteral("file-text"))});
+        _tabs.append({QStringLiteral("Documenti"), QStringLiteral("file-text"), [this] {
+                          auto *section = new DocsSection(_user, _services);
+                          connect(section, &DocsSection::userStored, this, &UserSheet::adoptUser);
+                          return static_cast<QWidget *>(section);
+                      }});
         _tabs.append({QStringLiteral("Abbonamento"), QStringLiteral("credit-card"), [this] {
                           auto *section = new SubscriptionSection(_user, *_services.clock);
                           connect(section, &SubscriptionSection::subscriptionChanged, this,
                                   &UserSheet::setSubscription);
                           return static_cast<QWidget *>(section);
                       }});
-        _tabs.append({QStringLiteral("Accessi"), QStringLiteral("door-open"),
-                      placeholder(QStringLiteral("Accessi"), QStringLiteral("door-open"))});
-        _tabs.append({QStringLiteral("Vendite"), QStringLiteral("receipt"),
-                      placeholder(QStringLiteral("Vendite"), QStringLiteral("receipt"))});
+        _tabs.append({QStringLiteral("Accessi"), QStringLiteral("door-open"), [this] {
+                          return static_cast<QWidget *>(new EntriesSection(_user, _services));
+                      }});
+        _tabs.append({QStringLiteral("Vendite"), QStringLiteral("receipt"), [] {
+                          return static_cast<QWidget *>(new PlaceholderPage(
+                              QStringLiteral("Vendite"), QStringLiteral("receipt")));
+                      }});
     }
     if (_currentIndex >= _tabs.size()) _currentIndex = 0;
 
-    // The sections already built edit the member as stored from now on.
-    for (const QPointer<QWidget> &w : std::as_const(_sections))
-        if (auto *section = qobject_cast<UserSheetSection *>(w.data())) section->setUser(_user);
+    repointSections();
 
     if (!_barSlot) return;
     if (_bar) _bar->deleteLater();
@@ -278,13 +292,13 @@ void UserSheet::resizeEvent(QResizeEvent *e) {
 QWidget *UserSheet::sectionAt(int index) {
     if (QWidget *built = _sections.value(index)) return built;
     QWidget *section = _tabs[index].page();
-    if (auto *s = qobject_cast<UserSheetSection *>(section))
-        connect(s, &UserSheetSection::userChanged, this, &UserSheet::refresh);
+    auto *tab = qobject_cast<UserSheetSection *>(section);
+    if (tab) connect(tab, &UserSheetSection::userChanged, this, &UserSheet::refresh);
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 4, 24, 16);
     layout->addWidget(section);
-    _stack->addWidget(uikit::scrollArea(page));
+    _stack->addWidget(tab && tab->scrollsItself() ? page : uikit::scrollArea(page));
     _sections.insert(index, section);
     return section;
 }
@@ -391,6 +405,21 @@ QCoro::Task<void> UserSheet::_insert() {
     std::shared_ptr<User> stored = co_await _usersListProv.insert(*_user);
     if (!self) co_return;
     takeStored(std::move(stored));
+}
+
+void UserSheet::repointSections() {
+    // The sections already built edit the member as stored from now on.
+    for (const QPointer<QWidget> &w : std::as_const(_sections))
+        if (auto *section = qobject_cast<UserSheetSection *>(w.data())) section->setUser(_user);
+}
+
+void UserSheet::adoptUser(std::shared_ptr<User> stored) {
+    // A tab wrote the member through the members list, which holds a new
+    // object now: the sheet goes on editing that one.
+    if (!stored || stored->id != _user->id) return;
+    _user = std::move(stored);
+    repointSections();
+    refresh();
 }
 
 void UserSheet::takeStored(std::shared_ptr<User> stored) {

@@ -114,6 +114,8 @@ private:
     void placeSheet();
     // The member as the members list now holds it: validated, tabs rebuilt.
     void takeStored(std::shared_ptr<User> stored);
+    void adoptUser(std::shared_ptr<User> stored);
+    void repointSections();
 
     UserSheetServices _services;
     UsersListProvider &_usersListProv;

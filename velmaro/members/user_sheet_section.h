@@ -2,6 +2,7 @@
 
 #include "velmaro_core/models/user.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include <memory>
@@ -18,9 +19,18 @@ public:
         : QWidget(parent), _user(std::move(user)) {}
 
     const std::shared_ptr<User> &user() const { return _user; }
+    // A tab that scrolls its own list is not put in the sheet's scroll area.
+    virtual bool scrollsItself() const { return false; }
     void setUser(std::shared_ptr<User> user) {
         _user = std::move(user);
         userReplaced();
+    }
+
+    // "Mario Rossi" in an export's name; an absent part is left out.
+    QString fullName() const {
+        return QStringLiteral("%1 %2")
+            .arg(_user->name.value_or(QString()), _user->surname.value_or(QString()))
+            .trimmed();
     }
 
 signals:
@@ -30,6 +40,13 @@ signals:
 protected:
     // Shows the member now held; nothing by default.
     virtual void userReplaced() {}
+    // For the destructors of the tabs with fields: a field that loses the
+    // focus as it is destroyed commits its text into a tab already gone, so
+    // the focus leaves while the tab is whole.
+    void releaseFocus() {
+        if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+            focused->clearFocus();
+    }
 
     std::shared_ptr<User> _user;
 };

@@ -13,6 +13,7 @@
 #include "velmaro/members/users_filter_provider.h"
 #include "velmaro_core/repositories/course_repository.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/whole_number.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -263,9 +264,7 @@ QCoro::Task<void> UsersFiltersSheet::askNameAndSave() {
 }
 
 std::optional<int> UsersFiltersSheet::wholeNumber(const QString &text) {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return velmaro::wholeNumber(text);
 }
 
 QRect UsersFiltersSheet::panelGeometry(qreal progress) const {

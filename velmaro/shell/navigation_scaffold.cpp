@@ -1,6 +1,7 @@
 #include "velmaro/shell/navigation_scaffold.h"
 
 #include "ui_kit/layout/separator.h"
+#include "velmaro/courses/courses_screen.h"
 #include "velmaro/dashboard/dashboard_screen.h"
 #include "velmaro/entries/entries_screen.h"
 #include "velmaro/frame/navigation_provider.h"
@@ -50,7 +51,8 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
         {QStringLiteral("Accessi"), QStringLiteral("door-open"), [] { return new EntriesScreen; },
          true},
         {QStringLiteral("Utenti"), QStringLiteral("users"), [] { return new UsersScreen; }, true},
-        placeholder(QStringLiteral("Corsi"), QStringLiteral("dumbbell")),
+        {QStringLiteral("Corsi"), QStringLiteral("dumbbell"), [] { return new CoursesScreen; },
+         true},
         placeholder(QStringLiteral("Vendite"), QStringLiteral("receipt")),
         placeholder(QStringLiteral("Comunicazioni"), QStringLiteral("send")),
         placeholder(QStringLiteral("Impostazioni"), QStringLiteral("settings")),

@@ -1,0 +1,174 @@
+#include "tests/courses/fixtures.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/fields/text_field.h"
+#include "ui_kit/overlays/dialog.h"
+#include "velmaro/courses/course_plans_section.h"
+#include "velmaro/courses/plan_dialog.h"
+#include "velmaro/courses/plan_list_tile.h"
+#include "velmaro/frame/error_state_widget.h"
+#include "velmaro/frame/ui_utils.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace velmaro;
+using courses_test::CoursesTest;
+using testsupport::waitUntil;
+
+namespace {
+
+class CoursePlansTest : public CoursesTest {
+protected:
+    std::unique_ptr<CoursePlansSection> open(int courseId = 1) {
+        auto section = std::make_unique<CoursePlansSection>(
+            std::make_shared<Course>(*backend.courses.find(courseId)), &window);
+        section->setGeometry(0, 0, 900, 500);
+        section->show();
+        shown(*section);
+        return section;
+    }
+    static void shown(CoursePlansSection &s) {
+        ASSERT_TRUE(waitUntil([&] { return s.state() != CoursePlansSection::State::loading; }));
+    }
+    static void reloaded(CoursePlansSection &s) {
+        int n = 0;
+        auto c = QObject::connect(&s, &CoursePlansSection::loaded, [&] { ++n; });
+        EXPECT_TRUE(waitUntil([&] { return n > 0; }));
+        QObject::disconnect(c);
+    }
+    static void retype(uikit::TextField *f, const QString &digits) {
+        f->lineEdit()->setFocus();
+        f->lineEdit()->selectAll();
+        QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(f->lineEdit(), digits);
+    }
+    static void clickButton(QWidget *in, const QString &text) {
+        for (auto *b : in->findChildren<uikit::Button *>())
+            if (b->text() == text) return QTest::mouseClick(b, Qt::LeftButton);
+        ADD_FAILURE() << "no button " << text.toStdString();
+    }
+};
+
+TEST_F(CoursePlansTest, RowsShowNameDescriptionPriceAndDaysWithDashesForEmptyTexts) {
+    auto section = open();
+    ASSERT_EQ(section->state(), CoursePlansSection::State::list);
+    ASSERT_EQ(section->tiles().size(), 2);
+    const struct {
+        const char *name, *description;
+        QStringList badges;
+    } rows[] = {
+        {"Annuale", "Un anno intero", {QStringLiteral("€1234.50"), QStringLiteral("365 giorni")}},
+        {"-", "<i>-</i>", {QStringLiteral("€35.00"), QStringLiteral("0 giorni")}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(section->tiles()[i]->nameLabel()->text(), QString::fromUtf8(rows[i].name));
+        EXPECT_EQ(section->tiles()[i]->descriptionLabel()->text(),
+                  QString::fromUtf8(rows[i].description));
+        EXPECT_EQ(section->tiles()[i]->badgeTexts(), rows[i].badges);
+    }
+    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("GET /Plans?courseId=1")});
+}
+
+TEST_F(CoursePlansTest, ACourseWithoutPlansSaysSoAndAFailedFetchShowsTheError) {
+    auto empty = open(2);
+    EXPECT_EQ(empty->state(), CoursePlansSection::State::empty);
+    backend.failRequests("GET", QStringLiteral("/Plans"));
+    auto failed = open(1);
+    EXPECT_EQ(failed->state(), CoursePlansSection::State::error);
+    EXPECT_NE(failed->findChild<ErrorStateWidget *>(), nullptr);
+    EXPECT_EQ(toasts->titles.size(), 0);
+}
+
+TEST_F(CoursePlansTest, ANewPlanTakesTheTypedPriceFromTheRightAndRefreshesTheList) {
+    auto section = open(2);
+    QTest::mouseClick(section->newPlanButton(), Qt::LeftButton);
+    auto *dialog = topmost<PlanDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->descriptionLabel()->text(),
+              QStringLiteral("Aggiungi un nuovo piano per questo corso"));
+    EXPECT_EQ(dialog->priceField()->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(dialog->daysField()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(dialog->nameField()->lineEdit()->hasFocus());
+
+    QTest::keyClicks(dialog->nameField()->lineEdit(), QStringLiteral("Mensile"));
+    QTest::keyClicks(dialog->descriptionField()->lineEdit(), QStringLiteral("Un mese"));
+    retype(dialog->priceField(), QStringLiteral("123450"));
+    EXPECT_EQ(dialog->priceField()->text(), QStringLiteral("1,234.50"));
+    retype(dialog->daysField(), QStringLiteral("30"));
+    clickButton(dialog, QStringLiteral("Salva"));
+    reloaded(*section);
+
+    const Json body = lastBody("POST", "/Plans");
+    EXPECT_EQ(body["price"].get<double>(), 1234.5);
+    EXPECT_EQ(body["validityDays"], 30);
+    EXPECT_EQ(body["courseId"], 2);
+    EXPECT_EQ(body["name"], "Mensile");
+    EXPECT_FALSE(body.contains("id"));
+    EXPECT_EQ(lastToastTitle(), QStringLiteral("Salvataggio effettuato con successo!"));
+    ASSERT_EQ(section->tiles().size(), 1);
+    EXPECT_EQ(section->tiles()[0]->badgeTexts().value(0), QStringLiteral("€1234.50"));
+}
+
+TEST_F(CoursePlansTest, EditingAPlanKeepsWhatIsNotTouchedAndAnEmptiedDaysFieldStoresZero) {
+    auto section = open();
+    QTest::mouseClick(section->tiles()[0], Qt::LeftButton);
+    auto *dialog = topmost<PlanDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->descriptionLabel()->text(),
+              QStringLiteral("Modifica i dettagli del piano esistente"));
+    EXPECT_EQ(dialog->priceField()->text(), QStringLiteral("1234.5"));
+    retype(dialog->daysField(), QString());
+    clickButton(dialog, QStringLiteral("Salva"));
+    reloaded(*section);
+    const Json body = lastBody("PUT", "/Plans/");
+    EXPECT_EQ(body["id"], 1);
+    EXPECT_EQ(body["price"].get<double>(), 1234.5);
+    EXPECT_EQ(body["validityDays"], 0);
+    EXPECT_EQ(backend.plans.find(1)->validityDays, 0);
+}
+
+TEST_F(CoursePlansTest, AFailedSaveStillClosesTheDialogAndFetchesThePlansAgain) {
+    auto section = open();
+    backend.failRequests("PUT", QStringLiteral("/Plans/"));
+    takeRequests();
+    section->tiles()[1]->_edit();
+    auto *dialog = topmost<PlanDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->nameField()->lineEdit(), QStringLiteral("Prova"));
+    clickButton(dialog, QStringLiteral("Salva"));
+    reloaded(*section);
+    EXPECT_EQ(lastToastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
+    EXPECT_EQ(topmost<PlanDialog>(), nullptr);
+    EXPECT_EQ(takeRequests(), (QStringList{QStringLiteral("PUT /Plans/"),
+                                           QStringLiteral("GET /Plans?courseId=1")}));
+    // The edit was not stored: the list shows the backend's plan again.
+    EXPECT_EQ(section->tiles()[1]->nameLabel()->text(), QStringLiteral("-"));
+}
+
+TEST_F(CoursePlansTest, DeletingAPlanAsksFirstAndAFailureKeepsIt) {
+    auto section = open();
+    // A failure: the error toast, the dialog stays, the plan stays.
+    backend.failRequests("DELETE", QStringLiteral("/Plans/2"));
+    QTest::mouseClick(section->tiles()[1]->deleteButton(), Qt::LeftButton);
+    auto *dialog = topmost<uikit::Dialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->descriptionLabel()->text(),
+              QStringLiteral("Sicuro di voler eliminare il pacchetto?"));
+    clickButton(dialog, QStringLiteral("Conferma"));
+    ASSERT_TRUE(waitUntil([&] { return toasts->titles.size() == 1; }));
+    EXPECT_EQ(lastToastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
+    EXPECT_EQ(topmost<uikit::Dialog>(), dialog);
+    EXPECT_NE(backend.plans.find(2), nullptr);
+    EXPECT_EQ(section->tiles().size(), 2);
+
+    // Again: gone, the dialog closed, the list fetched again.
+    clickButton(dialog, QStringLiteral("Conferma"));
+    reloaded(*section);
+    EXPECT_EQ(backend.plans.find(2), nullptr);
+    EXPECT_EQ(topmost<uikit::Dialog>(), nullptr);
+    EXPECT_EQ(section->tiles().size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "tests/courses/fixtures.h"
+#include "tests/support/standins/local_services.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/select.h"
+#include "ui_kit/fields/text_field.h"
+#include "velmaro/courses/course_picture.h"
+#include "velmaro/courses/course_sheet.h"
+#include "velmaro/courses/info_section.h"
+#include "velmaro/frame/ui_utils.h"
+#include "velmaro_core/local/api_service.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmaro;
+using courses_test::CoursesTest;
+using testsupport::waitUntil;
+
+namespace {
+
+class CourseSheetTest : public CoursesTest {
+protected:
+    CourseSheet *openSheet(std::shared_ptr<Course> course) {
+        auto *sheet = new CourseSheet(std::move(course), services(), &window);
+        sheet->open();
+        testsupport::settle();
+        return sheet;
+    }
+    std::shared_ptr<Course> stored(int id) {
+        return std::make_shared<Course>(*backend.courses.find(id));
+    }
+    static InfoSection *info(CourseSheet *sheet) {
+        return qobject_cast<InfoSection *>(sheet->currentSection());
+    }
+    static void save(CourseSheet *sheet) {
+        int saves = 0;
+        auto c = QObject::connect(sheet, &CourseSheet::saved, [&] { ++saves; });
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return saves > 0; }));
+        QObject::disconnect(c);
+    }
+    static void type(QLineEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+};
+
+TEST_F(CourseSheetTest, ANewCourseHasOnlyItsInformationUntilItsFirstSave) {
+    auto *sheet = openSheet(nullptr);
+    EXPECT_EQ(sheet->destinationLabels(), QStringList{QStringLiteral("Informazioni")});
+    EXPECT_EQ(sheet->course()->name, QString());
+    EXPECT_TRUE(sheet->course()->shifts.empty());
+    EXPECT_FALSE(info(sheet)->pickButton()->isVisibleTo(sheet));
+    EXPECT_FALSE(info(sheet)->deleteImageButton()->isVisibleTo(sheet));
+
+    type(info(sheet)->nameEdit(), QStringLiteral("Zumba"));
+    type(info(sheet)->descriptionEdit(), QStringLiteral("Ballo e fitness"));
+    info(sheet)->difficultySelect()->choose(1);
+    type(info(sheet)->kcalField()->lineEdit(), QStringLiteral("5a00"));
+    EXPECT_EQ(info(sheet)->kcalField()->text(), QStringLiteral("500"));
+    save(sheet);
+
+    EXPECT_EQ(lastToastTitle(), QStringLiteral("Salvataggio effettuato con successo!"));
+    EXPECT_EQ(toasts->titles.value(0), QStringLiteral("Salvataggio in corso"));
+    ASSERT_TRUE(sheet->course()->id);
+    const Course *c = backend.courses.find(*sheet->course()->id);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->name, QStringLiteral("Zumba"));
+    EXPECT_EQ(c->description, QStringLiteral("Ballo e fitness"));
+    EXPECT_EQ(c->difficulty, QStringLiteral("Intermedio"));
+    EXPECT_EQ(c->kcal, 500);
+    EXPECT_EQ(sheet->destinationLabels(),
+              (QStringList{QStringLiteral("Informazioni"), QStringLiteral("Piani"),
+                           QStringLiteral("Turni"), QStringLiteral("Prenotazioni")}));
+    EXPECT_EQ(sheet->selectedIndex(), 0);
+    EXPECT_TRUE(info(sheet)->pickButton()->isVisibleTo(sheet));
+    EXPECT_EQ(topmost<CourseSheet>(), sheet);
+
+    // From now on "Salva" updates.
+    takeRequests();
+    save(sheet);
+    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("PUT /courses/")});
+    sheet->dismiss();
+}
+
+TEST_F(CourseSheetTest, ASecondSaveWhileTheFirstRunsDoesNotInsertTheCourseTwice) {
+    auto *sheet = openSheet(nullptr);
+    type(info(sheet)->nameEdit(), QStringLiteral("Spinning"));
+    int saves = 0;
+    QObject::connect(sheet, &CourseSheet::saved, [&] { ++saves; });
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    sheet->_save();
+    ASSERT_TRUE(waitUntil([&] { return saves > 0; }));
+    testsupport::spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(count("POST", "/courses"), 1);
+    EXPECT_EQ(backend.courses.rows.size(), 3u);
+    EXPECT_EQ(saves, 1);
+    sheet->dismiss();
+}
+
+TEST_F(CourseSheetTest, AFailedSaveShowsTheErrorAndTheCourseStaysNewWithItsEdits) {
+    const struct {
+        const char *what;
+        std::function<void(standin::LocalBackend &)> breakIt;
+        const char *description;
+    } cases[] = {
+        {"no connection",
+         [](standin::LocalBackend &) { ApiService::instance().setPort(testsupport::closedPort()); },
+         nullptr},
+        {"refused",
+         [](standin::LocalBackend &b) { b.failRequests("POST", QStringLiteral("/courses")); },
+         "Errore interno del servizio"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *sheet = openSheet(nullptr);
+        type(info(sheet)->nameEdit(), QStringLiteral("Crossfit"));
+        c.breakIt(backend);
+        save(sheet);
+        ApiService::instance().setPort(local.port());
+        EXPECT_EQ(lastToastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
+        if (c.description) {
+            EXPECT_TRUE(lastToastDescription().endsWith(QString::fromUtf8(c.description)));
+        }
+        EXPECT_FALSE(sheet->course()->id);
+        EXPECT_EQ(sheet->course()->name, QStringLiteral("Crossfit"));
+        EXPECT_EQ(sheet->destinationLabels().size(), 1);
+        EXPECT_FALSE(sheet->saveButton()->isLoading());
+        sheet->dismiss();
+        testsupport::settle();
+    }
+    EXPECT_EQ(backend.courses.rows.size(), 2u);
+}
+
+TEST_F(CourseSheetTest, TheDifficultyStartsUnchosenAndOnlyAChoiceChangesIt) {
+    auto *sheet = openSheet(stored(1));
+    EXPECT_EQ(info(sheet)->difficultySelect()->currentIndex(), -1);
+    EXPECT_EQ(info(sheet)->nameEdit()->text(), QStringLiteral("Pilates"));
+    EXPECT_EQ(info(sheet)->kcalField()->text(), QStringLiteral("350"));
+    EXPECT_EQ(info(sheet)->durationField()->text(), QStringLiteral("45"));
+    EXPECT_EQ(info(sheet)->dailyAccessesField()->text(), QStringLiteral("1"));
+    save(sheet);
+    EXPECT_EQ(backend.courses.find(1)->difficulty, QStringLiteral("Avanzato"));
+    sheet->dismiss();
+}
+
+TEST_F(CourseSheetTest, ANumberFieldThatIsNoWholeNumberLeavesTheValueAsItWas) {
+    const struct {
+        const char *typed;
+        std::optional<int> kcal;
+    } cases[] = {
+        {"", 350}, // emptied
+        // Each key counts: the tenth digit goes beyond what a course holds.
+        {"99999999999", 999999999},
+        {"0", 0},
+        {"420", 420},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto *sheet = openSheet(stored(1));
+        type(info(sheet)->kcalField()->lineEdit(), QString::fromUtf8(c.typed));
+        save(sheet);
+        EXPECT_EQ(backend.courses.find(1)->kcal, c.kcal);
+        backend.courses.find(1)->kcal = 350;
+        sheet->dismiss();
+        testsupport::settle();
+    }
+}
+
+TEST_F(CourseSheetTest, APickedPictureIsShrunkAndStoredAtOnceWithTheUnsavedEdits) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("foto.png"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(courses_test::samplePng({1440, 960}));
+    f.close();
+
+    auto *sheet = openSheet(stored(1));
+    InfoSection *section = info(sheet);
+    EXPECT_FALSE(section->deleteImageButton()->isVisibleTo(sheet));
+    type(section->nameEdit(), QStringLiteral("Pilates Reformer"));
+    files.answer = path;
+    int done = 0;
+    QObject::connect(section, &InfoSection::pictureRequestDone, [&] { ++done; });
+    QTest::mouseClick(section->pickButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
+
+    const Json body = lastBody("PUT", "/courses/");
+    EXPECT_EQ(body.value("name", ""), "Pilates Reformer");
+    const QImage stored =
+        CoursePicture::decode(QString::fromStdString(body.value("encodedImage", "")));
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_EQ(stored.width(), 720);
+    EXPECT_EQ(lastToastTitle(), QStringLiteral("Immagine caricata con successo!"));
+    EXPECT_TRUE(toasts->hasTitle(QStringLiteral("Upload in corso")));
+    EXPECT_TRUE(section->picture()->hasPicture());
+    EXPECT_TRUE(section->deleteImageButton()->isVisibleTo(sheet));
+
+    // Removed: stored without it, no toast.
+    const int toastsBefore = int(toasts->titles.size());
+    QTest::mouseClick(section->deleteImageButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return done == 2; }));
+    EXPECT_TRUE(lastBody("PUT", "/courses/")["encodedImage"].is_null());
+    EXPECT_EQ(int(toasts->titles.size()), toastsBefore);
+    EXPECT_FALSE(section->picture()->hasPicture());
+    EXPECT_FALSE(section->deleteImageButton()->isVisibleTo(sheet));
+    sheet->dismiss();
+}
+
+TEST_F(CourseSheetTest, NothingPickedOrNoPictureStoresNothing) {
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("note.txt"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("non è una foto");
+    f.close();
+    const struct {
+        std::optional<QString> answer;
+        const char *description;
+    } cases[] = {
+        {std::nullopt, nullptr},
+        {text, "Exception: Il file scelto non è un'immagine"},
+    };
+    auto *sheet = openSheet(stored(1));
+    InfoSection *section = info(sheet);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.description ? c.description : "cancelled");
+        files.answer = c.answer;
+        int done = 0;
+        auto conn = QObject::connect(section, &InfoSection::pictureRequestDone, [&] { ++done; });
+        section->_pickImage();
+        ASSERT_TRUE(waitUntil([&] { return done == 1; }));
+        QObject::disconnect(conn);
+        EXPECT_EQ(lastToastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
+        EXPECT_EQ(lastToastDescription(), c.description
+                                              ? QString::fromUtf8(c.description)
+                                              : QStringLiteral("Immagine non selezionata"));
+    }
+    EXPECT_EQ(count("PUT", "/courses/"), 0);
+    EXPECT_FALSE(sheet->course()->encodedImage);
+    sheet->dismiss();
+}
+
+TEST_F(CourseSheetTest, ThePictureDeleteButtonIsHiddenForAnEmptyPicture) {
+    const struct {
+        std::optional<QString> encoded;
+        bool shown;
+    } cases[] = {
+        {std::nullopt, false},
+        {QString(), false},
+        {QString::fromLatin1(courses_test::samplePng({80, 60}).toBase64()), true},
+        {QStringLiteral("non-base64!"), true}, // stored, though no picture can be shown
+    };
+    for (const auto &c : cases) {
+        auto course = stored(1);
+        course->encodedImage = c.encoded;
+        auto *sheet = openSheet(course);
+        EXPECT_EQ(info(sheet)->deleteImageButton()->isVisibleTo(sheet), c.shown);
+        sheet->dismiss();
+        testsupport::settle();
+    }
+}
+
+} // namespace

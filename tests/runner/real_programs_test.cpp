@@ -1,0 +1,146 @@
+// The three programs as they ship, each the runner with its application
+// library, on a display of the test's own with no outside service running.
+#include "runner/exit_code.h"
+#include "tests/support/async.h"
+#include "tests/support/xvfb_display.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using testsupport::waitUntil;
+
+namespace {
+
+struct Program {
+    const char *name;
+    const char *path;
+    QString title;
+    // The window's state as the window manager is asked for it
+    // (_NET_WM_STATE), "" for none.
+    QString state;
+};
+
+class RealProgramTest : public ::testing::TestWithParam<Program> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.start()) << "Xvfb did not start";
+        // The updater works in a folder named after it, beside the sending
+        // program's.
+        ASSERT_TRUE(QDir(home.path()).mkpath("quorra_updater"));
+        ASSERT_TRUE(QDir(home.path()).mkpath("quorra_api"));
+    }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    void writeInstallation() {
+        QFile ini(QDir(home.path()).filePath("installation.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        // Outside services on a port where nothing listens.
+        ini.write("[preferences]\npassphrase=passo-di-prova\n"
+                  "[updater]\ncloudUrl=http://127.0.0.1:9\ncloudProject=prova\n"
+                  "ftpHost=127.0.0.1\nftpPort=9\n");
+    }
+
+    void start(const char *path) {
+        QProcessEnvironment env = display.environment(QProcessEnvironment::systemEnvironment());
+        env.insert("VELMARO_HOME", home.path());
+        env.remove("QT_QPA_PLATFORM_PLUGIN_PATH");
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(QDir(home.path()).filePath("quorra_updater"));
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QString::fromUtf8(path), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    QString x11(const QString &tool, const QStringList &arguments) const {
+        QProcess process;
+        process.setProcessEnvironment(
+            display.environment(QProcessEnvironment::systemEnvironment()));
+        process.start(tool, arguments);
+        process.waitForFinished(5000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // The program's top-level window: the one with this title and a class
+    // (Qt's helper windows have none).
+    QString window(const QString &title) const {
+        const QRegularExpression line(QStringLiteral(R"(^\s*(0x[0-9a-f]+) "%1": \("[^"]+")")
+                                          .arg(QRegularExpression::escape(title)),
+                                      QRegularExpression::MultilineOption);
+        return line.match(x11("xwininfo", {"-root", "-tree"})).captured(1);
+    }
+
+    QString output() { return log += QString::fromUtf8(program.readAll()); }
+
+    testsupport::XvfbDisplay display;
+    QTemporaryDir home;
+    QProcess program;
+    QString log;
+};
+
+TEST_P(RealProgramTest, StartsWithItsTitleAndEndsWithZeroWhenClosed) {
+    const Program &p = GetParam();
+    writeInstallation();
+    start(p.path);
+    QString id;
+    ASSERT_TRUE(waitUntil([&] { return !(id = window(p.title)).isEmpty(); }, 30s))
+        << "no window \"" << p.title.toStdString() << "\"\n"
+        << output().toStdString();
+    // The first show comes with the event loop's first round.
+    const auto stateOf = [&] {
+        const QString text = x11("xprop", {"-id", id, "_NET_WM_STATE"});
+        const QRegularExpression atoms(QStringLiteral("_NET_WM_STATE_[A-Z_]+"));
+        QStringList found;
+        for (const auto &m : atoms.globalMatch(text.section('=', 1)))
+            found << m.captured(0);
+        found.sort();
+        return found.join(' ');
+    };
+    if (!p.state.isEmpty()) {
+        EXPECT_TRUE(waitUntil([&] { return stateOf() == p.state; }, 10s));
+    }
+    testsupport::spin(300ms);
+    EXPECT_EQ(stateOf(), p.state);
+    EXPECT_FALSE(display.grabWindow(id.toULongLong(nullptr, 16), QStringLiteral("runner_") + p.name)
+                     .isEmpty());
+
+    // SIGTERM closes the window as the user does.
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000)) << output().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), runner::exitNormal) << output().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, RealProgramTest,
+    ::testing::Values(Program{"velmaro", VELMARO_PATH, "Velmaro",
+                              "_NET_WM_STATE_MAXIMIZED_HORZ _NET_WM_STATE_MAXIMIZED_VERT"},
+                      Program{"sorvik", SORVIK_PATH, "Sorvik", ""},
+                      // Shown by its application, minimised.
+                      Program{"quorra_updater", QUORRA_UPDATER_PATH, "quorra_updater",
+                              "_NET_WM_STATE_HIDDEN"}),
+    [](const ::testing::TestParamInfo<Program> &program) {
+        return std::string(program.param.name);
+    });
+
+TEST_F(RealProgramTest, TheMainProgramWithoutItsInstallationSettingsEndsWithOne) {
+    start(VELMARO_PATH);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), runner::exitCannotStart);
+    EXPECT_TRUE(output().contains("installation.ini")) << log.toStdString();
+    EXPECT_TRUE(window("Velmaro").isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// The runner's steps after the QApplication exists, with a stand-in for the
+// application library's entry point.
+#include "runner/exit_code.h"
+#include "runner/runner.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the stand-in application saw once the event loop had run the
+// runner's first show.
+struct Seen {
+    QStringList arguments;
+    QString title;
+    bool visible = false;
+    bool maximized = false;
+    bool icon = false;
+    QStringList services;
+};
+Seen seen;
+
+QWidget *standInApplication(const QStringList &arguments) {
+    seen = {};
+    seen.arguments = arguments;
+    auto *window = new QWidget;
+    // Timers of the same loop fire in order: this one after the runner's
+    // first show, which it schedules at once.
+    QTimer::singleShot(50, window, [window] {
+        seen.title = window->windowTitle();
+        seen.visible = window->isVisible();
+        seen.maximized = window->isMaximized();
+        seen.icon = !window->windowIcon().isNull();
+        seen.services = qApp->property("platformServices").toStringList();
+        // Closed as the user closes it; the updater's window, never shown by
+        // the runner, ends the program the way its application does.
+        if (window->isVisible())
+            window->close();
+        else
+            QCoreApplication::quit();
+    });
+    // Bound: a loop the close did not end fails the test instead of hanging it.
+    QTimer::singleShot(10000, window, [] { QCoreApplication::exit(99); });
+    return window;
+}
+
+QWidget *applicationThatCannotStart(const QStringList &) { return nullptr; }
+
+struct Program {
+    const char *name;
+    const runner::ProgramValues &(*values)();
+    QString title;
+    bool shown;
+    bool maximized;
+    QStringList services;
+};
+
+class RunnerWindowTest : public ::testing::TestWithParam<Program> {};
+
+TEST_P(RunnerWindowTest, TitleFirstShowAndServicesAreTheProgramsOwn) {
+    const Program &p = GetParam();
+    const int code = runner::runWindow(p.values(), &standInApplication,
+                                       {QStringLiteral("--uno"), QStringLiteral("perché")});
+    EXPECT_EQ(code, runner::exitNormal);
+    EXPECT_EQ(seen.arguments, QStringList({"--uno", "perché"}));
+    EXPECT_EQ(seen.title, p.title);
+    EXPECT_EQ(seen.visible, p.shown);
+    EXPECT_EQ(seen.maximized, p.maximized);
+    EXPECT_TRUE(seen.icon);
+    EXPECT_EQ(seen.services, p.services);
+}
+
+TEST_P(RunnerWindowTest, AnApplicationThatCannotStartEndsWithOne) {
+    EXPECT_EQ(runner::runWindow(GetParam().values(), &applicationThatCannotStart, {}),
+              runner::exitCannotStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, RunnerWindowTest,
+    ::testing::Values(Program{"velmaro",
+                              &runner::velmaroValues,
+                              "Velmaro",
+                              true,
+                              true,
+                              {"deep links", "camera", "file dialogs", "folder picker", "printing",
+                               "URL launcher"}},
+                      Program{"sorvik",
+                              &runner::sorvikValues,
+                              "Sorvik",
+                              true,
+                              false,
+                              {"audio player", "screen information", "window manager"}},
+                      Program{"quorra_updater",
+                              &runner::quorraUpdaterValues,
+                              "quorra_updater",
+                              false,
+                              false,
+                              {"screen information", "window manager", "taskbar progress"}}),
+    [](const ::testing::TestParamInfo<Program> &program) {
+        return std::string(program.param.name);
+    });
+
+} // namespace

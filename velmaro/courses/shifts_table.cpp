@@ -1,0 +1,343 @@
+#include "velmaro/courses/shifts_table.h"
+
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/theme/colors.h"
+#include "ui_kit/theme/theme.h"
+#include "velmaro/courses/calendar_names.h"
+#include "velmaro/courses/shift_card.h"
+#include "velmaro/courses/shift_day_column.h"
+#include "velmaro/courses/shift_dialog.h"
+#include "velmaro/courses/shift_menu.h"
+#include "velmaro/courses/tint_box.h"
+#include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/error_state_widget.h"
+#include "velmaro/frame/ui_utils.h"
+#include "velmaro_core/repositories/shift_repository.h"
+#include "velmaro_core/util/errors.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velmaro {
+
+namespace {
+// Built outside the coroutines: GCC 12 miscompiles a braced list inside them.
+template <typename T> QList<T> listOf(const T &item) { return QList<T>{item}; }
+constexpr int kDays = 7;
+
+// The weekday's label over its column; today's stands out in the primary
+// colour on a faint tint.
+uikit::Text *headerText(int day, bool today) {
+    auto *label = new uikit::Text(shortWeekdayName(day).toUpper(), uikit::TextStyle::small,
+                                  today ? uikit::Role::primary : uikit::Role::foreground);
+    label->setWeight(today ? QFont::Bold : QFont::Medium);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(30);
+    return label;
+}
+} // namespace
+
+ShiftsTable::ShiftsTable(std::shared_ptr<Course> course, CourseServices services, QWidget *parent)
+    : QWidget(parent), _course(std::move(course)), _services(services) {
+    _grid = new QGridLayout(this);
+    _grid->setContentsMargins(0, 0, 0, 0);
+    _grid->setHorizontalSpacing(8);
+    _grid->setVerticalSpacing(8);
+    for (int c = 0; c < kDays; ++c)
+        _grid->setColumnStretch(c, 1);
+    _grid->setRowStretch(1, 1);
+    _reload();
+}
+
+ShiftsTable::~ShiftsTable() {
+    if (_ghost) delete _ghost;
+}
+
+ShiftDayColumn *ShiftsTable::column(int dayOfWeek) const {
+    for (auto *c : _columns)
+        if (c->dayOfWeek() == dayOfWeek) return c;
+    return nullptr;
+}
+
+QList<ShiftCard *> ShiftsTable::cards(int dayOfWeek) const {
+    const ShiftDayColumn *c = column(dayOfWeek);
+    return c ? c->cards() : QList<ShiftCard *>();
+}
+
+QLabel *ShiftsTable::headerLabel(int dayOfWeek) const {
+    return dayOfWeek >= 1 && dayOfWeek <= kDays ? _headers.value(dayOfWeek - 1) : nullptr;
+}
+
+bool ShiftsTable::headerIsToday(int dayOfWeek) const {
+    return dayOfWeek >= 1 && dayOfWeek <= kDays && _headerToday.value(dayOfWeek - 1);
+}
+
+ShiftMenu *ShiftsTable::openMenu() const {
+    return _menu && _menu->isOpen() ? _menu.data() : nullptr;
+}
+
+void ShiftsTable::rebuild() {
+    cancelDrag();
+    if (_menu) _menu->close();
+    // Later: a rebuild may come from inside a card's own handler.
+    QList<QWidget *> old(_headerBoxes.begin(), _headerBoxes.end());
+    old.append(QList<QWidget *>(_columns.begin(), _columns.end()));
+    if (_state) old << _state;
+    for (QWidget *w : old) {
+        _grid->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
+    _state = nullptr;
+    _headerBoxes.clear();
+    _headers.clear();
+    _headerToday.clear();
+    _columns.clear();
+
+    const int today = _services.clock->now().toLocal().date().dayOfWeek();
+    for (int day = 1; day <= kDays; ++day) {
+        auto *box = new TintBox(uikit::Role::primary, day == today ? 0.08 : 0, 0, 6);
+        auto *label = headerText(day, day == today);
+        auto *l = new QVBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(label);
+        _grid->addWidget(box, 0, day - 1);
+        _headerBoxes << box;
+        _headers << label;
+        _headerToday << (day == today);
+    }
+    if (_isLoading || _error) {
+        _state = _isLoading ? static_cast<QWidget *>(new AppProgressIndicator)
+                            : new ErrorStateWidget(*_error, true);
+        _grid->addWidget(_state, 1, 0, 1, kDays, Qt::AlignHCenter | Qt::AlignTop);
+        return;
+    }
+    for (int day = 1; day <= kDays; ++day) {
+        auto *col = new ShiftDayColumn(day, day == today);
+        for (const auto &shift : _shifts) {
+            if (shiftWeekday(shift->dayOfWeek) != day) continue;
+            auto *card = new ShiftCard(shift);
+            connect(card, &ShiftCard::tapped, this, [this, shift] { editShift(shift); });
+            connect(card, &ShiftCard::menuRequested, this, [this, card] { openCardMenu(card); });
+            connect(card, &ShiftCard::dragStarted, this,
+                    [this, card](QPoint at, QPoint hotSpot) { beginDrag(card, at, hotSpot); });
+            connect(card, &ShiftCard::dragMoved, this, &ShiftsTable::dragTo);
+            connect(card, &ShiftCard::dragEnded, this, &ShiftsTable::endDrag);
+            col->addCard(card);
+        }
+        connect(col->addButton(), &QPushButton::clicked, this, [this, day] { addShift(day); });
+        connect(col->addButton(), &QWidget::customContextMenuRequested, this,
+                [this, col] { openAddMenu(col); });
+        _grid->addWidget(col, 1, day - 1);
+        _columns << col;
+    }
+}
+
+QCoro::Task<void> ShiftsTable::_reload() {
+    QPointer<ShiftsTable> self(this);
+    const quint64 generation = ++_generation;
+    _isLoading = true;
+    _error.reset();
+    rebuild();
+    QList<Shift> list;
+    std::optional<QString> failure;
+    try {
+        list = co_await ShiftRepository::list(courseId());
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    // Reloads may overlap: only the one started last is shown.
+    if (!self || generation != _generation) co_return;
+    _isLoading = false;
+    _error = failure;
+    if (!failure) {
+        _shifts.clear();
+        for (Shift &s : list)
+            _shifts << std::make_shared<Shift>(std::move(s));
+    }
+    rebuild();
+    emit reloaded();
+}
+
+QCoro::Task<void> ShiftsTable::editShift(std::shared_ptr<Shift> shift) {
+    QPointer<ShiftsTable> self(this);
+    auto *dialog =
+        new ShiftDialog(*_course, std::move(shift), std::nullopt, *_services.clock, window());
+    co_await dialog->openAndWait();
+    // Whatever happened in the dialog, the board shows the backend's shifts.
+    if (!self) co_return;
+    emit changed();
+    co_await _reload();
+}
+
+QCoro::Task<void> ShiftsTable::addShift(int dayOfWeek) {
+    QPointer<ShiftsTable> self(this);
+    auto *dialog = new ShiftDialog(*_course, nullptr, dayOfWeek, *_services.clock, window());
+    co_await dialog->openAndWait();
+    if (!self) co_return;
+    emit changed();
+    co_await _reload();
+}
+
+QCoro::Task<void> ShiftsTable::moveShift(std::shared_ptr<Shift> shift, int dayOfWeek) {
+    QPointer<ShiftsTable> self(this);
+    // The card stays where it was until the backend has the new day.
+    Shift moved = *shift;
+    moved.dayOfWeek = dayOfWeek;
+    try {
+        co_await ShiftRepository::update(moved);
+    } catch (...) {
+        UiUtils::showDestructiveToast(std::current_exception());
+    }
+    // Stored or not, the board then shows where the shift really is.
+    if (!self) co_return;
+    emit changed();
+    co_await _reload();
+}
+
+void ShiftsTable::copyShift(const Shift &shift) {
+    Shift copy = shift;
+    copy.id.reset();
+    _copiedShift = copy;
+}
+
+QCoro::Task<void> ShiftsTable::deleteShift(std::shared_ptr<Shift> shift) {
+    if (!shift->id) co_return;
+    QPointer<ShiftsTable> self(this);
+    try {
+        co_await ShiftRepository::remove(*shift->id);
+    } catch (...) {
+        // The shift stays on the board.
+        UiUtils::showDestructiveToast(std::current_exception());
+        co_return;
+    }
+    if (!self) co_return;
+    emit changed();
+    co_await _reload();
+}
+
+QCoro::Task<void> ShiftsTable::paste(int dayOfWeek) {
+    // One paste at a time: a second press while it runs would store two.
+    if (!_copiedShift || _pasting) co_return;
+    QPointer<ShiftsTable> self(this);
+    _pasting = true;
+    // The copy keeps the day of its last paste and never gets an id, so each
+    // paste stores one more shift.
+    _copiedShift->dayOfWeek = dayOfWeek;
+    const Shift pasted = *_copiedShift;
+    try {
+        co_await ShiftRepository::insert(listOf(pasted));
+    } catch (...) {
+        UiUtils::showDestructiveToast(std::current_exception());
+        if (self) _pasting = false;
+        co_return;
+    }
+    if (!self) co_return;
+    _pasting = false;
+    if (_menu) _menu->close();
+    emit changed();
+    co_await _reload();
+}
+
+void ShiftsTable::openCardMenu(ShiftCard *card) {
+    if (_menu) _menu->close();
+    auto *menu = new ShiftMenu(card);
+    const std::shared_ptr<Shift> shift = card->shift();
+    QPointer<ShiftMenu> m(menu);
+    connect(menu->addEntry(QStringLiteral("Modifica"), QStringLiteral("pencil")),
+            &QAbstractButton::clicked, this, [this, m, shift] {
+                if (m) m->close();
+                editShift(shift);
+            });
+    connect(menu->addEntry(QStringLiteral("Copia"), QStringLiteral("copy")),
+            &QAbstractButton::clicked, this, [this, m, shift] {
+                copyShift(*shift);
+                if (m) m->close();
+            });
+    connect(menu->addEntry(QStringLiteral("Elimina"), QStringLiteral("trash-2"), true),
+            &QAbstractButton::clicked, this, [this, m, shift] {
+                if (m) m->close();
+                deleteShift(shift);
+            });
+    connect(menu, &uikit::Popover::closed, menu, &QObject::deleteLater);
+    _menu = menu;
+    menu->open();
+}
+
+void ShiftsTable::openAddMenu(ShiftDayColumn *column) {
+    // Only a copied shift can be pasted.
+    if (!_copiedShift) return;
+    if (_menu) _menu->close();
+    auto *menu = new ShiftMenu(column->addButton());
+    const int day = column->dayOfWeek();
+    connect(menu->addEntry(QStringLiteral("Incolla"), QStringLiteral("clipboard-paste")),
+            &QAbstractButton::clicked, this, [this, day] { paste(day); });
+    connect(menu, &uikit::Popover::closed, menu, &QObject::deleteLater);
+    _menu = menu;
+    menu->open();
+}
+
+bool ShiftsTable::accepts(const ShiftDayColumn *column) const {
+    return column && _drag && shiftWeekday(_drag->shift()->dayOfWeek) != column->dayOfWeek();
+}
+
+ShiftDayColumn *ShiftsTable::columnAt(QPoint globalPos) const {
+    for (auto *c : _columns)
+        if (c->rect().contains(c->mapFromGlobal(globalPos))) return c;
+    return nullptr;
+}
+
+void ShiftsTable::beginDrag(ShiftCard *card, QPoint globalPos, QPoint hotSpot) {
+    if (_drag) return;
+    if (_menu) _menu->close();
+    _drag = card;
+    _hotSpot = hotSpot;
+    const QPixmap image = card->dragImage();
+    card->setDragging(true);
+    // Above everything in the window, sheets included; the pointer passes through.
+    _ghost = new QLabel(window());
+    _ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _ghost->setPixmap(image);
+    _ghost->resize(image.deviceIndependentSize().toSize());
+    _ghost->show();
+    _ghost->raise();
+    dragTo(globalPos);
+}
+
+void ShiftsTable::dragTo(QPoint globalPos) {
+    if (!_drag) return;
+    if (_ghost) {
+        const int m = ShiftCard::dragImageMargin();
+        _ghost->move(_ghost->parentWidget()->mapFromGlobal(globalPos) - _hotSpot - QPoint(m, m));
+    }
+    ShiftDayColumn *over = columnAt(globalPos);
+    for (auto *c : _columns)
+        c->setDropHighlight(c == over && accepts(c));
+}
+
+void ShiftsTable::endDrag(QPoint globalPos) {
+    if (!_drag) return;
+    ShiftDayColumn *target = columnAt(globalPos);
+    const bool drop = accepts(target);
+    const std::shared_ptr<Shift> shift = _drag->shift();
+    const int day = target ? target->dayOfWeek() : 0;
+    cancelDrag();
+    if (drop) moveShift(shift, day);
+}
+
+void ShiftsTable::cancelDrag() {
+    if (_ghost) {
+        _ghost->hide();
+        _ghost->deleteLater();
+    }
+    _ghost = nullptr;
+    if (_drag) _drag->setDragging(false);
+    _drag = nullptr;
+    for (auto *c : _columns)
+        c->setDropHighlight(false);
+}
+
+} // namespace velmaro

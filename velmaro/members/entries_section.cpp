@@ -1,0 +1,108 @@
+#include "velmaro/members/entries_section.h"
+
+#include "ui_kit/controls/button.h"
+#include "ui_kit/layout/box_layouts.h"
+#include "ui_kit/layout/lazy_list_view.h"
+#include "velmaro/entries/entries_list_model.h"
+#include "velmaro/entries/entry_list_tile.h"
+#include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/no_items_widget.h"
+#include "velmaro/members/export_rows.h"
+#include "velmaro_core/repositories/entry_repository.h"
+#include "velmaro_core/util/errors.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace velmaro {
+
+EntriesSection::EntriesSection(std::shared_ptr<User> user, UserSheetServices services,
+                               QWidget *parent)
+    : UserSheetSection(std::move(user), parent), _services(services.resolved()) {
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    showState(State::loading);
+}
+
+void EntriesSection::showEvent(QShowEvent *e) {
+    UserSheetSection::showEvent(e);
+    reload();
+}
+
+QCoro::Task<void> EntriesSection::reload() {
+    const quint64 read = ++_reads;
+    QPointer<EntriesSection> self(this);
+    QList<Entry> entries;
+    bool failed = false;
+    try {
+        EntryRepository::ListArgs args;
+        args.userId = _user->id;
+        entries = co_await EntryRepository::list(args);
+    } catch (const std::exception &e) {
+        failed = true;
+        qWarning() << "member's entries:" << errorText(e);
+    }
+    if (!self || read != _reads) co_return;
+    _entries = std::move(entries);
+    // A failed read shows the export over an empty list.
+    showState(_entries.isEmpty() && !failed ? State::empty : State::list);
+    emit loaded();
+}
+
+void EntriesSection::showState(State state) {
+    _state = state;
+    delete _content;
+    _export = nullptr;
+    _list = nullptr;
+    _model = nullptr;
+    _content = new QWidget;
+    auto *column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    switch (state) {
+    case State::loading: {
+        // Set in from each side by the window's width divided by 3.8.
+        const int inset = window() ? int(window()->width() / 3.8) : 0;
+        auto *bar = new AppProgressIndicator;
+        column->addSpacing(40);
+        column->addWidget(bar);
+        column->setContentsMargins(inset, 0, inset, 0);
+        column->addStretch(1);
+        break;
+    }
+    case State::empty:
+        column->addWidget(new NoItemsWidget(QStringLiteral("door-open"),
+                                            QStringLiteral("Nessun accesso trovato")));
+        column->addStretch(1);
+        break;
+    case State::list: {
+        _export = new uikit::Button(QStringLiteral("Esporta"), uikit::Button::Variant::secondary);
+        _export->setIconName(QStringLiteral("download"));
+        connect(_export, &QPushButton::clicked, this, &EntriesSection::_exportEntries);
+        column->addLayout(uikit::row({uikit::Item::fill(), _export}));
+        _model = new EntriesListModel(_content);
+        _model->setEntries(_entries);
+        _list = new uikit::LazyListView;
+        _list->setRowHeight(EntryListTile::rowHeight);
+        auto *model = _model;
+        _list->setRowFactory([this, model](int row) -> QWidget * {
+            // The sheet lists its own member: a tap opens nothing.
+            return new EntryListTile(model->entryAt(row), *_services.users, true);
+        });
+        _list->setModel(_model);
+        column->addWidget(_list, 1);
+        break;
+    }
+    }
+    _layout->addWidget(_content);
+}
+
+void EntriesSection::_exportEntries() {
+    QList<Json> rows;
+    rows.reserve(_entries.size());
+    for (const Entry &entry : std::as_const(_entries))
+        rows << entry.toJson();
+    exportRows(rows, QStringLiteral("Accessi di ") + fullName());
+}
+
+} // namespace velmaro
