@@ -24,6 +24,11 @@ void Badge::setVariant(Variant v) {
     update();
 }
 
+void Badge::setColors(std::optional<Colors> colors) {
+    _colors = colors;
+    update();
+}
+
 void Badge::setIconName(const QString &name) {
     _iconName = name;
     updateGeometry();
@@ -81,7 +86,7 @@ Badge::Colors Badge::colors(Variant v) {
 void Badge::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colors c = colors(_variant);
+    const Colors c = _colors ? *_colors : colors(_variant);
     const QSize hint = sizeHint();
     const QRectF box = QRectF(QPointF(0, (height() - hint.height()) / 2.0),
                               QSizeF(std::min(width(), hint.width()), hint.height()))

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace uikit {
 
 // A small pill with a short text (and an optional icon before it).
@@ -29,6 +31,8 @@ public:
         QColor background, foreground, border;
     };
     static Colors colors(Variant v);
+    // Colours of its own in place of the variant's (none goes back to them).
+    void setColors(std::optional<Colors> colors);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -41,6 +45,7 @@ private:
     QString _iconName;
     int _px = 12;
     int _weight = 500;
+    std::optional<Colors> _colors;
 };
 
 } // namespace uikit

@@ -1,5 +1,6 @@
 #include "velmaro/sales/new_sale_provider.h"
 
+#include "velmaro/sales/plan_line.h"
 #include "velmaro_core/repositories/plan_repository.h"
 #include "velmaro_core/repositories/sale_repository.h"
 #include "velmaro_core/repositories/subscription_repository.h"
@@ -36,16 +37,6 @@ public:
 [[noreturn]] void fail(const char *message) { throw Exception(QString::fromUtf8(message)); }
 
 constexpr qint64 secondsPerDay = 24 * 60 * 60;
-
-// The sold plan as a line of the posted sale.
-Product planLine(const Plan &plan) {
-    return Product{
-        .id = 0,
-        .name = plan.name.isEmpty() ? QStringLiteral("Abbonamento") : plan.name,
-        .description = QStringLiteral("Pacchetto da %1 giorni").arg(plan.validityDays),
-        .price = plan.price,
-    };
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "velmaro/frame/update_button.h"
 #include "velmaro/members/users_screen.h"
 #include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/sales/sales_screen.h"
 #include "velmaro/shell/menu_column.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/preferences/backup_preferences_manager.h"
@@ -53,7 +54,8 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
         {QStringLiteral("Utenti"), QStringLiteral("users"), [] { return new UsersScreen; }, true},
         {QStringLiteral("Corsi"), QStringLiteral("dumbbell"), [] { return new CoursesScreen; },
          true},
-        placeholder(QStringLiteral("Vendite"), QStringLiteral("receipt")),
+        {QStringLiteral("Vendite"), QStringLiteral("receipt"), [] { return new SalesScreen; },
+         true},
         placeholder(QStringLiteral("Comunicazioni"), QStringLiteral("send")),
         placeholder(QStringLiteral("Impostazioni"), QStringLiteral("settings")),
     };

@@ -1,0 +1,216 @@
+#include "tests/sales/screens/sales_fixture.h"
+#include "tests/support/widgets/screenshot.h"
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/fields/text_field.h"
+#include "ui_kit/layout/lazy_list_view.h"
+#include "ui_kit/overlays/dialog.h"
+#include "velmaro/frame/ui_utils.h"
+#include "velmaro/sales/product_dialog.h"
+#include "velmaro/sales/product_list_tile.h"
+#include "velmaro/sales/products_sheet.h"
+#include "velmaro_core/local/api_service.h"
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+
+using namespace velmaro;
+using namespace sales_test;
+using testsupport::waitUntil;
+
+namespace {
+
+class ProductsSheetTest : public SalesTest {
+protected:
+    ProductsSheet *open() {
+        auto *sheet = new ProductsSheet(&window);
+        sheet->open();
+        settled(*sheet);
+        return sheet;
+    }
+    static void settled(ProductsSheet &sheet) {
+        ASSERT_TRUE(waitUntil([&] { return sheet.state() != ProductsSheet::State::loading; }));
+    }
+    static ProductListTile *row(ProductsSheet &sheet, int i) {
+        return static_cast<ProductListTile *>(sheet.listView()->rowWidget(i));
+    }
+    static QStringList names(ProductsSheet &sheet) {
+        QStringList out;
+        if (!sheet.listView()) return out; // read again meanwhile
+        for (int i : sheet.listView()->builtRows())
+            out << row(sheet, i)->nameLabel()->text();
+        return out;
+    }
+    ProductDialog *dialog() { return waitForOverlay<ProductDialog>(); }
+    uikit::Button *confirmButton() {
+        auto *d = qobject_cast<uikit::Dialog *>(topmost());
+        if (!d || qobject_cast<ProductDialog *>(d)) return nullptr;
+        for (auto *b : d->findChildren<uikit::Button *>())
+            if (b->text() == QStringLiteral("Elimina")) return b;
+        return nullptr;
+    }
+    // The requests to the catalogue since the last call, with their bodies.
+    QStringList catalogueRequests() {
+        QStringList out;
+        for (const auto &r : local.backend.requests())
+            if (r.target.startsWith("/products"))
+                out << QString::fromUtf8(r.method + ' ' + r.target +
+                                         (r.body.isEmpty() ? QByteArray() : ' ' + r.body));
+        local.backend.clearRequests();
+        return out;
+    }
+    void save(ProductDialog *d) {
+        const qsizetype before = toasts->titles.size();
+        click(d->saveButton());
+        ASSERT_TRUE(waitUntil([&] { return toasts->titles.size() > before; }));
+    }
+};
+
+TEST_F(ProductsSheetTest, ListsTheCatalogueInTheBackendsOrder) {
+    auto *sheet = open();
+    ASSERT_EQ(sheet->state(), ProductsSheet::State::list);
+    QAbstractItemModelTester tester(sheet->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(names(*sheet), (QStringList{"Acqua", "Barretta proteica", "Shaker"}));
+    const struct {
+        int row;
+        const char *description;
+        bool italic;
+        const char *price;
+    } rows[] = {
+        {0, "Naturale 0,5 l", false, "€1.00"},
+        {1, "-", true, "€2.50"},  // empty
+        {2, "-", true, "€12.50"}, // absent
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.row);
+        auto *tile = row(*sheet, r.row);
+        EXPECT_EQ(tile->descriptionLabel()->text(), QString::fromUtf8(r.description));
+        EXPECT_EQ(tile->descriptionLabel()->font().italic(), r.italic);
+        EXPECT_EQ(tile->priceLabel()->text(), QString::fromUtf8(r.price));
+    }
+}
+
+TEST_F(ProductsSheetTest, ShowsTheFailureOrThatThereIsNothing) {
+    local.backend.products.rows.clear();
+    EXPECT_EQ(open()->state(), ProductsSheet::State::empty);
+    ApiService::instance().setPort(testsupport::closedPort());
+    EXPECT_EQ(open()->state(), ProductsSheet::State::failed);
+}
+
+TEST_F(ProductsSheetTest, ANewProductWithANameOnlyIsSentAsItIs) {
+    auto *sheet = open();
+    catalogueRequests();
+    click(sheet->newButton());
+    auto *d = dialog();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->isNew());
+    EXPECT_EQ(d->priceField()->text(), QStringLiteral("0.0"));
+    ASSERT_TRUE(waitUntil([&] { return d->nameField()->lineEdit()->hasFocus(); }));
+    QTest::keyClicks(d->nameField()->lineEdit(), "Borraccia");
+    save(d);
+    EXPECT_EQ(toasts->titles.last(), QStringLiteral("Salvataggio effettuato con successo!"));
+    settled(*sheet);
+    EXPECT_EQ(
+        catalogueRequests(),
+        (QStringList{R"(POST /products [{"name":"Borraccia","description":null,"price":0.0}])",
+                     "GET /products"}));
+    EXPECT_EQ(topmost(), sheet);
+    EXPECT_EQ(names(*sheet).last(), QStringLiteral("Borraccia"));
+}
+
+TEST_F(ProductsSheetTest, EditingAPriceGoesThroughTheMoneyFormatter) {
+    auto *sheet = open();
+    click(row(*sheet, 2));
+    auto *d = dialog();
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->isNew());
+    EXPECT_EQ(d->priceField()->text(), QStringLiteral("12.5"));
+    auto *price = d->priceField()->lineEdit();
+    price->setFocus();
+    price->end(false);
+    QTest::keyClicks(price, "0");
+    EXPECT_EQ(price->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(d->product()->price, 12.5);
+    price->selectAll();
+    QTest::keyClicks(price, "123456");
+    EXPECT_EQ(price->text(), QStringLiteral("1,234.56"));
+    EXPECT_EQ(d->product()->price, 1234.56);
+    catalogueRequests();
+    save(d);
+    settled(*sheet);
+    const QStringList sent = catalogueRequests();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[0].startsWith(QStringLiteral("PUT /products/ {\"id\":3,")));
+    EXPECT_TRUE(sent[0].contains(QStringLiteral("\"price\":1234.56")));
+    EXPECT_EQ(row(*sheet, 2)->priceLabel()->text(), QStringLiteral("€1234.56"));
+}
+
+TEST_F(ProductsSheetTest, AFailedSaveSaysSoClosesAndReloads) {
+    auto *sheet = open();
+    click(row(*sheet, 0));
+    auto *d = dialog();
+    ASSERT_TRUE(d);
+    local.backend.products.rows.erase(1);
+    catalogueRequests();
+    save(d);
+    EXPECT_EQ(toasts->titles.last(), QString::fromUtf8(UiUtils::destructiveTitle));
+    EXPECT_TRUE(toasts->descriptions.last().contains(QStringLiteral("Prodotto non trovato")));
+    settled(*sheet);
+    EXPECT_EQ(topmost(), sheet);
+    EXPECT_EQ(catalogueRequests().last(), QStringLiteral("GET /products"));
+}
+
+TEST_F(ProductsSheetTest, DeletingAsksAndAFailureKeepsTheRow) {
+    auto *sheet = open();
+    catalogueRequests();
+    // Cancelled: nothing sent, nothing read again.
+    click(row(*sheet, 2)->deleteButton());
+    ASSERT_TRUE(waitUntil([&] { return confirmButton() != nullptr; }));
+    topmost()->dismiss();
+    testsupport::spin(std::chrono::milliseconds(50));
+    EXPECT_TRUE(catalogueRequests().isEmpty());
+
+    // Failed: the toast, and the row stays.
+    local.backend.products.rows.erase(3);
+    click(row(*sheet, 2)->deleteButton());
+    ASSERT_TRUE(waitUntil([&] { return confirmButton() != nullptr; }));
+    click(confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return !toasts->titles.isEmpty(); }));
+    EXPECT_TRUE(toasts->descriptions.last().contains(QStringLiteral("Prodotto non trovato")));
+    EXPECT_EQ(catalogueRequests(), QStringList{"DELETE /products/3"});
+    EXPECT_EQ(names(*sheet), (QStringList{"Acqua", "Barretta proteica", "Shaker"}));
+    topmost()->dismiss();
+    testsupport::settle();
+
+    // Done: deleted and read again.
+    click(row(*sheet, 0)->deleteButton());
+    ASSERT_TRUE(waitUntil([&] { return confirmButton() != nullptr; }));
+    click(confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return names(*sheet).size() == 1; }));
+    EXPECT_EQ(catalogueRequests(), (QStringList{"DELETE /products/1", "GET /products"}));
+    EXPECT_EQ(names(*sheet), QStringList{"Barretta proteica"});
+}
+
+class ProductsPicture : public ProductsSheetTest,
+                        public ::testing::WithParamInterface<ThemeCase> {};
+
+TEST_P(ProductsPicture, TheCatalogue) {
+    useTheme(GetParam());
+    open();
+    testsupport::saveScreenshot(&window, QStringLiteral("products_sheet_") +
+                                             QString::fromUtf8(GetParam().name));
+}
+
+TEST_P(ProductsPicture, TheProductDialog) {
+    useTheme(GetParam());
+    auto *sheet = open();
+    click(row(*sheet, 1));
+    ASSERT_TRUE(dialog());
+    testsupport::saveScreenshot(&window, QStringLiteral("product_dialog_") +
+                                             QString::fromUtf8(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ProductsPicture, themes(), themeName);
+
+} // namespace

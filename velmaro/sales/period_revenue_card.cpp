@@ -1,0 +1,36 @@
+#include "velmaro/sales/period_revenue_card.h"
+
+#include "velmaro/frame/money_format.h"
+#include "velmaro/sales/sales_figures.h"
+#include "velmaro_core/repositories/sale_repository.h"
+#include "velmaro_core/util/errors.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace velmaro {
+
+PeriodRevenueCard::PeriodRevenueCard(std::optional<DateTime> start, std::optional<DateTime> end,
+                                     const Clock &clock, QWidget *parent)
+    : FigureCard(QStringLiteral("trending-up"), QStringLiteral("Incasso del periodo"), parent) {
+    const DateTime now = clock.now();
+    load(start.value_or(now), end.value_or(now));
+}
+
+QCoro::Task<void> PeriodRevenueCard::load(DateTime start, DateTime end) {
+    QPointer<PeriodRevenueCard> self(this);
+    qint64 cents = 0;
+    // Named, not a braced temporary in the co_await: GCC 12 destroys those early.
+    const SaleRepository::ListArgs args{.completed = 1, .startDate = start, .endDate = end};
+    try {
+        cents = SalesFigures::revenueCents(co_await SaleRepository::list(args));
+    } catch (const std::exception &e) {
+        qWarning() << "period revenue:" << errorText(e);
+        cents = 0;
+    }
+    if (!self) co_return;
+    setValue(formatAmount(cents) + QStringLiteral("€"));
+    emit loaded();
+}
+
+} // namespace velmaro

@@ -1,0 +1,75 @@
+#include "velmaro/sales/product_dialog.h"
+
+#include "ui_kit/fields/text_field.h"
+#include "velmaro/frame/money_format.h"
+#include "velmaro/frame/ui_utils.h"
+#include "velmaro/sales/money_field.h"
+#include "velmaro_core/repositories/product_repository.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmaro {
+
+ProductDialog::ProductDialog(QWidget *context, std::shared_ptr<Product> product)
+    : uikit::Dialog(context), _product(std::move(product)), _isNew(!_product) {
+    if (!_product) _product = std::make_shared<Product>(Product{std::nullopt, {}, std::nullopt, 0});
+    setTitle(_isNew ? QStringLiteral("Nuovo Prodotto") : QStringLiteral("Modifica Prodotto"));
+    setDescription(_isNew ? QStringLiteral("Aggiungi un nuovo prodotto")
+                          : QStringLiteral("Modifica i dettagli di un prodotto esistente"));
+    body()->setSpacing(15);
+    body()->setContentsMargins(0, 18, 0, 0);
+
+    _name = new uikit::TextField(QStringLiteral("Nome prodotto"));
+    _name->setText(_product->name);
+    connect(_name, &uikit::TextField::textEdited, this,
+            [this](const QString &text) { _product->name = text; });
+    body()->addWidget(_name);
+
+    _description = new uikit::TextField(QStringLiteral("Descrizione"));
+    _description->setText(_product->description.value_or(QString()));
+    connect(_description, &uikit::TextField::textEdited, this,
+            [this](const QString &text) { _product->description = text; });
+    body()->addWidget(_description);
+
+    _price = new uikit::TextField(QStringLiteral("Prezzo"));
+    _price->setText(shortestNumber(_product->price));
+    makeMoneyField(_price, [this](std::optional<qint64> cents) {
+        // A cleared field is 0.
+        _product->price = fromCents(cents.value_or(0));
+    });
+    body()->addWidget(_price);
+
+    _save = addAction(QStringLiteral("Salva"));
+    connect(_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(this, &uikit::Overlay::opened, this, [this] { _name->lineEdit()->setFocus(); });
+}
+
+QCoro::Task<void> ProductDialog::present(QWidget *context, std::shared_ptr<Product> product) {
+    auto *dialog = new ProductDialog(context, std::move(product));
+    co_await dialog->openAndWait();
+}
+
+QCoro::Task<void> ProductDialog::save() {
+    if (_save->isLoading()) co_return;
+    _save->setLoading(true);
+    QPointer<ProductDialog> self(this);
+    const Product product = *_product;
+    try {
+        if (_isNew) {
+            QList<Product> one;
+            one.push_back(product);
+            co_await ProductRepository::insert(std::move(one));
+        } else {
+            co_await ProductRepository::update(product);
+        }
+        UiUtils::showValidToast(QStringLiteral("Salvataggio effettuato con successo!"));
+    } catch (...) {
+        UiUtils::showDestructiveToast(std::current_exception());
+    }
+    if (self) done(true);
+}
+
+} // namespace velmaro

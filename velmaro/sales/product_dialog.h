@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui_kit/overlays/dialog.h"
+#include "velmaro_core/models/product.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace uikit {
+class TextField;
+}
+
+namespace velmaro {
+
+// Creating a product, or editing one in place: name, description and price,
+// saved by "Salva" whatever was typed (nothing is checked first). The
+// dialog closes after the save, done or failed, with its toast.
+class ProductDialog : public uikit::Dialog {
+    Q_OBJECT
+public:
+    // Null: a new product (no id, empty name, no description, price 0).
+    ProductDialog(QWidget *context, std::shared_ptr<Product> product);
+
+    // Opens it and resolves when it has closed, in whatever way.
+    static QCoro::Task<void> present(QWidget *context, std::shared_ptr<Product> product);
+
+    const std::shared_ptr<Product> &product() const { return _product; }
+    bool isNew() const { return _isNew; }
+    uikit::TextField *nameField() const { return _name; }
+    uikit::TextField *descriptionField() const { return _description; }
+    uikit::TextField *priceField() const { return _price; }
+    uikit::Button *saveButton() const { return _save; }
+
+    QCoro::Task<void> save();
+
+private:
+    std::shared_ptr<Product> _product;
+    bool _isNew;
+    uikit::TextField *_name, *_description, *_price;
+    uikit::Button *_save;
+};
+
+} // namespace velmaro

@@ -1,0 +1,195 @@
+#include "velmaro/sales/sale_installments_editor.h"
+
+#include "ui_kit/controls/button.h"
+#include "ui_kit/controls/checkbox.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/fields/text_field.h"
+#include "ui_kit/theme/theme.h"
+#include "velmaro/frame/money_format.h"
+#include "velmaro/frame/shad_date_text_form_field.h"
+#include "velmaro/sales/money_field.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace velmaro {
+
+namespace {
+
+constexpr int kGap = 12, kRowGap = 10;
+
+uikit::EditValue digitsOnly(const uikit::EditValue &, const uikit::EditValue &now) {
+    QString digits;
+    for (QChar c : now.text)
+        if (c.isDigit()) digits += c;
+    return uikit::EditValue::caretAt(digits, int(digits.size()));
+}
+
+} // namespace
+
+SaleInstallmentsEditor::SaleInstallmentsEditor(Params params, QWidget *parent)
+    : QWidget(parent), _p(std::move(params)) {
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(kGap);
+
+    if (!_p.readOnly) {
+        _count = new uikit::TextField(QStringLiteral("Numero di rate"));
+        _count->setInputFormatter(digitsOnly);
+        _count->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+        // Its first text stays, whatever rows are added or removed later.
+        if (!list().isEmpty()) _count->setText(QString::number(list().size()));
+        _generate =
+            new uikit::Button(QStringLiteral("Genera rate"), uikit::Button::Variant::secondary);
+        connect(_generate, &QPushButton::clicked, this, &SaleInstallmentsEditor::generate);
+        connect(_count, &uikit::TextField::submitted, this, &SaleInstallmentsEditor::generate);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(kRowGap);
+        top->addWidget(_count, 1, Qt::AlignBottom);
+        top->addWidget(_generate, 0, Qt::AlignBottom);
+        top->addStretch(2);
+        col->addLayout(top);
+    }
+
+    _rows = new QVBoxLayout;
+    _rows->setContentsMargins(0, 0, 0, 0);
+    col->addLayout(_rows);
+
+    if (!_p.readOnly) {
+        _add = new uikit::Button(QStringLiteral("Aggiungi rata"), uikit::Button::Variant::ghost);
+        _add->setIconName(QStringLiteral("plus"));
+        connect(_add, &QPushButton::clicked, this, &SaleInstallmentsEditor::addInstallment);
+        col->addWidget(_add, 0, Qt::AlignLeft);
+    }
+    rebuildRows();
+}
+
+void SaleInstallmentsEditor::generate() {
+    bool ok = false;
+    const int count = _count ? _count->text().toInt(&ok) : 0;
+    if (!ok || count <= 0) return;
+    list() = SaleInstallment::generateSplit(count, _p.startDate, _p.total);
+    rebuildRows();
+    changed();
+}
+
+void SaleInstallmentsEditor::addInstallment() {
+    SaleInstallment fresh;
+    fresh.total = 0;
+    fresh.expiration = _p.startDate;
+    fresh.completed = 0;
+    list().append(fresh);
+    rebuildRows();
+    changed();
+}
+
+void SaleInstallmentsEditor::removeInstallment(int index) {
+    if (index < 0 || index >= list().size()) return;
+    list().removeAt(index);
+    rebuildRows();
+    changed();
+}
+
+void SaleInstallmentsEditor::changed() {
+    if (_p.onChanged) _p.onChanged();
+}
+
+void SaleInstallmentsEditor::rebuildRows() {
+    // The rows may be rebuilt from a click inside one of them.
+    if (_rowsBox) {
+        _rowsBox->hide();
+        _rowsBox->deleteLater();
+    }
+    _rowParts.clear();
+    _rowsBox = new QWidget;
+    auto *rows = new QVBoxLayout(_rowsBox);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(kGap);
+    for (int i = 0; i < list().size(); ++i) {
+        Row row = buildRow(i);
+        rows->addWidget(row.widget);
+        _rowParts.append(row);
+    }
+    _rowsBox->setVisible(!_rowParts.isEmpty());
+    _rows->addWidget(_rowsBox);
+}
+
+SaleInstallmentsEditor::Row SaleInstallmentsEditor::buildRow(int index) {
+    const SaleInstallment &item = list().at(index);
+    Row parts{};
+    parts.widget = new QWidget;
+    auto *row = new QHBoxLayout(parts.widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kRowGap);
+
+    parts.amount = new uikit::TextField(QStringLiteral("Importo"));
+    parts.amount->setText(formatMoneyInput(toCents(item.total)));
+    parts.amount->setEnabled(!_p.readOnly);
+    makeMoneyField(parts.amount, [this, index](std::optional<qint64> cents) {
+        if (index >= list().size()) return;
+        // An empty field is 0.
+        list()[index].total = fromCents(cents.value_or(0));
+        changed();
+    });
+    row->addWidget(parts.amount, 2, Qt::AlignBottom);
+
+    ShadDateTextFormField::Params date;
+    date.initialValue = item.expiration;
+    date.required = true;
+    date.quickButtons = true;
+    date.label = QStringLiteral("Scadenza");
+    date.onChanged = [this, index](std::optional<DateTime> picked) {
+        // Clearing the field leaves the due date as it was; so does leaving
+        // it on the same day (the field holds days, a due date may hold a time).
+        if (!picked || index >= list().size()) return;
+        if (picked->toLocal().date() == list()[index].expiration.toLocal().date()) return;
+        list()[index].expiration = *picked;
+        changed();
+    };
+    parts.dueDate = new ShadDateTextFormField(date);
+    row->addWidget(parts.dueDate, 2, Qt::AlignBottom);
+
+    parts.note = new uikit::TextField(QStringLiteral("Nota"));
+    parts.note->setText(item.note.value_or(QString()));
+    connect(parts.note, &uikit::TextField::textEdited, this, [this, index](const QString &text) {
+        if (index < list().size()) list()[index].note = text;
+    });
+    connect(parts.note, &uikit::TextField::submitted, this, [this, index] {
+        auto *field = _rowParts.value(index).note;
+        if (!field || index >= list().size()) return;
+        list()[index].note = field->text();
+        changed();
+    });
+    row->addWidget(parts.note, 2, Qt::AlignBottom);
+
+    auto *paidColumn = new QVBoxLayout;
+    paidColumn->setSpacing(8);
+    paidColumn->addWidget(new uikit::Text(QStringLiteral("Pagata"), uikit::TextStyle::label), 0,
+                          Qt::AlignHCenter);
+    parts.paid = new uikit::Checkbox;
+    parts.paid->setChecked(item.completed == 1);
+    parts.paid->setToolTip(QStringLiteral("Pagata"));
+    connect(parts.paid, &QAbstractButton::toggled, this, [this, index](bool on) {
+        if (index >= list().size()) return;
+        list()[index].completed = on ? 1 : 0;
+        changed();
+    });
+    paidColumn->addWidget(parts.paid, 0, Qt::AlignHCenter);
+    // Level with the boxes of the fields beside it.
+    paidColumn->addSpacing(9);
+    row->addLayout(paidColumn);
+
+    if (!_p.readOnly) {
+        parts.remove =
+            uikit::Button::iconOnly(QStringLiteral("trash-2"), uikit::Button::Variant::ghost);
+        parts.remove->setIconColor(uikit::themeColors().destructiveText);
+        parts.remove->setToolTip(QStringLiteral("Elimina rata"));
+        connect(parts.remove, &QPushButton::clicked, this,
+                [this, index] { removeInstallment(index); });
+        row->addWidget(parts.remove, 0, Qt::AlignBottom);
+    }
+    return parts;
+}
+
+} // namespace velmaro

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "velmaro_core/models/sale_installment.h"
+#include "velmaro_core/util/date_time.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace uikit {
+class Button;
+class Checkbox;
+class TextField;
+} // namespace uikit
+
+namespace velmaro {
+
+class ShadDateTextFormField;
+
+// The instalments of one sale, edited in the list its host owns. Editable:
+// split the total into equal instalments, add and remove rows, and set each
+// one's amount, due date, note and paid flag. Read-only: amounts and the
+// list stay as they are; due dates, notes and paid flags still change.
+// The change action runs after each change; the host recomputes the sale's
+// payment state there, the editor never does.
+class SaleInstallmentsEditor : public QWidget {
+    Q_OBJECT
+public:
+    struct Params {
+        // The host's list, asked for at each use (a draft can be replaced).
+        std::function<QList<SaleInstallment> &()> installments;
+        double total = 0;
+        // The base of the generated due dates, and the due date of a new row.
+        DateTime startDate;
+        std::function<void()> onChanged;
+        bool readOnly = false;
+    };
+
+    explicit SaleInstallmentsEditor(Params params, QWidget *parent = nullptr);
+
+    // "Genera rate": the count field as a whole number; above 0 it replaces
+    // every instalment, paid ones too, by the split of the total.
+    void generate();
+    // "Aggiungi rata": no id, 0, due on the start date, no note, unpaid.
+    void addInstallment();
+    void removeInstallment(int index);
+
+    // The parts of the rows, in list order (tests and screenshots).
+    uikit::TextField *countField() const { return _count; }
+    uikit::Button *generateButton() const { return _generate; }
+    uikit::Button *addButton() const { return _add; }
+    struct Row {
+        QWidget *widget;
+        uikit::TextField *amount;
+        ShadDateTextFormField *dueDate;
+        uikit::TextField *note;
+        uikit::Checkbox *paid;
+        uikit::Button *remove; // null when read-only
+    };
+    const QList<Row> &rows() const { return _rowParts; }
+
+private:
+    void rebuildRows();
+    Row buildRow(int index);
+    void changed();
+    QList<SaleInstallment> &list() const { return _p.installments(); }
+
+    Params _p;
+    uikit::TextField *_count = nullptr;
+    uikit::Button *_generate = nullptr;
+    uikit::Button *_add = nullptr;
+    QVBoxLayout *_rows;
+    QWidget *_rowsBox = nullptr;
+    QList<Row> _rowParts;
+};
+
+} // namespace velmaro

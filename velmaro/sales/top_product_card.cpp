@@ -1,0 +1,37 @@
+#include "velmaro/sales/top_product_card.h"
+
+#include "velmaro/sales/sales_figures.h"
+#include "velmaro_core/repositories/sale_repository.h"
+#include "velmaro_core/util/errors.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace velmaro {
+
+namespace {
+constexpr qint64 kWeekSecs = 7 * 24 * 60 * 60;
+}
+
+TopProductCard::TopProductCard(const Clock &clock, QWidget *parent)
+    : FigureCard(QStringLiteral("trophy"), QStringLiteral("Prodotto più venduto"), parent) {
+    load(clock.now());
+}
+
+QCoro::Task<void> TopProductCard::load(DateTime now) {
+    QPointer<TopProductCard> self(this);
+    QString name = QStringLiteral("-");
+    // Named, not a braced temporary in the co_await: GCC 12 destroys those early.
+    const SaleRepository::ListArgs args{.startDate = now.addSecs(-kWeekSecs), .endDate = now};
+    try {
+        name = SalesFigures::topProductName(co_await SaleRepository::list(args));
+    } catch (const std::exception &e) {
+        qWarning() << "top product:" << errorText(e);
+        name = QStringLiteral("-");
+    }
+    if (!self) co_return;
+    setValue(name);
+    emit loaded();
+}
+
+} // namespace velmaro
