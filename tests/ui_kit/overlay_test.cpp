@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -205,6 +206,18 @@ TEST_F(PopoverTest, OutsideClickAndEscapeClose) {
     EXPECT_FALSE(popover->isOpen());
     popover->open();
     QTest::keyClick(inner, Qt::Key_Escape);
+    EXPECT_FALSE(popover->isOpen());
+}
+
+TEST_F(PopoverTest, APressOnAPartThatTakesNoPressesStaysInside) {
+    auto *label = new QLabel(QStringLiteral("Testo"));
+    popover->body()->addWidget(label);
+    popover->open();
+    testsupport::settle();
+    // The label ignores the press, which travels on to the window.
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(popover->isOpen());
+    QTest::mouseClick(other, Qt::LeftButton);
     EXPECT_FALSE(popover->isOpen());
 }
 

@@ -176,6 +176,11 @@ bool Popover::eventFilter(QObject *watched, QEvent *event) {
         if (w == this && panelRect().contains(me->position().toPoint())) break;
         if (w != this && contains(w)) break;
         if (_anchor && (w == _anchor || _anchor->isAncestorOf(w))) break; // the anchor toggles
+        // A press on a part of the panel that takes no presses (a label, a
+        // calendar day) travels on up to the window: it is still inside.
+        if (QRect(mapToGlobal(panelRect().topLeft()), panelRect().size())
+                .contains(me->globalPosition().toPoint()))
+            break;
         close();
         // A click on a sheet's or dialog's scrim only closes the popover.
         if (qobject_cast<Overlay *>(w)) return true;

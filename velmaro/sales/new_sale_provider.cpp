@@ -40,8 +40,12 @@ constexpr qint64 secondsPerDay = 24 * 60 * 60;
 
 } // namespace
 
+std::unique_ptr<NewSaleProvider::Repositories> NewSaleProvider::localRepositories() {
+    return std::make_unique<LocalRepositories>();
+}
+
 NewSaleProvider::NewSaleProvider(QObject *parent)
-    : NewSaleProvider(std::make_unique<LocalRepositories>(), Clock::system(), parent) {}
+    : NewSaleProvider(localRepositories(), Clock::system(), parent) {}
 
 NewSaleProvider::NewSaleProvider(std::unique_ptr<Repositories> repositories, const Clock &clock,
                                  QObject *parent)

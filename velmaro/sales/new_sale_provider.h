@@ -40,6 +40,10 @@ public:
         virtual QCoro::Task<Sale> insertSale(Sale sale) = 0;
     };
 
+    // The local backend's repositories (the wizard's tests run them under a
+    // clock of their own).
+    static std::unique_ptr<Repositories> localRepositories();
+
     // The local backend's repositories and the system clock.
     explicit NewSaleProvider(QObject *parent = nullptr);
     NewSaleProvider(std::unique_ptr<Repositories> repositories, const Clock &clock,

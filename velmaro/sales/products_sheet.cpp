@@ -4,11 +4,11 @@
 #include "ui_kit/layout/cross_fade.h"
 #include "ui_kit/layout/lazy_list_view.h"
 #include "ui_kit/layout/separator.h"
-#include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/error_state_widget.h"
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/sales/product_dialog.h"
 #include "velmaro/sales/product_list_tile.h"
+#include "velmaro/sales/waiting_view.h"
 #include "velmaro_core/repositories/product_repository.h"
 #include "velmaro_core/util/errors.h"
 
@@ -62,12 +62,7 @@ QCoro::Task<void> ProductsSheet::present(QWidget *context) {
 }
 
 void ProductsSheet::reload() {
-    auto *waiting = new QWidget;
-    auto *l = new QVBoxLayout(waiting);
-    l->addStretch(1);
-    l->addWidget(new AppProgressIndicator, 0, Qt::AlignHCenter);
-    l->addStretch(1);
-    showState(waiting, State::loading);
+    showState(waitingView(), State::loading);
     load(++_generation);
 }
 

@@ -10,7 +10,6 @@
 #include "ui_kit/layout/cross_fade.h"
 #include "ui_kit/layout/lazy_list_view.h"
 #include "ui_kit/theme/animations.h"
-#include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/error_state_widget.h"
 #include "velmaro/frame/no_items_widget.h"
@@ -20,6 +19,7 @@
 #include "velmaro/sales/products_sheet.h"
 #include "velmaro/sales/sale_list_tile.h"
 #include "velmaro/sales/top_product_card.h"
+#include "velmaro/sales/waiting_view.h"
 #include "velmaro_core/repositories/sale_repository.h"
 #include "velmaro_core/util/errors.h"
 
@@ -86,9 +86,13 @@ SalesScreen::SalesScreen(const Clock &clock, QWidget *parent)
     _next->setToolTip(QStringLiteral("Giorno successivo"));
     connect(_previous, &QPushButton::clicked, this, &SalesScreen::previousDay);
     connect(_next, &QPushButton::clicked, this, &SalesScreen::nextDay);
+    // A range is taken once its second day is picked (the first click alone
+    // would reload the list and restart the pick); "Cancella date" empties it.
+    connect(_picker->calendar(), &uikit::Calendar::rangeCompleted, this,
+            [this] { setRange(midnight(_picker->first()), midnight(_picker->last())); });
     connect(_picker, &uikit::DateRangePicker::rangeChanged, this,
             [this](std::optional<QDate> first, std::optional<QDate> last) {
-                setRange(midnight(first), midnight(last));
+                if (!first && !last) setRange(std::nullopt, std::nullopt);
             });
 
     _switch = new uikit::Switch(QStringLiteral("Mostra statistiche"));
@@ -97,7 +101,8 @@ SalesScreen::SalesScreen(const Clock &clock, QWidget *parent)
     auto *filters = new QHBoxLayout;
     filters->setContentsMargins(0, 12, 0, 0);
     filters->setSpacing(10);
-    filters->addWidget(_searchField, 1);
+    // The field takes its 280 before the free space takes the rest.
+    filters->addWidget(_searchField, 10);
     filters->addWidget(_select);
     filters->addWidget(_previous);
     filters->addWidget(_picker);
@@ -117,7 +122,11 @@ SalesScreen::SalesScreen(const Clock &clock, QWidget *parent)
     connect(_figuresAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { _figures->setMaximumHeight(v.toInt()); });
     connect(_figuresAnimation, &QVariantAnimation::finished, this, [this] {
-        if (!_showFigures) uikit::clearLayout(_figures->layout());
+        // Open, the cards take the height they ask for from then on.
+        if (_showFigures)
+            _figures->setMaximumHeight(QWIDGETSIZE_MAX);
+        else
+            uikit::clearLayout(_figures->layout());
     });
 
     _body = new uikit::CrossFade(kFadeMs);
@@ -160,14 +169,9 @@ void SalesScreen::stepDay(int direction) {
 
 void SalesScreen::rebuild() {
     _select->setCurrentIndex(int(_filter));
-    _picker->setRange(localDate(_start), localDate(_end));
+    if (!_picker->isCalendarOpen()) _picker->setRange(localDate(_start), localDate(_end));
     if (_showFigures) buildFigures();
-    auto *waiting = new QWidget;
-    auto *l = new QVBoxLayout(waiting);
-    l->addStretch(1);
-    l->addWidget(new AppProgressIndicator(150), 0, Qt::AlignHCenter);
-    l->addStretch(1);
-    showState(waiting, State::loading);
+    showState(waitingView(150), State::loading);
     load(++_generation);
 }
 
@@ -187,7 +191,8 @@ void SalesScreen::animateFigures(bool open) {
         _pending = nullptr;
         _top = nullptr;
     }
-    const int target = open ? _figures->sizeHint().height() : 0;
+    _figures->layout()->invalidate();
+    const int target = open ? _figures->layout()->sizeHint().height() : 0;
     _figuresAnimation->stop();
     const int ms = uikit::animationMs(kFiguresMs);
     if (ms == 0) {

@@ -5,11 +5,13 @@
 #include "velmaro/dashboard/dashboard_screen.h"
 #include "velmaro/entries/entries_screen.h"
 #include "velmaro/frame/navigation_provider.h"
+#include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/placeholder_page.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/update_button.h"
 #include "velmaro/members/users_screen.h"
 #include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/sales/sale_sheet.h"
 #include "velmaro/sales/sales_screen.h"
 #include "velmaro/shell/menu_column.h"
 #include "velmaro_core/platform/process_runner.h"
@@ -29,10 +31,7 @@ MainWindowServices MainWindowServices::program() {
     s.navigation = &navigationProvider();
     s.newSale = &newSaleProvider();
     s.processes = &ProcessRunner::system();
-    s.openSaleSheet = [](int step) {
-        // The new-sale wizard opens here once it is built.
-        qInfo() << "new sale: the wizard is not available yet (step" << step << ")";
-    };
+    s.openSaleSheet = [](int step) { SaleSheet::present(navigatorKey().window(), step); };
     s.updateButton = [] { return new UpdateButton; };
     s.backupOnClose = [] {
         return BackupPreferencesManager::instance().backupAtClose().typed<bool>();

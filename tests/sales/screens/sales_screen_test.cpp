@@ -3,6 +3,7 @@
 #include "tests/support/csv_reader.h"
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/button.h"
+#include "ui_kit/controls/calendar.h"
 #include "ui_kit/controls/select.h"
 #include "ui_kit/controls/switch.h"
 #include "ui_kit/fields/date_range_picker.h"
@@ -40,6 +41,12 @@ QString salesTarget(const QString &q, const QString &completed, const QString &s
 }
 
 const QString now = QStringLiteral("2024-05-15T10:00:00.000");
+
+// Two clicks in the range calendar, as the desk picks a range.
+void pick(SalesScreen &screen, QDate first, QDate last) {
+    screen.picker()->calendar()->clickDay(first);
+    screen.picker()->calendar()->clickDay(last);
+}
 
 class SalesScreenTest : public SalesTest {
 protected:
@@ -112,9 +119,7 @@ TEST_F(SalesScreenTest, SearchFilterAndRangeEachReadTheListAgain) {
          salesTarget({}, QStringLiteral("null"), now, now),
          {1, 2}},
         {"a picked range goes as its two midnights",
-         [](SalesScreen &s) {
-             emit s.picker()->rangeChanged(QDate(2024, 5, 14), QDate(2024, 5, 15));
-         },
+         [](SalesScreen &s) { pick(s, QDate(2024, 5, 14), QDate(2024, 5, 15)); },
          salesTarget({}, QStringLiteral("null"), yesterday,
                      QStringLiteral("2024-05-15T00:00:00.000")),
          {1, 2, 3}},
@@ -131,6 +136,18 @@ TEST_F(SalesScreenTest, SearchFilterAndRangeEachReadTheListAgain) {
         EXPECT_TRUE(requests().filter(QStringLiteral("/sales")).contains(step.target));
         EXPECT_EQ(listedIds(*screen), step.ids);
     }
+    // The first day of a range alone asks nothing: the pick goes on.
+    screen->picker()->openCalendar();
+    screen->picker()->calendar()->clickDay(QDate(2024, 5, 13));
+    testsupport::settle();
+    EXPECT_TRUE(requests().filter(QStringLiteral("/sales")).isEmpty());
+    EXPECT_TRUE(screen->picker()->isCalendarOpen());
+    screen->picker()->calendar()->clickDay(QDate(2024, 5, 14));
+    settled(*screen);
+    EXPECT_EQ(requests().filter(QStringLiteral("/sales")),
+              QStringList{salesTarget({}, QStringLiteral("null"),
+                                      QStringLiteral("2024-05-13T00:00:00.000"), yesterday)});
+    EXPECT_EQ(listedIds(*screen), (QList<int>{3, 4}));
 }
 
 TEST_F(SalesScreenTest, DayStepsMoveBothEndsFromTheStartBy24Hours) {
@@ -151,7 +168,7 @@ TEST_F(SalesScreenTest, DayStepsMoveBothEndsFromTheStartBy24Hours) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.day.toIso8601().toStdString());
-        emit screen->picker()->rangeChanged(c.first, c.last);
+        pick(*screen, c.first, c.last);
         settled(*screen);
         click((screen.get()->*c.button)());
         settled(*screen);
@@ -173,7 +190,7 @@ TEST_F(SalesScreenTest, ShowsWaitingFailedEmptyAndTheRows) {
         settled(*screen);
     }
     auto screen = open();
-    emit screen->picker()->rangeChanged(QDate(2024, 1, 1), QDate(2024, 1, 2));
+    pick(*screen, QDate(2024, 1, 1), QDate(2024, 1, 2));
     settled(*screen);
     EXPECT_EQ(screen->state(), SalesScreen::State::empty);
 
@@ -252,7 +269,7 @@ TEST_F(DemoFiguresTest, TheCardsMatchTheSeedToTheCent) {
     std::set<qint64> revenues;
     for (const auto &r : ranges) {
         SCOPED_TRACE(r.name);
-        emit screen->picker()->rangeChanged(r.first, r.last);
+        pick(*screen, r.first, r.last);
         settled(*screen);
         figuresSettled(*screen);
         const Expected e = expected(r.from, r.to);
@@ -332,7 +349,7 @@ TEST_F(SalesScreenTest, ExportWritesTheListedSalesOrSaysItFailed) {
         SCOPED_TRACE(c.name);
         QFile::remove(QDir(folder.path()).filePath(QStringLiteral("Vendite.csv")));
         if (c.day) {
-            emit screen->picker()->rangeChanged(*c.day, *c.day);
+            pick(*screen, *c.day, *c.day);
             settled(*screen);
         }
         testsupport::AnsweringFolderPicker::install(c.folder);
@@ -348,7 +365,7 @@ TEST_F(SalesScreenTest, ExportWritesTheListedSalesOrSaysItFailed) {
         EXPECT_EQ(requests().filter(QStringLiteral("/sales")).size(), 1);
     }
     toasts->titles.clear();
-    emit screen->picker()->rangeChanged(QDate(2024, 5, 15), QDate(2024, 5, 15));
+    pick(*screen, QDate(2024, 5, 15), QDate(2024, 5, 15));
     settled(*screen);
     testsupport::AnsweringFolderPicker::install(folder.path());
     testsupport::runTask(screen->exportSales());
@@ -374,7 +391,7 @@ class SalesScreenPicture : public SalesScreenTest,
 TEST_P(SalesScreenPicture, TheWeekWithItsFigures) {
     useTheme(GetParam());
     auto screen = open();
-    emit screen->picker()->rangeChanged(QDate(2024, 5, 9), QDate(2024, 5, 15));
+    pick(*screen, QDate(2024, 5, 9), QDate(2024, 5, 15));
     screen->setShowFigures(true);
     settled(*screen);
     figuresSettled(*screen);
