@@ -23,6 +23,7 @@
 #include "velmaro/members/users_filter_provider.h"
 #include "velmaro/members/users_list_provider.h"
 #include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/settings/settings_screen.h"
 #include "velmaro/shell/menu_column.h"
 #include "velmaro/shell/navigation_scaffold.h"
 #include "velmaro_core/local/backup_api_service.h"
@@ -133,7 +134,7 @@ TEST_F(ScaffoldTest, TheSettingsPageHighlightsNoRowAndARowBringsTheHighlightBack
     NavigationScaffold *scaffold = open();
     navigation.changeIndex(6);
     EXPECT_TRUE(highlighted(scaffold).isEmpty());
-    EXPECT_EQ(scaffold->page()->objectName(), "placeholder:Impostazioni");
+    EXPECT_NE(qobject_cast<SettingsScreen *>(scaffold->page()), nullptr);
 
     QTest::mouseClick(row(scaffold, "Corsi"), Qt::LeftButton);
     EXPECT_EQ(navigation.selectedIndex(), 3);
@@ -149,7 +150,7 @@ TEST_F(ScaffoldTest, TheAccountMenusSettingsOpensTheSettingsPage) {
     QTest::mouseClick(account->item("Impostazioni"), Qt::LeftButton);
     EXPECT_FALSE(account->isOpen());
     EXPECT_EQ(navigation.selectedIndex(), NavigationProvider::settings);
-    EXPECT_EQ(scaffold->page()->objectName(), "placeholder:Impostazioni");
+    EXPECT_NE(qobject_cast<SettingsScreen *>(scaffold->page()), nullptr);
 }
 
 TEST_F(ScaffoldTest, AnotherDestinationEndsThePageAndTheSameOneKeepsIt) {

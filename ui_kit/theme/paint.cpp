@@ -110,4 +110,17 @@ void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius) {
     p.restore();
 }
 
+void paintCover(QPainter &p, const QRectF &box, const QImage &image, qreal radius) {
+    const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(box.center().x() - scaled.width() / 2,
+                        box.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius, radius);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setClipPath(clip);
+    p.drawImage(target, image);
+    p.restore();
+}
+
 } // namespace uikit

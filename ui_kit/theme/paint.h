@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
+class QImage;
 class QPainter;
 
 namespace uikit {
@@ -15,6 +16,10 @@ QPainterPath roundedPath(const QRectF &r, qreal topLeft, qreal topRight, qreal b
 // A soft shadow under a rounded rectangle (a blurred copy, cached by size).
 void paintShadow(QPainter &p, const QRectF &rect, qreal radius, qreal blur, const QColor &color,
                  QPointF offset = {0, 2});
+
+// The image filling a rounded box, scaled to cover it and cut evenly on its
+// longer side (a photo in a frame of another shape).
+void paintCover(QPainter &p, const QRectF &box, const QImage &image, qreal radius);
 
 // The keyboard-focus ring drawn around a control.
 void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius);

@@ -2,6 +2,7 @@
 
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
+#include "ui_kit/theme/paint.h"
 #include "ui_kit/theme/theme.h"
 
 #include <QPainter>
@@ -48,11 +49,7 @@ void CoursePicture::paintEvent(QPaintEvent *) {
         return;
     }
     // Fills the box, cut to it, the middle kept.
-    const QSizeF scaled = QSizeF(_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
-                        scaled.width(), scaled.height());
-    p.setClipPath(clip);
-    p.drawImage(target, _image);
+    uikit::paintCover(p, box, _image, r);
 }
 
 } // namespace velmaro

@@ -5,6 +5,7 @@
 #include "ui_kit/theme/paint.h"
 #include "ui_kit/theme/theme.h"
 #include "ui_kit/theme/typography.h"
+#include "velmaro/frame/day_drag.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -16,7 +17,6 @@ namespace velmaro {
 
 namespace {
 constexpr int kPad = 8, kLineGap = 2, kMarker = 18, kMarkerIcon = 11;
-constexpr int kGhostBlur = 10;
 
 QFont timesFont() { return uikit::font(uikit::TextStyle::small, QFont::DemiBold); }
 QFont nameFont() { return uikit::font(uikit::TextStyle::caption); }
@@ -101,29 +101,12 @@ void ShiftCard::paintEvent(QPaintEvent *) {
     }
 }
 
-int ShiftCard::dragImageMargin() { return uikit::shadowMargin(kGhostBlur); }
+int ShiftCard::dragImageMargin() { return DayDrag::pictureMargin(); }
 
 QPixmap ShiftCard::dragImage() const {
-    const uikit::Palette &pal = uikit::themeColors();
-    const int m = dragImageMargin();
     const QSize card(std::max(96, cardRect().width()),
                      QFontMetrics(timesFont()).height() + 2 * kPad);
-    const qreal dpr = devicePixelRatioF();
-    QPixmap pm((card + QSize(2 * m, 2 * m)) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(m, m, card.width(), card.height());
-    const qreal r = uikit::radius();
-    uikit::paintShadow(p, box, r, kGhostBlur, pal.shadow, {0, 4});
-    p.setPen(Qt::NoPen);
-    p.setBrush(pal.primary);
-    p.drawRoundedRect(box, r, r);
-    p.setPen(pal.primaryForeground);
-    p.setFont(timesFont());
-    p.drawText(box, Qt::AlignCenter, timesText());
-    return pm;
+    return DayDrag::cardPicture(timesText(), timesFont(), card, devicePixelRatioF());
 }
 
 void ShiftCard::mousePressEvent(QMouseEvent *e) {

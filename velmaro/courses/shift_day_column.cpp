@@ -4,7 +4,6 @@
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/courses/calendar_names.h"
-#include "velmaro/courses/shift_card.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -26,7 +25,7 @@ ShiftDayColumn::ShiftDayColumn(int dayOfWeek, bool isToday, QWidget *parent)
     connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void ShiftDayColumn::addCard(ShiftCard *card) {
+void ShiftDayColumn::addCard(QWidget *card) {
     // Above the add button, in the order given.
     _col->insertWidget(int(_cards.size()), card);
     _cards << card;

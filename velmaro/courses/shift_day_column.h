@@ -10,11 +10,9 @@ class Button;
 
 namespace velmaro {
 
-class ShiftCard;
-
-// One weekday of the shifts board: its shift cards, then the add button.
-// Today's column carries a light tint; a column that would take the shift
-// held over it is highlighted.
+// One weekday of a weekly board of turns (a course's shifts, the backup
+// times): its cards, then the add button. Today's column carries a light
+// tint; a column that would take the card held over it is highlighted.
 class ShiftDayColumn : public QWidget {
     Q_OBJECT
 public:
@@ -22,8 +20,8 @@ public:
 
     int dayOfWeek() const { return _day; }
     bool isToday() const { return _today; }
-    void addCard(ShiftCard *card);
-    QList<ShiftCard *> cards() const { return _cards; }
+    void addCard(QWidget *card);
+    const QList<QWidget *> &cards() const { return _cards; }
     uikit::Button *addButton() const { return _add; }
 
     void setDropHighlight(bool on);
@@ -37,7 +35,7 @@ private:
     bool _today;
     bool _highlight = false;
     QVBoxLayout *_col;
-    QList<ShiftCard *> _cards;
+    QList<QWidget *> _cards;
     uikit::Button *_add;
 };
 

@@ -41,7 +41,10 @@ uikit::Text *headerText(int day, bool today) {
 } // namespace
 
 ShiftsTable::ShiftsTable(std::shared_ptr<Course> course, CourseServices services, QWidget *parent)
-    : QWidget(parent), _course(std::move(course)), _services(services) {
+    : QWidget(parent), _course(std::move(course)), _services(services),
+      _drag([](QWidget *column, bool on) {
+          static_cast<ShiftDayColumn *>(column)->setDropHighlight(on);
+      }) {
     _grid = new QGridLayout(this);
     _grid->setContentsMargins(0, 0, 0, 0);
     _grid->setHorizontalSpacing(8);
@@ -52,9 +55,7 @@ ShiftsTable::ShiftsTable(std::shared_ptr<Course> course, CourseServices services
     _reload();
 }
 
-ShiftsTable::~ShiftsTable() {
-    if (_ghost) delete _ghost;
-}
+ShiftsTable::~ShiftsTable() = default;
 
 ShiftDayColumn *ShiftsTable::column(int dayOfWeek) const {
     for (auto *c : _columns)
@@ -63,8 +64,11 @@ ShiftDayColumn *ShiftsTable::column(int dayOfWeek) const {
 }
 
 QList<ShiftCard *> ShiftsTable::cards(int dayOfWeek) const {
-    const ShiftDayColumn *c = column(dayOfWeek);
-    return c ? c->cards() : QList<ShiftCard *>();
+    QList<ShiftCard *> out;
+    if (const ShiftDayColumn *c = column(dayOfWeek))
+        for (QWidget *card : c->cards())
+            out << static_cast<ShiftCard *>(card);
+    return out;
 }
 
 QLabel *ShiftsTable::headerLabel(int dayOfWeek) const {
@@ -80,7 +84,7 @@ ShiftMenu *ShiftsTable::openMenu() const {
 }
 
 void ShiftsTable::rebuild() {
-    cancelDrag();
+    _drag.setColumns({});
     if (_menu) _menu->close();
     // Later: a rebuild may come from inside a card's own handler.
     QList<QWidget *> old(_headerBoxes.begin(), _headerBoxes.end());
@@ -124,8 +128,10 @@ void ShiftsTable::rebuild() {
             connect(card, &ShiftCard::menuRequested, this, [this, card] { openCardMenu(card); });
             connect(card, &ShiftCard::dragStarted, this,
                     [this, card](QPoint at, QPoint hotSpot) { beginDrag(card, at, hotSpot); });
-            connect(card, &ShiftCard::dragMoved, this, &ShiftsTable::dragTo);
-            connect(card, &ShiftCard::dragEnded, this, &ShiftsTable::endDrag);
+            connect(card, &ShiftCard::dragMoved, this, [this](QPoint at) { _drag.moveTo(at); });
+            connect(card, &ShiftCard::dragEnded, this, [this, shift](QPoint at) {
+                if (const std::optional<int> target = _drag.finish(at)) moveShift(shift, *target);
+            });
             col->addCard(card);
         }
         connect(col->addButton(), &QPushButton::clicked, this, [this, day] { addShift(day); });
@@ -134,6 +140,10 @@ void ShiftsTable::rebuild() {
         _grid->addWidget(col, 1, day - 1);
         _columns << col;
     }
+    QList<DayDrag::Column> targets;
+    for (auto *c : _columns)
+        targets << DayDrag::Column{c, c->dayOfWeek()};
+    _drag.setColumns(targets);
 }
 
 QCoro::Task<void> ShiftsTable::_reload() {
@@ -280,64 +290,19 @@ void ShiftsTable::openAddMenu(ShiftDayColumn *column) {
     menu->open();
 }
 
-bool ShiftsTable::accepts(const ShiftDayColumn *column) const {
-    return column && _drag && shiftWeekday(_drag->shift()->dayOfWeek) != column->dayOfWeek();
-}
-
 ShiftDayColumn *ShiftsTable::columnAt(QPoint globalPos) const {
-    for (auto *c : _columns)
-        if (c->rect().contains(c->mapFromGlobal(globalPos))) return c;
-    return nullptr;
+    const DayDrag::Column *c = _drag.columnAt(globalPos);
+    return c ? static_cast<ShiftDayColumn *>(c->widget) : nullptr;
 }
 
 void ShiftsTable::beginDrag(ShiftCard *card, QPoint globalPos, QPoint hotSpot) {
-    if (_drag) return;
     if (_menu) _menu->close();
-    _drag = card;
-    _hotSpot = hotSpot;
-    const QPixmap image = card->dragImage();
-    card->setDragging(true);
-    // Above everything in the window, sheets included; the pointer passes through.
-    _ghost = new QLabel(window());
-    _ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _ghost->setPixmap(image);
-    _ghost->resize(image.deviceIndependentSize().toSize());
-    _ghost->show();
-    _ghost->raise();
-    dragTo(globalPos);
-}
-
-void ShiftsTable::dragTo(QPoint globalPos) {
-    if (!_drag) return;
-    if (_ghost) {
-        const int m = ShiftCard::dragImageMargin();
-        _ghost->move(_ghost->parentWidget()->mapFromGlobal(globalPos) - _hotSpot - QPoint(m, m));
-    }
-    ShiftDayColumn *over = columnAt(globalPos);
-    for (auto *c : _columns)
-        c->setDropHighlight(c == over && accepts(c));
-}
-
-void ShiftsTable::endDrag(QPoint globalPos) {
-    if (!_drag) return;
-    ShiftDayColumn *target = columnAt(globalPos);
-    const bool drop = accepts(target);
-    const std::shared_ptr<Shift> shift = _drag->shift();
-    const int day = target ? target->dayOfWeek() : 0;
-    cancelDrag();
-    if (drop) moveShift(shift, day);
-}
-
-void ShiftsTable::cancelDrag() {
-    if (_ghost) {
-        _ghost->hide();
-        _ghost->deleteLater();
-    }
-    _ghost = nullptr;
-    if (_drag) _drag->setDragging(false);
-    _drag = nullptr;
-    for (auto *c : _columns)
-        c->setDropHighlight(false);
+    const int m = DayDrag::pictureMargin();
+    QPointer<ShiftCard> dragged(card);
+    _drag.begin(card, shiftWeekday(card->shift()->dayOfWeek), card->dragImage(),
+                hotSpot + QPoint(m, m), globalPos, [dragged](bool on) {
+                    if (dragged) dragged->setDragging(on);
+                });
 }
 
 } // namespace velmaro

@@ -2,6 +2,7 @@
 
 #include "velmaro/courses/course_services.h"
 #include "velmaro/courses/shift_card.h"
+#include "velmaro/frame/day_drag.h"
 #include "velmaro_core/models/course.h"
 #include "velmaro_core/models/shift.h"
 
@@ -64,8 +65,8 @@ public:
 
     // The drag of a card: started, moved and ended by the card's own mouse
     // events, in global coordinates.
-    bool isDragging() const { return bool(_drag); }
-    QWidget *dragGhost() const { return _ghost.data(); }
+    bool isDragging() const { return _drag.isActive(); }
+    QWidget *dragGhost() const { return _drag.picture(); }
     ShiftDayColumn *columnAt(QPoint globalPos) const;
 
 signals:
@@ -77,10 +78,6 @@ signals:
 private:
     void rebuild();
     void beginDrag(ShiftCard *card, QPoint globalPos, QPoint hotSpot);
-    void dragTo(QPoint globalPos);
-    void endDrag(QPoint globalPos);
-    void cancelDrag();
-    bool accepts(const ShiftDayColumn *column) const;
     int courseId() const { return _course->id.value_or(0); }
 
     std::shared_ptr<Course> _course;
@@ -100,9 +97,7 @@ private:
     QWidget *_state = nullptr;
     QPointer<ShiftMenu> _menu;
 
-    QPointer<ShiftCard> _drag;
-    QPoint _hotSpot;
-    QPointer<QLabel> _ghost;
+    DayDrag _drag;
 };
 
 } // namespace velmaro

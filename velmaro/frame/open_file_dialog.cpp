@@ -11,10 +11,19 @@ namespace {
 class SystemOpenFileDialog : public OpenFileDialog {
 public:
     QCoro::Task<std::optional<QString>> pickFile(QWidget *parent) override {
+        return pick(parent, {});
+    }
+    QCoro::Task<std::optional<QString>> pickImage(QWidget *parent) override {
+        return pick(parent, QStringLiteral("Immagini (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
+    }
+
+private:
+    static QCoro::Task<std::optional<QString>> pick(QWidget *parent, QString filter) {
         // Opened without a nested event loop; it deletes itself once closed.
         auto *dialog = new QFileDialog(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
+        if (!filter.isEmpty()) dialog->setNameFilter(filter);
         dialog->setWindowModality(Qt::WindowModal);
         uikit::Completion<std::optional<QString>> chosen;
         QObject::connect(dialog, &QFileDialog::finished, dialog,

@@ -3,6 +3,7 @@
 #include "ui_kit/layout/cross_fade.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
+#include "ui_kit/theme/paint.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_colors.h"
 
@@ -49,15 +50,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-        p.setClipPath(clip);
         // Cover the square, cropping the longer side.
-        const QSize s = _img.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF((width() - s.width()) / 2.0, (height() - s.height()) / 2.0, s.width(),
-                           s.height()),
-                    _img);
+        uikit::paintCover(p, QRectF(rect()), _img, kRadius);
     }
 
 private:

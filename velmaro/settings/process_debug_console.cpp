@@ -69,10 +69,12 @@ ProcessDebugConsole::ProcessDebugConsole(QString logFile, QString errorLogFile, 
     rebuild();
 }
 
-ProcessDebugConsole::ProcessDebugConsole(const LocalService &service, QWidget *parent)
+ProcessDebugConsole::ProcessDebugConsole(const LocalService &service, ProcessRunner &runner,
+                                         QWidget *parent)
     : ProcessDebugConsole(
           service.logFile, service.errorLogFile,
-          [name = service.name] { return ShellUtils::restartService(name); }, parent) {}
+          [name = service.name, &runner] { return ShellUtils::restartService(name, runner); },
+          parent) {}
 
 void ProcessDebugConsole::rebuild() {
     _error = QFileInfo::exists(_errorLogFile);

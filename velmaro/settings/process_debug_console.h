@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui_kit/layout/card.h"
+#include "velmaro_core/platform/process_runner.h"
 
 #include <QCoro/QCoroTask>
 
@@ -29,7 +30,9 @@ public:
     ProcessDebugConsole(QString logFile, QString errorLogFile, Restart restart,
                         QWidget *parent = nullptr);
     // The service's own log files and its restart through the service manager.
-    explicit ProcessDebugConsole(const LocalService &service, QWidget *parent = nullptr);
+    explicit ProcessDebugConsole(const LocalService &service,
+                                 ProcessRunner &runner = ProcessRunner::system(),
+                                 QWidget *parent = nullptr);
 
     void rebuild();
 

@@ -13,6 +13,7 @@
 #include "velmaro/sales/new_sale_provider.h"
 #include "velmaro/sales/sale_sheet.h"
 #include "velmaro/sales/sales_screen.h"
+#include "velmaro/settings/settings_screen.h"
 #include "velmaro/shell/menu_column.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/preferences/backup_preferences_manager.h"
@@ -56,7 +57,8 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
         {QStringLiteral("Vendite"), QStringLiteral("receipt"), [] { return new SalesScreen; },
          true},
         placeholder(QStringLiteral("Comunicazioni"), QStringLiteral("send")),
-        placeholder(QStringLiteral("Impostazioni"), QStringLiteral("settings")),
+        {QStringLiteral("Impostazioni"), QStringLiteral("settings"),
+         [] { return new SettingsScreen; }},
     };
     // Reached from the account menu only.
     list[NavigationProvider::settings].shownInBar = false;

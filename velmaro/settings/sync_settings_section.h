@@ -1,0 +1,57 @@
+#pragma once
+
+#include "velmaro/settings/sync_account_card.h"
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QHBoxLayout;
+
+namespace uikit {
+class Button;
+class Icon;
+class Text;
+} // namespace uikit
+
+namespace velmaro {
+
+class SyncInAppService;
+
+// "Sincronizzazione": the hosted account (also needed by bookings and
+// campaigns) with its sign-in state, and the training-program account.
+// Every change is stored at once and then told to the main window's sync
+// button.
+class SyncSettingsSection : public QWidget {
+    Q_OBJECT
+public:
+    SyncSettingsSection(SyncInAppService &inApp, SyncAccount fendra,
+                        std::function<void()> syncSettingsChanged, QWidget *parent = nullptr);
+
+    SyncAccountCard *inAppCard() const { return _inApp; }
+    SyncAccountCard *fendraCard() const { return _fendra; }
+    bool showsConnected() const { return _connected; }
+    // Shown while the hosted backend is not signed in.
+    uikit::Button *retryButton() const { return _retry; }
+    bool isRetrying() const { return _retrying; }
+
+    // "Riprova login": signs in again with the stored account.
+    QCoro::Task<void> retryLogin();
+
+private:
+    void refreshStatus();
+
+    SyncInAppService &_service;
+    std::function<void()> _changed;
+    SyncAccountCard *_inApp;
+    SyncAccountCard *_fendra;
+    uikit::Icon *_statusIcon;
+    uikit::Text *_statusText;
+    uikit::Button *_retry;
+    bool _connected = false;
+    bool _retrying = false;
+};
+
+} // namespace velmaro
