@@ -1,10 +1,10 @@
 #include "velmaro/courses/course_sheet.h"
 
 #include "ui_kit/layout/separator.h"
+#include "velmaro/courses/bookings_section.h"
 #include "velmaro/courses/course_plans_section.h"
 #include "velmaro/courses/info_section.h"
 #include "velmaro/courses/shifts_section.h"
-#include "velmaro/frame/placeholder_page.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro_core/repositories/course_repository.h"
 #include "velmaro_core/util/errors.h"
@@ -58,10 +58,9 @@ void CourseSheet::_initDestinations() {
                               [course] { return new CoursePlansSection(course); }});
         _destinations.append({QStringLiteral("Turni"), QStringLiteral("calendar-days"),
                               [course, services] { return new ShiftsSection(course, services); }});
-        _destinations.append({QStringLiteral("Prenotazioni"), QStringLiteral("calendar-check"), [] {
-                                  return new PlaceholderPage(QStringLiteral("Prenotazioni"),
-                                                             QStringLiteral("calendar-check"));
-                              }});
+        _destinations.append(
+            {QStringLiteral("Prenotazioni"), QStringLiteral("calendar-check"),
+             [course, services] { return new BookingsSection(course, services); }});
     }
     rebuildBar();
 }

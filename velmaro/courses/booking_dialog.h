@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui_kit/overlays/dialog.h"
+#include "velmaro_core/enums/booking_result.h"
+#include "velmaro_core/models/shift.h"
+#include "velmaro_core/models/user.h"
+#include "velmaro_core/util/clock.h"
+
+#include <QList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace uikit {
+class Select;
+}
+
+namespace velmaro {
+
+class BookingUserSelect;
+class ShadDateTextFormField;
+
+// Books one member on one occurrence of a bookable shift of a course. The
+// dialog closes with the booking's result; dismissed, it books nothing.
+class BookingDialog : public uikit::Dialog {
+    Q_OBJECT
+public:
+    using BookAction =
+        std::function<QCoro::Task<BookingResult>(int shiftId, DateTime shiftDate, int userId)>;
+
+    // The members and shifts to choose from, the day the dialog starts on.
+    BookingDialog(QList<std::shared_ptr<User>> members, QList<Shift> shifts, DateTime date,
+                  BookAction book, const Clock &clock = Clock::system(),
+                  QWidget *context = nullptr);
+
+    // The result a closed dialog carries; none when it was dismissed.
+    static std::optional<BookingResult> resultOf(const QVariant &closed);
+
+    BookingUserSelect *memberSelect() const { return _members; }
+    uikit::Select *shiftSelect() const { return _shifts; }
+    ShadDateTextFormField *dateField() const { return _date; }
+    uikit::Button *submitButton() const { return _submitButton; }
+    const DateTime &selectedDate() const { return _selectedDate; }
+    // The occurrence "Aggiungi" books now: the chosen day at the shift's start.
+    std::optional<DateTime> occurrence() const;
+    bool isSubmitting() const { return _submitting; }
+
+    QCoro::Task<void> _submit();
+
+    static constexpr int dialogWidth = 420;
+
+private:
+    void chooseShift(int index);
+
+    QList<Shift> _shiftList;
+    BookAction _book;
+    const Clock &_clock;
+    std::shared_ptr<User> _member;
+    std::optional<Shift> _shift;
+    DateTime _selectedDate;
+    bool _submitting = false;
+    BookingUserSelect *_members;
+    uikit::Select *_shifts = nullptr;
+    ShadDateTextFormField *_date;
+    uikit::Button *_submitButton;
+};
+
+} // namespace velmaro
