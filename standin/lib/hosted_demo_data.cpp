@@ -1,9 +1,14 @@
 #include "standin/lib/hosted_demo_data.h"
 
+#include "velmaro_core/models/shift.h"
+
+#include <algorithm>
+
 namespace standin {
 
 using velmaro::DateTime;
 using velmaro::Json;
+using velmaro::Shift;
 
 namespace {
 std::string text(const QString &s) { return s.toStdString(); }
@@ -49,29 +54,47 @@ Json makeHostedDemoSeed(const Json &localDemo, const HostedDemoAccount &account,
                              {"email", u.value("email", Json())}});
     tables["users"] = users;
 
-    // Bookings of the first shifts in the coming week, a token for every fifth member.
-    Json bookings = Json::array();
+    // A token for every fifth member with an e-mail address.
     Json tokens = Json::array();
-    int bookingId = 1;
-    for (size_t i = 0; i < users.size(); ++i) {
-        const Json &u = users[i];
-        if (i % 5 == 0 && u["email"].is_string())
+    for (size_t i = 0; i < users.size(); i += 5)
+        if (users[i]["email"].is_string())
             tokens.push_back(Json{{"id", int(tokens.size()) + 1},
                                   {"token", "demo-token-" + std::to_string(i)},
-                                  {"email", u["email"]},
+                                  {"email", users[i]["email"]},
                                   {"gymId", gym}});
-        if (i >= 24 || shifts.empty()) continue;
-        const Json &shift = shifts[i % std::min<size_t>(shifts.size(), 4)];
-        const DateTime when =
-            DateTime::fromDate(today.date().addDays(1 + qint64(i % 6))).addSecs(18 * 3600);
-        bookings.push_back(Json{{"id", bookingId++},
-                                {"gymId", gym},
-                                {"shiftId", shift["id"]},
-                                {"userId", u["id"]},
-                                {"shiftDateTime", text(when.toIso8601())},
-                                {"bookedAt", text(today.toUtc().toIso8601())},
-                                {"status", i % 7 == 0 ? "used" : "confirmed"}});
-    }
+
+    // Bookings of the bookable shifts on their days of this week and the next,
+    // at their start times, so the bookings tab opens on a full week: those
+    // already past are used (one in four was not), the rest confirmed; a few
+    // seats each, never the whole shift.
+    Json bookings = Json::array();
+    const QDate monday = today.date().addDays(1 - today.date().dayOfWeek());
+    int bookingId = 1;
+    size_t member = 0;
+    for (const auto &course : localDemo.value("courses", Json::array()))
+        for (const auto &s : course.value("shifts", Json::array())) {
+            if (users.empty() || s.value("bookable", 0) != 1) continue;
+            const Shift shift = Shift::fromJson(s);
+            const int seats = shift.maxSeats.value_or(10);
+            for (int week = 0; week < 2; ++week) {
+                const QDate day = monday.addDays(7 * week + shift.dayOfWeek - 1);
+                const DateTime when = DateTime::fromLocal(day.year(), day.month(), day.day(),
+                                                          shift.start.hour(), shift.start.minute());
+                const int count = std::min(
+                    {seats - 1, 2 + (shift.id.value_or(0) * 5 + week * 3) % 6, int(users.size())});
+                for (int k = 0; k < count; ++k) {
+                    const Json &u = users[member++ % users.size()];
+                    const bool used = when < today && bookingId % 4 != 0;
+                    bookings.push_back(Json{{"id", bookingId++},
+                                            {"gymId", gym},
+                                            {"shiftId", s["id"]},
+                                            {"userId", u["id"]},
+                                            {"shiftDateTime", text(when.toIso8601())},
+                                            {"bookedAt", text(today.toUtc().toIso8601())},
+                                            {"status", used ? "used" : "confirmed"}});
+                }
+            }
+        }
     tables["bookings"] = bookings;
     tables["notificationTokens"] = tokens;
 

@@ -7,8 +7,8 @@ namespace standin {
 
 // The hosted backend's seed that goes with the local backend's demo data:
 // the gym's account and profile, the shifts and members under the local
-// backend's ids, bookings of the coming days, a few app tokens, two
-// campaigns and an update announcement.
+// backend's ids, bookings of the bookable shifts this week and the next, a
+// few app tokens, two campaigns and an update announcement.
 struct HostedDemoAccount {
     QString email = QStringLiteral("palestra@demo.velmaro.it");
     QString password = QStringLiteral("demo-palestra");

@@ -3,6 +3,8 @@
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/calendar.h"
 #include "ui_kit/controls/select.h"
+#include "ui_kit/controls/text.h"
+#include "ui_kit/theme/theme.h"
 #include "velmaro/courses/booking_card.h"
 #include "velmaro/courses/booking_dialog.h"
 #include "velmaro/courses/booking_user_select.h"
@@ -75,6 +77,15 @@ protected:
         if (failWith) throw Exception(*failWith);
         co_return result;
     }
+    // Whether the widget's picture holds the colour itself (the edges of the
+    // letters blend it with the background).
+    static bool paints(QWidget *w, const QColor &colour) {
+        const QImage picture = w->grab().toImage();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y).rgb() == colour.rgb()) return true;
+        return false;
+    }
     static QStringList rowNames(BookingUserSelect *select) {
         QStringList out;
         for (auto *r : select->optionRows())
@@ -126,6 +137,13 @@ TEST_F(BookingDialogTest, TheMemberSearchOffersTheFirstTwentyByNameOrEMailInAnyC
         }
     }
     select->searchField()->setText(QStringLiteral("giulia"));
+    // The e-mail is painted grey below the name, not in the name's colour.
+    const auto labels = select->optionRows()[0]->findChildren<uikit::Text *>();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[1]->text(), QStringLiteral("gneri@posta.it"));
+    EXPECT_EQ(labels[1]->font().pixelSize(), 12);
+    EXPECT_TRUE(paints(labels[1], uikit::themeColors().mutedForeground));
+    EXPECT_FALSE(paints(labels[1], uikit::themeColors().foreground));
     QTest::mouseClick(select->optionRows()[0], Qt::LeftButton);
     EXPECT_FALSE(select->isMemberListOpen());
     EXPECT_EQ(select->currentText(), QStringLiteral("Giulia Neri"));

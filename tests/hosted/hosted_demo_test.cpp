@@ -2,6 +2,7 @@
 
 #include "standin/lib/demo_data.h"
 #include "standin/lib/hosted_demo_data.h"
+#include "velmaro_core/models/shift.h"
 #include "velmaro_core/repositories/booking_repository.h"
 #include "velmaro_core/repositories/comunication_repository.h"
 #include "velmaro_core/services/gym_profile_provider.h"
@@ -26,11 +27,27 @@ TEST_F(HostedDemo, ReadsThroughTheRepositories) {
     runTask(client->auth().signInWithPassword(account.email, account.password));
     runTask(client->auth().updateUser(Json{{"gymId", account.gymId.toStdString()}}));
 
-    const int courseId = local["courses"][0]["id"].get<int>();
-    const auto bookings = runTask(BookingRepository(*client).list(courseId));
-    ASSERT_FALSE(bookings.isEmpty());
-    for (const auto &b : bookings)
-        EXPECT_EQ(b.courseId, courseId);
+    // Every bookable course has bookings, each on a day and at the time its shift runs.
+    for (const auto &course : local["courses"]) {
+        QMap<int, Shift> bookable;
+        for (const auto &s : course["shifts"])
+            if (s["bookable"] == 1) bookable.insert(s["id"].get<int>(), Shift::fromJson(s));
+        if (bookable.isEmpty()) continue;
+        const int courseId = course["id"].get<int>();
+        const auto bookings = runTask(BookingRepository(*client).list(courseId));
+        ASSERT_FALSE(bookings.isEmpty()) << courseId;
+        for (const auto &b : bookings) {
+            EXPECT_EQ(b.courseId, courseId);
+            ASSERT_TRUE(bookable.contains(b.shiftId)) << b.shiftId;
+            const Shift &shift = bookable[b.shiftId];
+            const QDateTime at = b.shiftDateTime.toQDateTime();
+            EXPECT_EQ(at.date().dayOfWeek(), shift.dayOfWeek) << b.id;
+            EXPECT_EQ(at.time(), QTime(shift.start.hour(), shift.start.minute())) << b.id;
+            if (b.shiftDateTime > today) {
+                EXPECT_EQ(b.status, BookingStatus::confirmed) << b.id;
+            }
+        }
+    }
     EXPECT_EQ(runTask(ComunicationRepository(*client).list("", std::nullopt)).size(), 2);
 
     GymProfileProvider gym(*client);

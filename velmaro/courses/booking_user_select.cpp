@@ -30,6 +30,9 @@ public:
     explicit MemberRow(const User &member) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        // A button's labels would take its button text colour over their own.
+        setBackgroundRole(QPalette::Window);
+        setForegroundRole(QPalette::WindowText);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setText(BookingCard::memberName(member));
         auto *row = new QHBoxLayout(this);

@@ -9,6 +9,11 @@
 namespace velmaro {
 
 QCoro::Task<ValidationResult> MemberValidation::fetch(std::shared_ptr<const User> member) {
+    return fetchAt(std::move(member), Clock::system());
+}
+
+QCoro::Task<ValidationResult> MemberValidation::fetchAt(std::shared_ptr<const User> member,
+                                                        const Clock &clock) {
     std::optional<Subscription> subscription;
     if (member->id) {
         try {
@@ -17,7 +22,7 @@ QCoro::Task<ValidationResult> MemberValidation::fetch(std::shared_ptr<const User
             qDebug() << "subscription of member" << *member->id << "not read:" << errorText(e);
         }
     }
-    co_return Validator::validate(subscription, *member);
+    co_return Validator::validate(subscription, *member, clock);
 }
 
 } // namespace velmaro

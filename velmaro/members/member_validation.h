@@ -2,6 +2,7 @@
 
 #include "velmaro_core/models/user.h"
 #include "velmaro_core/models/validation_result.h"
+#include "velmaro_core/util/clock.h"
 
 #include <QCoro/QCoroTask>
 
@@ -16,6 +17,10 @@ namespace velmaro {
 class MemberValidation {
 public:
     static QCoro::Task<ValidationResult> fetch(std::shared_ptr<const User> member);
+    // The same, judged at the time of a clock of the caller's; the clock
+    // must outlive the answer.
+    static QCoro::Task<ValidationResult> fetchAt(std::shared_ptr<const User> member,
+                                                 const Clock &clock);
 };
 
 } // namespace velmaro

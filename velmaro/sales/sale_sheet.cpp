@@ -66,7 +66,7 @@ SaleSheet::SaleSheet(QWidget *context, int initialStep, NewSaleProvider &provide
                         _step);
     header->addWidget(_stepper);
     header->addStretch(1);
-    _userCard = new SelectedUserCard(_provider);
+    _userCard = new SelectedUserCard(_provider, _clock);
     header->addWidget(_userCard);
     _close = uikit::Button::iconOnly(QStringLiteral("x"), uikit::Button::Variant::ghost,
                                      uikit::Button::Size::iconSmall);

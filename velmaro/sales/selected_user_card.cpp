@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace velmaro {
 
 namespace {
@@ -41,11 +43,23 @@ private:
 
 } // namespace
 
-SelectedUserCard::SelectedUserCard(NewSaleProvider &provider, QWidget *parent)
-    : QWidget(parent), _provider(provider) {
+SelectedUserCard::SelectedUserCard(NewSaleProvider &provider, const Clock &clock, QWidget *parent)
+    : QWidget(parent), _provider(provider), _clock(clock) {
     _row = new QHBoxLayout(this);
     _row->setContentsMargins(0, 0, 0, 0);
     setCursor(Qt::PointingHandCursor);
+    // Hidden, it keeps a card's height, so that the wizard's header does not
+    // jump when the member is chosen or the sale is done.
+    uikit::Card probe;
+    probe.setPadding(10);
+    auto *strut = new QWidget;
+    strut->setFixedHeight(
+        std::max(kBarHeight, UserCircleAvatar::side + UserCircleAvatar::markerOverhang));
+    probe.body()->addWidget(strut);
+    setMinimumHeight(probe.sizeHint().height());
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
     connect(&_provider, &NewSaleProvider::changed, this, &SelectedUserCard::rebuild);
     rebuild();
 }
@@ -82,7 +96,7 @@ void SelectedUserCard::rebuild() {
 QCoro::Task<void> SelectedUserCard::validate(quint64 generation, User member) {
     QPointer<SelectedUserCard> self(this);
     const ValidationResult result =
-        co_await MemberValidation::fetch(std::make_shared<const User>(member));
+        co_await MemberValidation::fetchAt(std::make_shared<const User>(member), _clock);
     if (!self || generation != _generation || !_bar) co_return;
     _barColor = ValidationBadge::colorFor(result.response);
     _bar->setFixedWidth(kBarWidth);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velmaro_core/models/user.h"
+#include "velmaro_core/util/clock.h"
 
 #include <QWidget>
 
@@ -24,7 +25,8 @@ class NewSaleProvider;
 class SelectedUserCard : public QWidget {
     Q_OBJECT
 public:
-    explicit SelectedUserCard(NewSaleProvider &provider, QWidget *parent = nullptr);
+    explicit SelectedUserCard(NewSaleProvider &provider, const Clock &clock = Clock::system(),
+                              QWidget *parent = nullptr);
 
     // The member shown; none hides the card.
     const std::optional<User> &member() const { return _member; }
@@ -43,6 +45,7 @@ private:
     QCoro::Task<void> validate(quint64 generation, User member);
 
     NewSaleProvider &_provider;
+    const Clock &_clock;
     std::optional<User> _member;
     quint64 _generation = 0;
     QColor _barColor;

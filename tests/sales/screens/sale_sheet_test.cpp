@@ -8,6 +8,7 @@
 #include "ui_kit/fields/text_field.h"
 #include "ui_kit/overlays/dialog.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/frame/validation_badge.h"
 #include "velmaro/members/user_list_tile.h"
 #include "velmaro/sales/badge_code_dialog.h"
 #include "velmaro/sales/cart.h"
@@ -213,6 +214,53 @@ TEST_F(SaleSheetTest, OpensAtTheStepItIsGiven) {
     click(resumed->backButton());
     EXPECT_EQ(resumed->currentStep(), 0);
     EXPECT_TRUE(resumed->userSection());
+}
+
+TEST_F(SaleSheetTest, TheHeaderKeepsItsHeightWithOrWithoutAMember) {
+    auto *first = open(SaleSheet::selectUser);
+    const int withoutMember = first->userSection()->mapTo(first, QPoint()).y();
+    first->done();
+    testsupport::settle();
+    startDraft(1);
+    auto *resumed = open(SaleSheet::selectProducts);
+    ASSERT_TRUE(waitUntil([&] { return resumed->userCard()->barColor().isValid(); }));
+    testsupport::settle();
+    EXPECT_EQ(resumed->productsSection()->mapTo(resumed, QPoint()).y(), withoutMember);
+}
+
+TEST_F(SaleSheetTest, TheMembersBarIsJudgedAtTheDesksTime) {
+    const struct {
+        const char *name;
+        int member;
+        std::optional<DateTime> expiration; // Mario's subscription
+        bool failRead;
+        QColor bar;
+    } cases[] = {
+        {"valid for a year", 1, std::nullopt, false,
+         ValidationBadge::colorFor(ValidationResponse::valid)},
+        {"expiring in five days", 1, DateTime::fromLocal(2024, 5, 20), false,
+         ValidationBadge::colorFor(ValidationResponse::warnings)},
+        {"expired yesterday", 1, DateTime::fromLocal(2024, 5, 14), false,
+         ValidationBadge::colorFor(ValidationResponse::notValid)},
+        {"no subscription", 2, std::nullopt, false,
+         ValidationBadge::colorFor(ValidationResponse::notValid)},
+        {"the subscription not read", 1, std::nullopt, true,
+         ValidationBadge::colorFor(ValidationResponse::notValid)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &subscription = local.backend.subscriptions.rows.at(1);
+        const DateTime seeded = subscription.expiration;
+        if (c.expiration) subscription.expiration = *c.expiration;
+        startDraft(c.member);
+        if (c.failRead) local.backend.failRequests("GET", QStringLiteral("/subscriptions"));
+        auto *sheet = open(SaleSheet::selectProducts);
+        EXPECT_TRUE(waitUntil([&] { return sheet->userCard()->barColor().isValid(); }));
+        EXPECT_EQ(sheet->userCard()->barColor(), c.bar);
+        sheet->done();
+        testsupport::settle();
+        subscription.expiration = seeded;
+    }
 }
 
 TEST_F(SaleSheetTest, ASaleHoldsOnePlanAndProductsAsOftenAsAdded) {
@@ -562,7 +610,9 @@ TEST_P(SaleSheetPicture, TheThreeStepsWithAFilledCart) {
     click(checkout->installmentsSwitch());
     QTest::keyClicks(checkout->installmentsEditor()->countField()->lineEdit(), "2");
     click(checkout->installmentsEditor()->generateButton());
-    ASSERT_TRUE(waitUntil([&] { return !checkout->linesCard()->isPlanLoading(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !checkout->linesCard()->isPlanLoading() && sheet->userCard()->barColor().isValid();
+    }));
     testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_checkout_") + theme);
 }
 
