@@ -5,7 +5,6 @@
 #include "ui_kit/layout/lazy_list_view.h"
 #include "velmaro/entries/entries_list_model.h"
 #include "velmaro/entries/entry_list_tile.h"
-#include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/members/export_rows.h"
 #include "velmaro_core/repositories/entry_repository.h"
@@ -60,16 +59,9 @@ void EntriesSection::showState(State state) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     switch (state) {
-    case State::loading: {
-        // Set in from each side by the window's width divided by 3.8.
-        const int inset = window() ? int(window()->width() / 3.8) : 0;
-        auto *bar = new AppProgressIndicator;
-        column->addSpacing(40);
-        column->addWidget(bar);
-        column->setContentsMargins(inset, 0, inset, 0);
-        column->addStretch(1);
+    case State::loading:
+        addLoadingIndicator(column);
         break;
-    }
     case State::empty:
         column->addWidget(new NoItemsWidget(QStringLiteral("door-open"),
                                             QStringLiteral("Nessun accesso trovato")));

@@ -370,7 +370,13 @@ QCoro::Task<void> ProfileSection::_runAutocompiler() {
     u.province = person->city ? std::optional(person->city->province) : std::nullopt;
     u.gender = person->gender == Gender::m ? male : female;
     // Computed from what was read, not taken from the card.
-    u.fiscalCode = FiscalCode::generateFiscalCode(*person);
+    try {
+        u.fiscalCode = FiscalCode::generateFiscalCode(*person);
+    } catch (const std::exception &e) {
+        // A card always names a place; without one there is no code to give.
+        qWarning() << "tax code of the card's person:" << errorText(e);
+        u.fiscalCode.reset();
+    }
     fill();
     changed();
 }

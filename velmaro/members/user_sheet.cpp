@@ -11,12 +11,12 @@
 #include "ui_kit/layout/separator.h"
 #include "velmaro/campaigns/quorra_send_dialog.h"
 #include "velmaro/frame/app_progress_indicator.h"
-#include "velmaro/frame/placeholder_page.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/validation_badge.h"
 #include "velmaro/members/docs_section.h"
 #include "velmaro/members/entries_section.h"
 #include "velmaro/members/profile_section.h"
+#include "velmaro/members/sales_section.h"
 #include "velmaro/members/subscription_section.h"
 #include "velmaro/members/user_sheet_section.h"
 #include "velmaro/members/users_list_provider.h"
@@ -169,9 +169,8 @@ void UserSheet::_initNavigationBar() {
         _tabs.append({QStringLiteral("Accessi"), QStringLiteral("door-open"), [this] {
                           return static_cast<QWidget *>(new EntriesSection(_user, _services));
                       }});
-        _tabs.append({QStringLiteral("Vendite"), QStringLiteral("receipt"), [] {
-                          return static_cast<QWidget *>(new PlaceholderPage(
-                              QStringLiteral("Vendite"), QStringLiteral("receipt")));
+        _tabs.append({QStringLiteral("Vendite"), QStringLiteral("receipt"), [this] {
+                          return static_cast<QWidget *>(new SalesSection(_user, _services));
                       }});
     }
     if (_currentIndex >= _tabs.size()) _currentIndex = 0;

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QVBoxLayout;
+
 namespace velmaro {
 
 // A tab of the member sheet. It edits the member object the sheet holds, in
@@ -38,6 +40,9 @@ signals:
     void userChanged();
 
 protected:
+    // A read in progress: the bar, set in from each side by the window's
+    // width divided by 3.8, over the rest of the column.
+    void addLoadingIndicator(QVBoxLayout *column) const;
     // Shows the member now held; nothing by default.
     virtual void userReplaced() {}
     // For the destructors of the tabs with fields: a field that loses the

@@ -298,6 +298,71 @@ TEST_F(SaleSheetTest, ASaleHoldsOnePlanAndProductsAsOftenAsAdded) {
     EXPECT_FALSE(provider.plan());
 }
 
+QStringList textsIn(QWidget *w) {
+    QStringList out;
+    for (auto *label : w->findChildren<QLabel *>())
+        if (!label->text().isEmpty()) out << label->text();
+    return out;
+}
+
+TEST_F(SaleSheetTest, TheTabsSayWhatTheyCouldNotRead) {
+    const struct {
+        const char *name;
+        void (*breakIt)(standin::LocalBackend &);
+        const char *shown;
+    } cases[] = {
+        {"courses not read",
+         [](standin::LocalBackend &b) { b.failRequests("GET", QStringLiteral("/courses")); },
+         "Errore durante il caricamento dei corsi"},
+        {"no courses", [](standin::LocalBackend &b) { b.courses.rows.clear(); },
+         "Nessun corso trovato"},
+        {"plans not read",
+         [](standin::LocalBackend &b) { b.failRequests("GET", QStringLiteral("/Plans")); },
+         "Nessun pacchetto disponibile"},
+        {"no plans", [](standin::LocalBackend &b) { b.plans.rows.clear(); },
+         "Nessun pacchetto disponibile"},
+        {"products not read",
+         [](standin::LocalBackend &b) { b.failRequests("GET", QStringLiteral("/products")); },
+         "Nessun prodotto trovato"},
+        {"no products", [](standin::LocalBackend &b) { b.products.rows.clear(); },
+         "Nessun prodotto trovato"},
+    };
+    startDraft(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        local.backend.seed(seed());
+        c.breakIt(local.backend);
+        auto *sheet = open(SaleSheet::selectProducts);
+        auto *section = cartStep(sheet);
+        ASSERT_TRUE(section);
+        for (auto *tile : section->courseTiles())
+            tile->setExpanded(true);
+        EXPECT_TRUE(textsIn(section).contains(QString::fromUtf8(c.shown)))
+            << textsIn(section).join(QStringLiteral(" | ")).toStdString();
+        sheet->done();
+        testsupport::settle();
+    }
+}
+
+TEST_F(SaleSheetTest, TheMembersCourseIsMarked) {
+    // Mario's subscription is of "Sala pesi"; Anna has none.
+    for (const int member : {1, 2}) {
+        SCOPED_TRACE(member);
+        startDraft(member);
+        auto *sheet = open(SaleSheet::selectProducts);
+        auto *section = cartStep(sheet);
+        ASSERT_TRUE(section);
+        ASSERT_EQ(section->courseTiles().size(), 1);
+        auto *badge = section->courseTiles()[0]->associatedBadge();
+        EXPECT_EQ(badge && badge->isVisibleTo(sheet), member == 1);
+        if (badge) {
+            EXPECT_EQ(badge->text(), QStringLiteral("Corso associato"));
+        }
+        sheet->done();
+        testsupport::settle();
+    }
+}
+
 TEST_F(SaleSheetTest, CheckoutNeedsALine) {
     startDraft(1);
     auto *section = cartStep(open(SaleSheet::selectProducts));
