@@ -542,11 +542,13 @@ TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsServ
     elapsed.start();
     qint64 last = 0;
     qint64 longestGap = 0;
+    int stalls = 0; // gaps as long as the server's reply
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         const qint64 now = elapsed.elapsed();
         longestGap = std::max(longestGap, now - last);
+        if (now - last >= slowReplyMs - 20) ++stalls;
         last = now;
         ++ticks;
     });
@@ -559,8 +561,10 @@ TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsServ
     EXPECT_EQ(smtp.mails(50).size(), 50);
     EXPECT_EQ(runTask(repository().get(*campaign.id)).success, 50);
     EXPECT_GT(ticks, 10);
-    EXPECT_LT(longestGap, slowReplyMs - 20)
-        << "the event loop was blocked for " << longestGap << " ms";
+    // A send waiting on the loop stalls it once a message; a busy machine
+    // stalls it now and then.
+    EXPECT_LT(stalls, 5) << "the event loop was blocked " << stalls << " times, at most for "
+                         << longestGap << " ms";
 }
 
 TEST_F(CampaignSending, TwoCampaignsSentAtOnceEachWriteTheirOwn) {

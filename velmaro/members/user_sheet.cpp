@@ -11,6 +11,7 @@
 #include "ui_kit/layout/separator.h"
 #include "velmaro/campaigns/quorra_send_dialog.h"
 #include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/text_area_box.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/validation_badge.h"
 #include "velmaro/members/docs_section.h"
@@ -35,22 +36,6 @@ namespace velmaro {
 namespace {
 
 constexpr int kNoteLines = 3;
-
-// A text area as high as its lines. The box holding it keeps that height:
-// the stylesheet's own minimum, applied at every polish, would undo a fixed
-// height set on the area itself.
-QWidget *noteBox(QPlainTextEdit *edit, int lines) {
-    const int frame =
-        2 * edit->frameWidth() + edit->contentsMargins().top() + edit->contentsMargins().bottom();
-    const int padding = 12; // the kit's padding of a text area, above and below
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(edit);
-    box->setFixedHeight(lines * edit->fontMetrics().lineSpacing() +
-                        int(2 * edit->document()->documentMargin()) + frame + padding);
-    return box;
-}
 
 QPlainTextEdit *noteEdit(const QString &name, const QString &placeholder,
                          const std::optional<QString> &text) {
@@ -237,9 +222,9 @@ void UserSheet::buildReady() {
     connect(_privateNote, &QPlainTextEdit::textChanged, this,
             [this] { _user->privateNote = _privateNote->toPlainText(); });
     leftColumn->addWidget(
-        new uikit::Field(QStringLiteral("Nota pubblica"), noteBox(_publicNote, kNoteLines)));
+        new uikit::Field(QStringLiteral("Nota pubblica"), textAreaBox(_publicNote, kNoteLines)));
     leftColumn->addWidget(
-        new uikit::Field(QStringLiteral("Nota privata"), noteBox(_privateNote, kNoteLines)));
+        new uikit::Field(QStringLiteral("Nota privata"), textAreaBox(_privateNote, kNoteLines)));
     _send = new uikit::Button(QStringLiteral("Nuovo Invio"), uikit::Button::Variant::secondary);
     _send->setIconName(QStringLiteral("send"));
     _send->setFullWidth(true);

@@ -1,12 +1,12 @@
 #include "velmaro/shell/navigation_scaffold.h"
 
 #include "ui_kit/layout/separator.h"
+#include "velmaro/campaigns/communications_screen.h"
 #include "velmaro/courses/courses_screen.h"
 #include "velmaro/dashboard/dashboard_screen.h"
 #include "velmaro/entries/entries_screen.h"
 #include "velmaro/frame/navigation_provider.h"
 #include "velmaro/frame/navigator_key.h"
-#include "velmaro/frame/placeholder_page.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/update_button.h"
 #include "velmaro/members/users_screen.h"
@@ -42,10 +42,6 @@ MainWindowServices MainWindowServices::program() {
 }
 
 QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
-    auto placeholder = [](const QString &name, const QString &icon) {
-        return ShadNavigationBarDestination{
-            name, icon, [name, icon] { return new PlaceholderPage(name, icon); }, true};
-    };
     QList<ShadNavigationBarDestination> list{
         {QStringLiteral("Dashboard"), QStringLiteral("layout-dashboard"),
          [] { return new DashboardScreen; }, true},
@@ -56,7 +52,8 @@ QList<ShadNavigationBarDestination> NavigationScaffold::destinations() {
          true},
         {QStringLiteral("Vendite"), QStringLiteral("receipt"), [] { return new SalesScreen; },
          true},
-        placeholder(QStringLiteral("Comunicazioni"), QStringLiteral("send")),
+        {QStringLiteral("Comunicazioni"), QStringLiteral("send"),
+         [] { return new CommunicationsScreen; }, true},
         {QStringLiteral("Impostazioni"), QStringLiteral("settings"),
          [] { return new SettingsScreen; }},
     };

@@ -60,7 +60,8 @@ QCoro::Task<Comunication> ComunicationRepository::get(int id) {
 
 QCoro::Task<void> ComunicationRepository::storeRecipients(const Comunication &campaign, int id,
                                                           std::optional<HostedQuery> undo,
-                                                          QString undoFailure) {
+                                                          QString undoFailure,
+                                                          std::function<void()> undoFailed) {
     if (campaign.users.empty()) co_return;
     std::exception_ptr failure;
     try {
@@ -74,17 +75,23 @@ QCoro::Task<void> ComunicationRepository::storeRecipients(const Comunication &ca
         if (undo) co_await undo->execute();
     } catch (const std::exception &e) {
         qWarning() << "hosted:" << undoFailure << errorText(e);
+        if (undoFailed) undoFailed();
     }
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<Comunication> ComunicationRepository::insert(Comunication campaign) {
+QCoro::Task<Comunication> ComunicationRepository::insert(Comunication campaign,
+                                                         std::function<void(int)> kept) {
     const Json stored =
         co_await _client.from(campaigns).insert(campaignRow(campaign)).select().single();
     const int id = idOf(stored);
-    co_await storeRecipients(campaign, id,
-                             _client.from(campaigns).remove().eq(QStringLiteral("id"), id),
-                             QStringLiteral("a campaign without recipients is left behind:"));
+    auto tellKept = [&kept, id] {
+        if (kept) kept(id);
+    };
+    co_await storeRecipients(
+        campaign, id, _client.from(campaigns).remove().eq(QStringLiteral("id"), id),
+        QStringLiteral("a campaign without recipients is left behind:"), tellKept);
+    tellKept();
     co_return co_await get(id);
 }
 

@@ -28,8 +28,12 @@ public:
     QCoro::Task<QList<Comunication>> list(QString query, std::optional<ComunicationStatus> status);
     QCoro::Task<Comunication> get(int id);
     // Stores the campaign and its recipients; gives it back as stored. A
-    // campaign whose recipients cannot be stored is not kept.
-    QCoro::Task<Comunication> insert(Comunication campaign);
+    // campaign whose recipients cannot be stored is not kept. `kept` hears the
+    // new id as soon as the campaign is in the store for good, even when insert
+    // still fails afterwards (the read-back failed, or the recipients failed
+    // and the campaign could not be taken back): an `update` with that id
+    // then completes it without storing it twice.
+    QCoro::Task<Comunication> insert(Comunication campaign, std::function<void(int)> kept = {});
     // Rewrites the campaign and replaces its recipients; when the new ones
     // cannot be stored, the old ones are put back before the error is passed on.
     QCoro::Task<Comunication> update(Comunication campaign);
@@ -44,9 +48,11 @@ public:
                                 std::function<void(const QString &)> failed = {});
 
 private:
-    // Inserts the recipients; when that fails, runs `undo` and passes the error on.
+    // Inserts the recipients; when that fails, runs `undo` and passes the error
+    // on (after calling `undoFailed` when the undo failed too).
     QCoro::Task<void> storeRecipients(const Comunication &campaign, int id,
-                                      std::optional<HostedQuery> undo, QString undoFailure);
+                                      std::optional<HostedQuery> undo, QString undoFailure,
+                                      std::function<void()> undoFailed = {});
     Json campaignRow(const Comunication &campaign) const;
     Json recipientRows(const Comunication &campaign, int id) const;
 

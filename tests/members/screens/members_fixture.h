@@ -3,6 +3,7 @@
 #include "standin/lib/demo_data.h"
 #include "tests/support/async.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/toast_log.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
@@ -32,13 +33,7 @@ inline velmaro::Json demoSeed(int members, bool activity = true) {
 
 // The text of the toast on screen: its title, then its description.
 inline QStringList toastTexts() {
-    QStringList out;
-    auto *host = velmaro::navigatorKey().toastHost();
-    QWidget *toast = host ? host->currentToast() : nullptr;
-    if (!toast) return out;
-    for (const char *name : {"toastTitle", "toastDescription"})
-        if (auto *t = toast->findChild<QLabel *>(QString::fromLatin1(name))) out << t->text();
-    return out;
+    return testsupport::toastTexts(velmaro::navigatorKey().toastHost());
 }
 
 inline void click(QWidget *w, QPoint at = {}) {

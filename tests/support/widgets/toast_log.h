@@ -3,9 +3,20 @@
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
 
+#include <QLabel>
 #include <QStringList>
 
 namespace testsupport {
+
+// The toast on screen: its title, then its description (empty without one).
+inline QStringList toastTexts(uikit::ToastHost *host) {
+    QStringList out;
+    QWidget *toast = host ? host->currentToast() : nullptr;
+    if (!toast) return out;
+    for (const char *name : {"toastTitle", "toastDescription"})
+        if (auto *t = toast->findChild<QLabel *>(QString::fromLatin1(name))) out << t->text();
+    return out;
+}
 
 // Every toast a window's toast area shows, title and description, in order.
 struct ToastLog {
