@@ -91,6 +91,17 @@ TEST_F(SalesTabTest, ListsTheMembersSalesWithTheirExport) {
     EXPECT_EQ(toastDescription(), QStringLiteral("Errore durante l'esportazione"));
 }
 
+TEST_F(SalesTabTest, ARowTakesANewWidthOnceItsMemberIsShown) {
+    auto *sales = salesOf(2);
+    auto *row = qobject_cast<SaleListTile *>(sales->listView()->rowWidget(0));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(waitUntil([&] { return !row->isMemberLoading(); }));
+    const int before = row->width();
+    window.resize(window.width() - 200, window.height());
+    testsupport::settle();
+    EXPECT_LT(row->width(), before);
+}
+
 TEST_F(SalesTabTest, WithoutSalesOnlyNuovaVendita) {
     auto *sales = salesOf(3);
     EXPECT_EQ(sales->state(), SalesSection::State::empty);
@@ -146,7 +157,10 @@ TEST_F(SalesTabTest, TheWizardOpensAtTheCartAndItsClosingReadsTheSalesAgain) {
     EXPECT_EQ(read.count(), 0) << "read again only once the wizard has closed";
     testsupport::saveScreenshot(&window, QStringLiteral("member_sales_wizard"));
 
-    wizard->done();
+    // Closed keeping the draft, as the desk does.
+    QTest::mouseClick(wizard->closeButton(), Qt::LeftButton);
+    testsupport::settle();
+    answer(QStringLiteral("Salva bozza"));
     EXPECT_TRUE(waitUntil([&] { return read.count() == 1; }));
     EXPECT_EQ(uikit::Overlay::topmost(&window), sheet);
 }

@@ -119,7 +119,8 @@ void CoursePlansTile::buildPlans() {
                                        uikit::TextStyle::small, uikit::Role::mutedForeground));
     }
     for (const auto &plan : std::as_const(_plans)) {
-        col->addWidget(new uikit::Separator);
+        // The header's own bottom line stands above the first plan.
+        if (plan != _plans.first()) col->addWidget(new uikit::Separator);
         auto *row = new PickerRow({}, plan->name.isEmpty() ? QStringLiteral("-") : plan->name,
                                   planDetail(*plan));
         connect(row, &PickerRow::added, this, [this, plan] {

@@ -103,7 +103,8 @@ SaleListTile::Geometry SaleListTile::geometry() const {
 void SaleListTile::placeChildren() {
     const Geometry g = geometry();
     const int mid = height() / 2;
-    _shimmer->move(g.member.left(), mid - 5);
+    // Gone once the member's name is shown.
+    if (_shimmer) _shimmer->move(g.member.left(), mid - 5);
     int x = g.member.right() + 1 + 10;
     for (auto *b : std::as_const(_badges)) {
         const QSize hint = b->sizeHint();

@@ -4,6 +4,7 @@
 #include "ui_kit/layout/cross_fade.h"
 #include "ui_kit/layout/scroll_area.h"
 #include "velmaro/frame/no_items_widget.h"
+#include "velmaro/members/member_validation.h"
 #include "velmaro/members/user_list_tile.h"
 #include "velmaro/members/users_list_provider.h"
 #include "velmaro/sales/waiting_view.h"
@@ -111,10 +112,20 @@ void SelectUserSection::showMembers(QList<User> members, const QString &text) {
         options.onSelect = [this](const std::shared_ptr<User> &chosen) {
             if (_onSelect) _onSelect(*chosen);
         };
-        col->addWidget(new UserListTile(std::make_shared<User>(member), std::move(options)));
+        // Judged at the wizard's time, as its member card is.
+        options.fetchesValidation = false;
+        auto *row = new UserListTile(std::make_shared<User>(member), std::move(options));
+        validate(row);
+        col->addWidget(row);
     }
     col->addStretch(1);
     _body->setWidget(uikit::scrollArea(list));
+}
+
+QCoro::Task<void> SelectUserSection::validate(UserListTile *row) {
+    QPointer<UserListTile> alive(row);
+    const ValidationResult result = co_await MemberValidation::fetchAt(row->member(), _clock);
+    if (alive) alive->setValidation(result);
 }
 
 QList<UserListTile *> SelectUserSection::rows() const {

@@ -52,6 +52,7 @@ private:
     void search(const QString &text);
     QCoro::Task<void> load(quint64 generation, QString text);
     void showMembers(QList<User> members, const QString &text);
+    QCoro::Task<void> validate(UserListTile *row);
 
     SelectAction _onSelect;
     const Clock &_clock;

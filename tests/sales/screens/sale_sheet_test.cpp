@@ -261,6 +261,15 @@ TEST_F(SaleSheetTest, TheMembersBarIsJudgedAtTheDesksTime) {
         testsupport::settle();
         subscription.expiration = seeded;
     }
+    // The rows of step 1 as well.
+    provider.clear();
+    auto *sheet = open(SaleSheet::selectUser);
+    QTest::keyClicks(sheet->userSection()->searchField()->lineEdit(), "Rossi");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto rows = sheet->userSection()->rows();
+        return rows.size() == 1 && rows[0]->validation().has_value();
+    }));
+    EXPECT_EQ(sheet->userSection()->rows()[0]->validation()->response, ValidationResponse::valid);
 }
 
 TEST_F(SaleSheetTest, ASaleHoldsOnePlanAndProductsAsOftenAsAdded) {
