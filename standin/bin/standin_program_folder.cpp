@@ -1,15 +1,20 @@
 // Writes a program folder for trying the desk program on the stand-ins:
 //   standin_program_folder --home DIR --cert local.pem --key local.key --build BUILD
 //                          --hosted-url URL [--anon-key KEY] [--local-port 3000]
+//                          [--fendra-url URL]
 // It holds installation.ini (the hosted stand-in, a fresh pass phrase, the
-// local services' certificate), the encrypted preferences (the local backend's
-// address, the demo gym's in-app sync account, the backup at close), the demo
+// local services' certificate and, with --fendra-url, the training-program
+// stand-in with the members' password), the encrypted preferences (the local
+// backend's address, the demo gym's in-app sync account with its sync switched
+// on, the backup at close and, with --fendra-url, the gym's training-program
+// account with its sync switched on), the demo
 // seed, the entrance monitor of BUILD when it is built, and the
 // service-manager stand-in as "nssm/win64/nssm.exe", set up to
 // run the local backend and backup stand-ins of BUILD and to write their logs
 // where the program's consoles read them. The backup service listens on its
 // fixed port, 3002.
 #include "standin/lib/demo_data.h"
+#include "standin/lib/fendra_backend.h"
 #include "standin/lib/hosted_demo_data.h"
 #include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/platform/program_folder.h"
@@ -90,6 +95,9 @@ int main(int argc, char **argv) {
          QStringLiteral("standin-anon-key")},
         {QStringLiteral("local-port"), QStringLiteral("Port of the local backend stand-in."),
          QStringLiteral("port"), QStringLiteral("3000")},
+        {QStringLiteral("fendra-url"),
+         QStringLiteral("Address of the training-program stand-in: its sync is switched on."),
+         QStringLiteral("url")},
     });
     args.process(app);
     for (const char *required : {"home", "cert", "key", "build", "hosted-url"}) {
@@ -112,13 +120,18 @@ int main(int argc, char **argv) {
         return 1;
 
     const standin::HostedDemoAccount account;
-    const QString ini =
+    const standin::FendraDemoAccount fendra;
+    const bool withFendra = args.isSet(QStringLiteral("fendra-url"));
+    QString ini =
         QStringLiteral("; The demo's installation: every service is a stand-in on 127.0.0.1.\n"
                        "[hosted]\nurl=%1\nanonKey=%2\ngymId=%3\n\n"
                        "[preferences]\npassphrase=%4\n\n"
                        "[local]\ncertificate=certs/local_services.pem\n")
             .arg(args.value(QStringLiteral("hosted-url")), args.value(QStringLiteral("anon-key")),
                  account.gymId, randomHex(16));
+    if (withFendra)
+        ini += QStringLiteral("\n[fendra]\nurl=%1\nmemberPassword=%2\n")
+                   .arg(args.value(QStringLiteral("fendra-url")), fendra.memberPassword);
     if (!writeFile(velmaro::programPath(QStringLiteral("installation.ini")), ini.toUtf8()))
         return 1;
     velmaro::InstallationSettings::reset();
@@ -131,7 +144,13 @@ int main(int argc, char **argv) {
     velmaro::Preference(K::localPORT, storage).write(localPort);
     velmaro::Preference(K::emailSyncInApp, storage).write(account.email);
     velmaro::Preference(K::passwordSyncInApp, storage).write(account.password);
+    velmaro::Preference(K::syncInApp, storage).write(true);
     velmaro::Preference(K::backupOnClose, storage).write(true);
+    if (withFendra) {
+        velmaro::Preference(K::fendraUsername, storage).write(fendra.username);
+        velmaro::Preference(K::fendraPassword, storage).write(fendra.password);
+        velmaro::Preference(K::syncInFendra, storage).write(true);
+    }
 
     standin::DemoDataOptions options;
     options.today = velmaro::DateTime::now();

@@ -21,6 +21,12 @@ HttpResponse HttpResponse::text(const QByteArray &text, int status) {
     return HttpResponse{status, text, "text/plain; charset=utf-8"};
 }
 
+QByteArray HttpRequest::header(const QByteArray &name) const {
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
 Json okEnvelope(Json body) {
     Json out = Json::object();
     out["responseType"] = "ok";
@@ -68,6 +74,7 @@ HttpRequest toRequest(const QHttpServerRequest &r) {
     out.target = r.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
     out.query = r.query();
     out.body = r.body();
+    out.headers = r.headers();
     return out;
 }
 

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
@@ -24,6 +26,10 @@ struct HttpRequest {
     QByteArray target; // path and query as they arrived, still encoded
     QUrlQuery query;
     QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    // The first header of that name (any case), empty when there is none.
+    QByteArray header(const QByteArray &name) const;
 };
 
 // What reached a stand-in, in order: method, target as sent, body.

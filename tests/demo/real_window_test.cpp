@@ -1,16 +1,20 @@
 // The desk program for real: scripts/demo starts the stand-ins, writes the
 // program folder and starts velmaro on a display of the test's own, in a
 // network of its own so that its fixed ports meet no other run. The test
-// waits for the main window, takes a picture of it, asks the program to stop
-// as the system would, and checks that it closed cleanly (the close-time
-// backup taken) and that nothing the demo started is left running.
+// waits for the main window, takes a picture of it, presses the menu's sync
+// button (the demo switches both syncs on) and takes the picture of its end,
+// asks the program to stop as the system would, and checks that it closed
+// cleanly (the close-time backup taken) and that nothing the demo started is
+// left running.
 #include "tests/support/async.h"
 #include "tests/support/xvfb_display.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -35,6 +39,16 @@ qint64 pidIn(const QString &file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
 }
+
+QByteArray contentsOf(const QString &file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Points of the top-anchored menu column, in window coordinates, inside the
+// left padding of two of its full-width buttons.
+constexpr QPoint newSaleButton(20, 409), syncButton(20, 464);
+const QColor syncSucceeded = QColor::fromRgb(0x16A34A), syncFailed = QColor::fromRgb(0xDC2626);
 
 TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
     testsupport::XvfbDisplay display;
@@ -68,9 +82,39 @@ TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
     EXPECT_GE(picture.width(), 1280);
     EXPECT_GE(picture.height(), 720);
 
+    // The sync button, enabled: coloured as the new-sale button beside it.
+    // No early return from here on: what the demo started is stopped below.
+    const bool syncFound = picture.pixelColor(syncButton) == picture.pixelColor(newSaleButton);
+    EXPECT_TRUE(syncFound) << "the sync button is not where the test presses it: "
+                           << shot.toStdString();
+    if (syncFound && display.click(window, syncButton + QPoint(86, 0))) {
+        QColor sync;
+        QString syncShot;
+        // Both steps against the stand-ins, then green for 3 seconds.
+        const bool ended = waitUntil(
+            [&] {
+                syncShot = display.grabWindow(window, QStringLiteral("velmaro_real_window_synced"));
+                sync = QImage(syncShot).pixelColor(syncButton);
+                return sync == syncSucceeded || sync == syncFailed;
+            },
+            60s);
+        const std::string fendraLog = contentsOf(home.filePath("run/fendra.log")).toStdString();
+        EXPECT_TRUE(ended) << syncShot.toStdString() << "\n" << fendraLog;
+        EXPECT_EQ(sync, syncSucceeded) << syncShot.toStdString() << "\n" << fendraLog;
+        EXPECT_NE(fendraLog.find("POST /api/usersAPI/deleteUser 200"), std::string::npos)
+            << fendraLog;
+        EXPECT_NE(fendraLog.find(R"(POST /api/usersAPI/createUser 200 {"Value":"{\")"),
+                  std::string::npos)
+            << fendraLog;
+        EXPECT_NE(fendraLog.find(R"(\"success\":true)"), std::string::npos) << fendraLog;
+    } else {
+        ADD_FAILURE() << "the sync button could not be pressed";
+    }
+
     // What the demo started, to check after the end that it is gone.
     const QList<qint64> started{pidIn(home.filePath("run/program.pid")),
                                 pidIn(home.filePath("run/hosted.pid")),
+                                pidIn(home.filePath("run/fendra.pid")),
                                 pidIn(home.filePath("nssm/win64/VelmaroBackend.pid")),
                                 pidIn(home.filePath("nssm/win64/VelmaroBackupManager.pid"))};
     for (qint64 pid : started)

@@ -9,11 +9,13 @@
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/open_file_dialog.h"
 #include "velmaro/frame/preference_brightness_store.h"
+#include "velmaro/frame/sync_button_provider.h"
 #include "velmaro/frame/theme_provider.h"
 #include "velmaro/settings/settings_services.h"
 #include "velmaro_core/preferences/backend_preferences_manager.h"
 #include "velmaro_core/preferences/backup_preferences_manager.h"
 #include "velmaro_core/preferences/sorvik_preferences_manager.h"
+#include "velmaro_core/services/fendra_service.h"
 #include "velmaro_core/services/mail_service.h"
 #include "velmaro_core/services/sync_in_app_service.h"
 
@@ -56,6 +58,7 @@ protected:
     QString preferencesFile() const { return home.filePath(".Velmaro_Preferences.json"); }
 
     void restart() {
+        syncButton.reset();
         fendra.reset();
         sync.reset();
         mail.reset();
@@ -72,7 +75,9 @@ protected:
         mail = std::make_unique<velmaro::MailService>(*storage);
         sync = std::make_unique<velmaro::SyncInAppService>(*client, *storage,
                                                            QStringLiteral("gym-7"), nullptr);
-        fendra = std::make_unique<FendraPreferences>(*storage);
+        fendra = std::make_unique<velmaro::FendraService>(
+            *storage, velmaro::FendraService::Endpoint{"https://127.0.0.1:9", "482913607"});
+        syncButton = std::make_unique<velmaro::SyncButtonProvider>(sync.get(), fendra.get());
     }
 
     velmaro::SettingsServices services() {
@@ -83,11 +88,14 @@ protected:
         s.backup = backup.get();
         s.mail = mail.get();
         s.syncInApp = sync.get();
-        s.fendra = fendra->account();
+        s.fendra = velmaro::SettingsServices::fendraAccount(*fendra);
         s.storage = storage.get();
         s.processes = &runner;
         s.files = &files;
-        s.syncSettingsChanged = [this] { ++syncNotices; };
+        s.syncSettingsChanged = [this] {
+            ++syncNotices;
+            syncButton->notify();
+        };
         return s;
     }
 
@@ -99,19 +107,6 @@ protected:
             velmaro::Json::parse(f.readAll().toStdString(), nullptr, false);
         return content.is_object() && content.contains(key) ? content[key] : velmaro::Json();
     }
-
-    // The training-program account's three settings.
-    struct FendraPreferences {
-        explicit FendraPreferences(velmaro::SecureStorage &storage)
-            : enabled(velmaro::PreferencesKeys::syncInFendra, storage),
-              user(velmaro::PreferencesKeys::fendraUsername, storage),
-              password(velmaro::PreferencesKeys::fendraPassword, storage) {}
-        velmaro::SyncAccount account() {
-            return {&enabled, &user, &password,
-                    [this](const QString &p) { password.write(p, true); }};
-        }
-        velmaro::Preference enabled, user, password;
-    };
 
     const QString passphrase = QStringLiteral("Gy7!pAlX2q#");
     QTemporaryDir home;
@@ -128,7 +123,9 @@ protected:
     std::unique_ptr<velmaro::BackupPreferencesManager> backup;
     std::unique_ptr<velmaro::MailService> mail;
     std::unique_ptr<velmaro::SyncInAppService> sync;
-    std::unique_ptr<FendraPreferences> fendra;
+    std::unique_ptr<velmaro::FendraService> fendra;
+    // The main window's sync button as the settings page's notices reach it.
+    std::unique_ptr<velmaro::SyncButtonProvider> syncButton;
 };
 
 } // namespace settings_test

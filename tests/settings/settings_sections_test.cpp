@@ -320,6 +320,7 @@ TEST_F(Sections, SyncSwitchesAndCardTapsStoreTheFlagAndTellTheSyncButton) {
         SyncAccountCard *card;
         const char *key;
     } cards[] = {{section->inAppCard(), "syncInApp"}, {section->fendraCard(), "syncInFendra"}};
+    EXPECT_FALSE(syncButton->isEnabled());
     for (const auto &c : cards) {
         SCOPED_TRACE(c.key);
         const int before = syncNotices;
@@ -335,9 +336,16 @@ TEST_F(Sections, SyncSwitchesAndCardTapsStoreTheFlagAndTellTheSyncButton) {
         type(c.card->passwordField(), "b");
         EXPECT_EQ(syncNotices, before + 5) << "every change ends by telling the sync button";
     }
+    // The services' own settings were written: the button runs both at once.
+    QStringList steps;
+    for (const SyncStep &step : syncButton->steps())
+        steps << step.label;
+    EXPECT_EQ(steps, QStringList({"Sync in app", "Sync Fendra"}));
+    EXPECT_EQ(fendra->username().typed<QString>(), "a");
+    EXPECT_EQ(fendra->password().typed<QString>(), "b");
     reopen();
     EXPECT_TRUE(sync->syncInApp().typed<bool>());
-    EXPECT_TRUE(fendra->enabled.typed<bool>());
+    EXPECT_TRUE(fendra->syncInFendra().typed<bool>());
 }
 
 TEST_F(Sections, RiprovaLoginSignsInWithTheStoredAccount) {

@@ -57,6 +57,17 @@ quint64 XvfbDisplay::findWindow(const QString &title) const {
     return m.hasMatch() ? m.captured(1).toULongLong(nullptr, 16) : 0;
 }
 
+bool XvfbDisplay::click(quint64 window, QPoint at) const {
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                   QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                   QStringLiteral("1")});
+    return xdotool.waitForFinished(5000) && xdotool.exitStatus() == QProcess::NormalExit &&
+           xdotool.exitCode() == 0;
+}
+
 QString XvfbDisplay::grabWindow(quint64 window, const QString &name) const {
     const QString dir = QStringLiteral(VELMARO_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -26,6 +27,9 @@ public:
 
     // The id of the top-level window with this title, 0 while there is none.
     quint64 findWindow(const QString &title) const;
+    // Moves the pointer to a point of the window (in its own coordinates) and
+    // clicks the left button there; false when the click was not delivered.
+    bool click(quint64 window, QPoint at) const;
     // Saves the window as screenshots/<name>.png in the build tree and returns
     // the path; empty when it could not.
     QString grabWindow(quint64 window, const QString &name) const;

@@ -8,6 +8,7 @@ namespace velmaro {
 
 class BackendPreferencesManager;
 class BackupPreferencesManager;
+class FendraService;
 class MailService;
 class OpenFileDialog;
 class ProcessRunner;
@@ -35,6 +36,9 @@ struct SettingsServices {
     std::function<void()> syncSettingsChanged;
 
     static SettingsServices program();
+    // The training-program service's own settings, so that its next sync
+    // signs in with what was typed.
+    static SyncAccount fendraAccount(FendraService &fendra);
 };
 
 } // namespace velmaro

@@ -12,12 +12,15 @@ namespace velmaro {
 class NavigationProvider;
 class NewSaleProvider;
 class ProcessRunner;
+class SyncButtonProvider;
 
 // What the main window works with: the program's own state holders and
 // services by default (program()), a test's otherwise.
 struct MainWindowServices {
     NavigationProvider *navigation = nullptr;
     NewSaleProvider *newSale = nullptr;
+    // The sync button's steps; without it the button has none and is disabled.
+    SyncButtonProvider *syncButton = nullptr;
     // Starts the entrance monitor.
     ProcessRunner *processes = nullptr;
     // Opens the new-sale wizard at a step: 0 the member, 1 the cart.

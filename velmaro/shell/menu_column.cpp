@@ -7,6 +7,8 @@
 #include "velmaro/frame/account_menu_button.h"
 #include "velmaro/frame/navigation_provider.h"
 #include "velmaro/frame/shad_navigation_bar.h"
+#include "velmaro/frame/sync_button.h"
+#include "velmaro/frame/sync_button_provider.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/sales/new_sale_provider.h"
 #include "velmaro_core/platform/process_runner.h"
@@ -67,11 +69,10 @@ MenuColumn::MenuColumn(MainWindowServices &services, QWidget *parent)
     _newSale->installEventFilter(this);
     column->addSpacing(10);
 
-    // The sync button's place. Until its steps exist it shows what it shows
-    // with neither sync configured: no steps, disabled.
-    _sync = columnButton(QStringLiteral("Sincronizza"), QStringLiteral("cloud-upload"));
-    _sync->setVariant(uikit::Button::Variant::secondary);
-    _sync->setEnabled(false);
+    // One button for the whole run: its steps follow the settings, its state
+    // outlives the rebuilds.
+    _sync = new SyncButton(QStringLiteral("Sincronizza"), {}, QStringLiteral("Sync completata"),
+                           std::chrono::seconds(3), false);
     column->addWidget(_sync);
     column->addSpacing(12);
     column->addWidget(new uikit::Separator);
@@ -95,6 +96,10 @@ void MenuColumn::rebuild() {
     _newSale->setText(draft ? QStringLiteral("Riprendi vendita") : QStringLiteral("Nuova vendita"));
     _draft->setVisible(draft);
     placeDraftBadge();
+
+    SyncButtonProvider *sync = _services.syncButton;
+    _sync->setSteps(sync ? sync->steps() : QList<SyncStep>());
+    _sync->setSyncEnabled(sync && sync->isEnabled());
 
     // Each update button follows the announcements for as long as it lives.
     if (_update) {

@@ -16,6 +16,7 @@ namespace velmaro {
 
 class AccountMenuButton;
 class ShadNavigationBar;
+class SyncButton;
 
 // The main window's left column: the menu, the entrance monitor and new-sale
 // buttons, the sync button, the update button and the account menu.
@@ -24,15 +25,16 @@ class MenuColumn : public QWidget {
 public:
     explicit MenuColumn(MainWindowServices &services, QWidget *parent = nullptr);
 
-    // After a change of the navigation or of the draft: the highlight, the
-    // new-sale button and a new update button. The account menu keeps its state.
+    // After a change of the navigation, of the sync settings or of the draft:
+    // the highlight, the new-sale button, the sync button's steps and a new
+    // update button. The account menu and the sync button keep their state.
     void rebuild();
 
     ShadNavigationBar *bar() const { return _bar; }
     uikit::Button *sorvikButton() const { return _sorvik; }
     uikit::Button *newSaleButton() const { return _newSale; }
     uikit::Badge *draftBadge() const { return _draft; }
-    uikit::Button *syncButton() const { return _sync; }
+    SyncButton *syncButton() const { return _sync; }
     QWidget *updateButton() const { return _update; }
     AccountMenuButton *accountButton() const { return _account; }
 
@@ -51,7 +53,7 @@ private:
     uikit::Button *_sorvik;
     uikit::Button *_newSale;
     uikit::Badge *_draft;
-    uikit::Button *_sync;
+    SyncButton *_sync;
     QVBoxLayout *_updateSlot;
     QPointer<QWidget> _update;
     AccountMenuButton *_account;

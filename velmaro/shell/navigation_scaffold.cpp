@@ -7,6 +7,7 @@
 #include "velmaro/entries/entries_screen.h"
 #include "velmaro/frame/navigation_provider.h"
 #include "velmaro/frame/navigator_key.h"
+#include "velmaro/frame/sync_button_provider.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/update_button.h"
 #include "velmaro/members/users_screen.h"
@@ -31,6 +32,7 @@ MainWindowServices MainWindowServices::program() {
     MainWindowServices s;
     s.navigation = &navigationProvider();
     s.newSale = &newSaleProvider();
+    s.syncButton = &syncButtonProvider();
     s.processes = &ProcessRunner::system();
     s.openSaleSheet = [](int step) { SaleSheet::present(navigatorKey().window(), step); };
     s.updateButton = [] { return new UpdateButton; };
@@ -80,6 +82,9 @@ NavigationScaffold::NavigationScaffold(MainWindowServices services, QWidget *par
 
     connect(_services.navigation, &NavigationProvider::changed, this, &NavigationScaffold::rebuild);
     connect(_services.newSale, &NewSaleProvider::changed, this, &NavigationScaffold::rebuild);
+    if (_services.syncButton)
+        connect(_services.syncButton, &SyncButtonProvider::changed, this,
+                &NavigationScaffold::rebuild);
     showPage(_services.navigation->selectedIndex());
 }
 

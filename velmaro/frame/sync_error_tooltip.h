@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace velmaro {
+
+// The sync button's failure text: white 12 pt text on a red box with round
+// corners, laid over the window above the button it belongs to.
+class SyncErrorTooltip : public QWidget {
+    Q_OBJECT
+public:
+    explicit SyncErrorTooltip(const QString &text, QWidget *window);
+
+    const QString &text() const { return _text; }
+    // Above the anchor, centred on it and kept inside the window (the text
+    // wraps to fit).
+    void placeAbove(const QWidget *anchor);
+
+    QSize sizeHint() const override;
+
+    static constexpr QRgb backgroundArgb = 0xFFDC2626;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QRect textRect(int width) const;
+    int maxTextWidth() const;
+
+    QString _text;
+};
+
+} // namespace velmaro
