@@ -211,15 +211,16 @@ const OperationCase operationCases[] = {
      [](HostedBackendClient &c) -> QCoro::Task<QString> {
          co_return campaignText(co_await ComunicationRepository(c).update(deliveredCampaign()));
      },
-     {"PATCH /rest/v1/comunications?id=eq.1 | " + json +
-          " | return=minimal | "
-          R"({"name":"Nuova","description":"Testo","attachmentUrl":null,"scheduledAt":null,)"
-          R"("status":"completed","type":"email","success":1,"gymId":"g1"})",
-      "DELETE /rest/v1/comunicationUsers?select=*&comunicationId=eq.1 | " + json +
+     // The row last, so that its change event finds the recipients written.
+     {"DELETE /rest/v1/comunicationUsers?select=*&comunicationId=eq.1 | " + json +
           " | return=representation",
       "POST /rest/v1/comunicationUsers | " + json +
           " | return=minimal | "
           R"([{"name":"Luca","surname":"Verdi","email":"luca@x.it","phone":null,"delivered":true,"comunicationId":1}])",
+      "PATCH /rest/v1/comunications?id=eq.1 | " + json +
+          " | return=minimal | "
+          R"({"name":"Nuova","description":"Testo","attachmentUrl":null,"scheduledAt":null,)"
+          R"("status":"completed","type":"email","success":1,"gymId":"g1"})",
       getCampaign1, getRecipients1},
      "1 Nuova completed [Luca true]"},
     {"Delete",

@@ -97,10 +97,7 @@ QCoro::Task<Comunication> ComunicationRepository::insert(Comunication campaign,
 
 QCoro::Task<Comunication> ComunicationRepository::update(Comunication campaign) {
     const int id = campaign.id.value_or(0);
-    co_await _client.from(campaigns)
-        .update(campaignRow(campaign))
-        .eq(QStringLiteral("id"), id)
-        .execute();
+    const Json row = campaignRow(campaign); // throws without a gym: before any request
     const Json old = co_await _client.from(recipients)
                          .remove()
                          .eq(QStringLiteral("comunicationId"), id)
@@ -110,6 +107,9 @@ QCoro::Task<Comunication> ComunicationRepository::update(Comunication campaign) 
     if (old.is_array() && !old.empty()) putBack = _client.from(recipients).insert(old);
     co_await storeRecipients(campaign, id, putBack,
                              QStringLiteral("the old recipients could not be put back:"));
+    // The campaign's row last: its change event makes the pages read the
+    // campaign again, and they must find the recipients already in place.
+    co_await _client.from(campaigns).update(row).eq(QStringLiteral("id"), id).execute();
     co_return co_await get(id);
 }
 

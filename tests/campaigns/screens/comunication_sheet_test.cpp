@@ -370,10 +370,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &p) { return std::string(p.param.name); });
 
 // What the desk does: a campaign by e-mail to the ten members of a saved
-// filter, watched on the page from waiting to delivered.
+// filter, watched on the page from waiting to delivered. Another desk, which
+// sent nothing, hears the end from the channel alone.
 TEST_F(SheetTest, ACampaignByEmailToTenMembersOfASavedFilter) {
     startMailServer(200);
     saveFilter(QStringLiteral("Con email"), [](UsersFilter &f) { f.hasEmail = true; });
+    auto otherClient = makeClient();
+    testsupport::runTask(
+        otherClient->auth().signInWithPassword(QString::fromLatin1(testsupport::hostedEmail),
+                                               QString::fromLatin1(testsupport::hostedPassword)));
+    ComunicationDeliveries otherSends;
+    CommunicationsScreen otherDesk(*otherClient, otherSends, filters);
+    otherDesk.show();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return otherDesk.channel()->state() == HostedChannel::State::joined; }));
     openScreen();
     click(screen->header()->newCampaignButton());
     auto *sheet = qobject_cast<ComunicationSheet *>(uikit::Overlay::topmost(&window));
@@ -421,6 +431,18 @@ TEST_F(SheetTest, ACampaignByEmailToTenMembersOfASavedFilter) {
         EXPECT_EQ(m.body.trimmed(), "Da lunedì apriamo alle 7.");
     }
     EXPECT_EQ(mailedTo, expected) << "one after the other, in the order chosen";
+
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const auto listed = otherDesk.campaigns();
+        return otherDesk.body() == CommunicationsScreen::Body::list && !listed.isEmpty() &&
+               listed.front().status == ComunicationStatus::completed;
+    }));
+    const Comunication heard = otherDesk.campaigns().front();
+    EXPECT_EQ(heard.success, 10);
+    ASSERT_EQ(heard.users.size(), 10u) << "the recipients were in place when the channel spoke";
+    for (const auto &u : heard.users)
+        EXPECT_EQ(u.delivered, true);
+    EXPECT_EQ(otherSends.running(), 0);
 }
 
 TEST_F(SheetTest, AnAppCampaignWithoutTokensCompletesWithNone) {
