@@ -5,6 +5,7 @@
 #include "ui_kit/fields/text_field.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/members/user_list_tile.h"
+#include "velmaro/members/user_sheet.h"
 #include "velmaro/sales/note_card.h"
 #include "velmaro/sales/payment_method_tiles.h"
 #include "velmaro/sales/payment_state_control.h"
@@ -171,6 +172,13 @@ TEST_F(SaleDetailsSheetTest, TheMemberCardShowsTheMemberRowOrSaysItFailed) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("Mario Rossi"));
     EXPECT_FALSE(row->trailingButton());
+    // A tap opens the member's sheet over the details.
+    click(row);
+    auto *member = waitForOverlay<UserSheet>();
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->user()->id, 1);
+    member->dismiss();
+    EXPECT_TRUE(waitUntil([&] { return topmost() == found; }));
     found->dismiss();
     testsupport::settle();
 

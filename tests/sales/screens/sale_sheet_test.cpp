@@ -10,6 +10,7 @@
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/validation_badge.h"
 #include "velmaro/members/user_list_tile.h"
+#include "velmaro/members/user_sheet.h"
 #include "velmaro/sales/badge_code_dialog.h"
 #include "velmaro/sales/cart.h"
 #include "velmaro/sales/checkout_section.h"
@@ -226,6 +227,19 @@ TEST_F(SaleSheetTest, TheHeaderKeepsItsHeightWithOrWithoutAMember) {
     ASSERT_TRUE(waitUntil([&] { return resumed->userCard()->barColor().isValid(); }));
     testsupport::settle();
     EXPECT_EQ(resumed->productsSection()->mapTo(resumed, QPoint()).y(), withoutMember);
+}
+
+TEST_F(SaleSheetTest, TheMemberCardOpensTheMembersSheetOverTheWizard) {
+    startDraft(1);
+    auto *sheet = open(SaleSheet::selectProducts);
+    ASSERT_TRUE(waitUntil([&] { return sheet->userCard()->barColor().isValid(); }));
+    click(sheet->userCard());
+    auto *member = waitForOverlay<UserSheet>();
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->user()->id, 1);
+    member->dismiss();
+    EXPECT_TRUE(waitUntil([&] { return topmost() == sheet; }));
+    EXPECT_EQ(sheet->currentStep(), SaleSheet::selectProducts);
 }
 
 TEST_F(SaleSheetTest, TheMembersBarIsJudgedAtTheDesksTime) {
