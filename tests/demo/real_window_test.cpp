@@ -174,7 +174,9 @@ TEST(RealWindow, TheDemoStartsTheMonitorWhichShowsAnEntryFromTheGate) {
     quint64 window = 0;
     ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("Sorvik")) != 0; }, 60s))
         << output.toStdString();
-    EXPECT_TRUE(output.contains("standin_gate --port 3000 --cert")) << output.toStdString();
+    // The script may still be printing when the window comes up.
+    EXPECT_TRUE(waitUntil([&] { return output.contains("standin_gate --port 3000 --cert"); }, 10s))
+        << output.toStdString();
     // The result dialog's light card covers much of the dark screen.
     const bool shown = waitUntil(
         [&] {
