@@ -3,10 +3,13 @@
 #include "sorvik/backend_service.h"
 #include "sorvik/main_screen.h"
 #include "sorvik/sound_alerts_service.h"
+#include "sorvik/ui_utils.h"
 #include "sorvik/window_manager.h"
 #include "ui_kit/initialize.h"
+#include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
+#include <QDebug>
 #include <QLocale>
 
 namespace sorvik {
@@ -18,11 +21,20 @@ std::unique_ptr<MainScreen> App::start(const QStringList &) {
     theme.radius = 8;
     uikit::initialize(theme);
 
+    // Without installation.ini or its pass phrase the monitor can neither read
+    // the stored address nor trust the local backend: it says why, on the
+    // console and on its screen, and waits for no entry.
+    const QString problem = velmaro::InstallationSettings::current().startupError();
+    if (!problem.isEmpty()) qCritical().noquote() << "sorvik:" << problem;
+
     velmaro::setSecureStorage(std::make_unique<velmaro::SecureStorage>());
     velmaro::secureStorage()._reloadFromFile();
     BackendService::instance().init();
 
-    auto screen = std::make_unique<MainScreen>();
+    MainScreen::Options options;
+    options.listen = problem.isEmpty();
+    auto screen = std::make_unique<MainScreen>(options);
+    if (!problem.isEmpty()) UiUtils::showLastingDestructiveToast(problem);
     WindowManager::attach(screen.get());
     // The alerts start with the first entry shown, and nobody waits for them.
     QObject::connect(screen.get(), &MainScreen::entryShown,

@@ -5,9 +5,12 @@
 
 #include <QDebug>
 
+#include <optional>
+
 namespace sorvik {
 
-void UiUtils::showDestructiveToast(const QString &text) {
+namespace {
+void showToast(const QString &text, std::optional<std::chrono::milliseconds> duration) {
     uikit::ToastHost *host = navigatorKey().toastHost();
     if (!host) {
         qWarning().noquote() << text;
@@ -15,10 +18,18 @@ void UiUtils::showDestructiveToast(const QString &text) {
     }
     uikit::ToastSpec toast;
     toast.variant = uikit::ToastSpec::Variant::destructive;
-    toast.title = QString::fromUtf8(destructiveTitle);
+    toast.title = QString::fromUtf8(UiUtils::destructiveTitle);
     toast.description = text;
     toast.selectable = true;
+    if (duration) toast.duration = *duration;
     host->show(toast);
+}
+} // namespace
+
+void UiUtils::showDestructiveToast(const QString &text) { showToast(text, std::nullopt); }
+
+void UiUtils::showLastingDestructiveToast(const QString &text) {
+    showToast(text, std::chrono::hours(24));
 }
 
 } // namespace sorvik

@@ -9,6 +9,8 @@ class UiUtils {
 public:
     static constexpr auto destructiveTitle = "Ops! Qualcosa è andato storto ";
     static void showDestructiveToast(const QString &text);
+    // The same, on screen until the program ends.
+    static void showLastingDestructiveToast(const QString &text);
 };
 
 } // namespace sorvik

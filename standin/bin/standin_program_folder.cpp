@@ -184,13 +184,20 @@ int main(int argc, char **argv) {
                    QByteArray::fromStdString(config.dump(2))))
         return 1;
 
-    // The entrance monitor, where the main window's button starts it.
-    const QString sorvik = QDir(QFileInfo(args.value(QStringLiteral("build"))).absoluteFilePath())
-                               .filePath(QStringLiteral("bin/sorvik"));
+    // The entrance monitor, where the main window's button starts it, with
+    // its spoken alerts beside it.
+    const QDir bin(QDir(QFileInfo(args.value(QStringLiteral("build"))).absoluteFilePath())
+                       .filePath(QStringLiteral("bin")));
+    const QString sorvik = bin.filePath(QStringLiteral("sorvik"));
     if (QFileInfo::exists(sorvik)) {
         const QString installed = velmaro::programPath(QStringLiteral("sorvik/sorvik.exe"));
         if (!copyFile(sorvik, installed)) return 1;
         QFile::setPermissions(installed, QFile::permissions(installed) | QFileDevice::ExeOwner);
+        const QDir audios(bin.filePath(QStringLiteral("audios")));
+        for (const QString &name : audios.entryList({QStringLiteral("*.mp3")}, QDir::Files))
+            if (!copyFile(audios.filePath(name),
+                          velmaro::programPath(QStringLiteral("sorvik/audios/") + name)))
+                return 1;
     }
 
     qInfo("program folder %s written", qPrintable(home));

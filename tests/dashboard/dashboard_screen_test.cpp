@@ -301,6 +301,14 @@ TEST_F(DashboardTest, DeletingFromTheExpiringListGoesThroughTheMembersList) {
     auto *anna = qobject_cast<UserListTile *>(list->listView()->rowWidget(0));
     ASSERT_NE(anna, nullptr);
     ASSERT_EQ(anna->member()->name, QStringLiteral("Anna"));
+    // The rows' own subscription reads answered first, so that only the deletion follows.
+    ASSERT_TRUE(waitUntil([&] {
+        for (int row : list->listView()->builtRows()) {
+            auto *tile = qobject_cast<UserListTile *>(list->listView()->rowWidget(row));
+            if (tile && !tile->validation()) return false;
+        }
+        return true;
+    }));
     takeRequests();
     QTest::mouseClick(anna->trailingButton(), Qt::LeftButton);
     uikit::Button *confirm = nullptr;

@@ -5,7 +5,8 @@
 // button (the demo switches both syncs on) and takes the picture of its end,
 // asks the program to stop as the system would, and checks that it closed
 // cleanly (the close-time backup taken) and that nothing the demo started is
-// left running.
+// left running. Asked for the entrance monitor, the demo starts it beside,
+// and an entry pushed by the gate stand-in reaches its screen.
 #include "tests/support/async.h"
 #include "tests/support/xvfb_display.h"
 
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -133,6 +135,64 @@ TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
 
     for (qint64 pid : started)
         EXPECT_FALSE(running(pid)) << "pid " << pid << " is still running";
+    EXPECT_TRUE(waitUntil([&] { return ::kill(-group, 0) != 0; }, 5s))
+        << "something of the demo's process group is still running";
+}
+
+TEST(RealWindow, TheDemoStartsTheMonitorWhichShowsAnEntryFromTheGate) {
+    testsupport::XvfbDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    QTemporaryDir home;
+
+    QProcess demo;
+    QProcessEnvironment env = display.environment(QProcessEnvironment::systemEnvironment());
+    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELMARO_BINARY_DIR));
+    demo.setProcessEnvironment(env);
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    demo.setChildProcessModifier([] { ::setpgid(0, 0); });
+    QByteArray output;
+    QObject::connect(&demo, &QProcess::readyRead, [&] { output += demo.readAll(); });
+    // In place of the desk program, the gate: an entry every two seconds until the
+    // test has seen one on the monitor. The ports live in the demo's network.
+    const QString seen = home.filePath(QStringLiteral("run/seen"));
+    demo.start(QStringLiteral(VELMARO_SOURCE_DIR "/scripts/demo"),
+               {QStringLiteral("--no-build"), QStringLiteral("--private-network"),
+                QStringLiteral("--home"), home.path(), QStringLiteral("sorvik"),
+                QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
+                QStringLiteral("until [ -e \"$1\" ]; do \"$BUILD_DIR/standin/standin_gate\" "
+                               "--port 3000 --cert \"$VELMARO_HOME/run/local.pem\" --user 1 "
+                               ">/dev/null || exit 1; sleep 2; done"),
+                QStringLiteral("gate"), seen});
+    ASSERT_TRUE(demo.waitForStarted());
+    const pid_t group = pid_t(demo.processId());
+    // A stop request the way the system sends it, should the test end early.
+    const auto stop = qScopeGuard([&] {
+        if (demo.state() != QProcess::NotRunning) ::kill(-group, SIGTERM);
+        demo.waitForFinished(30000);
+    });
+
+    quint64 window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("Sorvik")) != 0; }, 60s))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("standin_gate --port 3000 --cert")) << output.toStdString();
+    // The result dialog's light card covers much of the dark screen.
+    const bool shown = waitUntil(
+        [&] {
+            const QImage picture(display.grabWindow(window, QStringLiteral("sorvik_demo_window")));
+            if (picture.isNull()) return false;
+            int light = 0, all = 0;
+            for (int y = 0; y < picture.height(); y += 10)
+                for (int x = 0; x < picture.width(); x += 10, ++all)
+                    light += qGray(picture.pixel(x, y)) > 180;
+            return light * 4 > all;
+        },
+        60s);
+    EXPECT_TRUE(shown) << "no entry on the monitor\n" << output.toStdString();
+    QFile(seen).open(QIODevice::WriteOnly);
+
+    ASSERT_TRUE(waitUntil([&] { return demo.state() == QProcess::NotRunning; }, 30s))
+        << output.toStdString();
+    EXPECT_EQ(demo.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(waitUntil([&] { return ::kill(-group, 0) != 0; }, 5s))
         << "something of the demo's process group is still running";
 }

@@ -6,6 +6,7 @@
 #include "ui_kit/fields/text_field.h"
 #include "ui_kit/layout/lazy_list_view.h"
 #include "ui_kit/layout/list_row.h"
+#include "ui_kit/theme/animations.h"
 #include "velmaro/frame/camera_screen.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
 #include "velmaro/frame/user_image.h"
@@ -431,6 +432,37 @@ TEST_F(ProfileTest, TheCardFillsTheProfileAndTheCodeIsComputed) {
     EXPECT_EQ(text(profile, "CAP"), QStringLiteral("10121"));
     EXPECT_EQ(text(profile, "Codice Fiscale"), QStringLiteral("DLLNMR05B68L219J"));
     EXPECT_EQ(profile->ageLabel()->text(), QStringLiteral("L'utente ha 19 anni"));
+}
+
+QStringList paintWarnings;
+void keepPaintWarnings(QtMsgType, const QMessageLogContext &, const QString &text) {
+    if (text.contains(QStringLiteral("QPainter"))) paintWarnings << text;
+}
+
+TEST_F(ProfileTest, TheDialogFadesOutWithoutPainterClashes) {
+    // The panel fades in and out under an effect of its own; the hidden
+    // input must not bring a second one inside it.
+    uikit::setAnimationsEnabled(true);
+    auto *profile = profileOf(listed(1));
+    QTest::mouseClick(profile->autocompilerButton(), Qt::LeftButton);
+    auto *dialog = qobject_cast<AutocompilerDialog *>(topmost());
+    ASSERT_TRUE(dialog);
+    paintWarnings.clear();
+    const auto previous = qInstallMessageHandler(keepPaintWarnings);
+    QPointer<AutocompilerDialog> open(dialog);
+    for (int i = 0; i < 5; ++i) {
+        window.grab();
+        testsupport::spin(std::chrono::milliseconds(40));
+    }
+    QTest::mouseClick(dialog->closeAction(), Qt::LeftButton);
+    waitUntil([&] {
+        window.grab();
+        return !open;
+    });
+    qInstallMessageHandler(previous);
+    uikit::setAnimationsEnabled(false);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(paintWarnings, QStringList());
 }
 
 TEST_F(ProfileTest, BornAbroadTheCardLeavesNoPlace) {

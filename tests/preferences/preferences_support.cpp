@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QProcess>
 
 namespace prefs_test {
@@ -130,29 +129,5 @@ Json PreferencesFolder::readableContent() const {
 }
 
 void PreferencesFolder::remove() const { QFile::remove(filePath()); }
-
-namespace {
-QMutex captureLock;
-QStringList captured;
-QtMessageHandler previousHandler = nullptr;
-
-void capture(QtMsgType, const QMessageLogContext &, const QString &message) {
-    QMutexLocker lock(&captureLock);
-    captured << message;
-}
-} // namespace
-
-ConsoleCapture::ConsoleCapture() {
-    QMutexLocker lock(&captureLock);
-    captured.clear();
-    previousHandler = qInstallMessageHandler(capture);
-}
-
-ConsoleCapture::~ConsoleCapture() { qInstallMessageHandler(previousHandler); }
-
-QStringList ConsoleCapture::messages() const {
-    QMutexLocker lock(&captureLock);
-    return captured;
-}
 
 } // namespace prefs_test

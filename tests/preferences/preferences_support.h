@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/console_capture.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
 #include <QString>
@@ -52,12 +53,6 @@ private:
     QTemporaryDir _dir;
 };
 
-// Collects console messages while alive.
-class ConsoleCapture {
-public:
-    ConsoleCapture();
-    ~ConsoleCapture();
-    QStringList messages() const;
-};
+using testsupport::ConsoleCapture;
 
 } // namespace prefs_test

@@ -134,13 +134,22 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(program.param.name);
     });
 
-TEST_F(RealProgramTest, TheMainProgramWithoutItsInstallationSettingsEndsWithOne) {
+TEST_F(RealProgramTest, TheMainProgramWithoutItsInstallationSettingsSaysWhyInItsWindow) {
     start(VELMARO_PATH);
-    ASSERT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), runner::exitCannotStart);
+    QString id;
+    ASSERT_TRUE(waitUntil([&] { return !(id = window("Velmaro")).isEmpty(); }, 30s))
+        << output().toStdString();
     EXPECT_TRUE(output().contains("installation.ini")) << log.toStdString();
-    EXPECT_TRUE(window("Velmaro").isEmpty());
+    testsupport::spin(300ms);
+    EXPECT_FALSE(
+        display.grabWindow(id.toULongLong(nullptr, 16), QStringLiteral("runner_velmaro_stopped"))
+            .isEmpty());
+
+    // The window was made: closing it ends the program as any close does.
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000)) << output().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), runner::exitNormal) << output().toStdString();
 }
 
 } // namespace

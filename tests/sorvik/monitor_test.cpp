@@ -152,10 +152,14 @@ TEST_F(MonitorTest, ADialogClosedByHandLeavesTheOthersAlone) {
     open(options);
     push({entryOf(1)});
     ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     screen->dialogs().first()->dismiss(); // a click outside
+    testsupport::spin(400ms);
     push({entryOf(2)});
-    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
-    testsupport::spin(350ms); // the first dialog's close falls due meanwhile
+    ASSERT_TRUE(waitUntil([&] { return topName() == u"Anna"; }));
+    // The first dialog's close falls due while the second still has its time.
+    testsupport::spin(std::chrono::milliseconds(std::max<qint64>(0, 650 - sinceFirst.elapsed())));
     EXPECT_EQ(topName(), u"Anna");
     ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 0; }));
     EXPECT_TRUE(screen->isVisible());

@@ -10,8 +10,6 @@
 
 #include <QPointer>
 
-using namespace std::chrono_literals;
-
 namespace velmaro {
 
 ToastHandle UiUtils::showToast(const uikit::ToastSpec &content) {
@@ -32,8 +30,9 @@ ToastHandle UiUtils::showDestructiveToast(const std::exception &error) {
     return showDestructiveToast(errorText(error));
 }
 
-ToastHandle UiUtils::showDestructiveToast(const QString &text) {
+ToastHandle UiUtils::showDestructiveToast(const QString &text, std::chrono::milliseconds duration) {
     uikit::ToastSpec content;
+    content.duration = duration;
     content.variant = uikit::ToastSpec::Variant::destructive;
     content.title = QString::fromUtf8(destructiveTitle);
     content.description = text;
@@ -57,7 +56,7 @@ ToastHandle UiUtils::showLoadingToast(const QString &text, bool autoDismiss) {
                                                            : QColor(Qt::black);
     content.descriptionWidget = new AppProgressIndicator(loadingBarWidth);
     content.descriptionGap = 10;
-    content.duration = autoDismiss ? std::chrono::milliseconds(5s) : std::chrono::milliseconds(24h);
+    content.duration = autoDismiss ? toastDuration : lastingToastDuration;
     return showToast(content);
 }
 

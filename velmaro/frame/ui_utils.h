@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -24,7 +25,8 @@ public:
     // Red toast; the description is the error's text form, selectable.
     static ToastHandle showDestructiveToast(std::exception_ptr error);
     static ToastHandle showDestructiveToast(const std::exception &error);
-    static ToastHandle showDestructiveToast(const QString &text);
+    static ToastHandle showDestructiveToast(const QString &text,
+                                            std::chrono::milliseconds duration = toastDuration);
     // Green toast with a white title.
     static ToastHandle showValidToast(const QString &text);
     // A title over a progress bar; without autoDismiss it stays 24 hours,
@@ -44,6 +46,9 @@ public:
                                                std::optional<bool> valid = std::nullopt);
 
     static constexpr int loadingBarWidth = 500;
+    static constexpr std::chrono::milliseconds toastDuration{5000};
+    // A toast that stays until it is replaced or the program ends.
+    static constexpr std::chrono::milliseconds lastingToastDuration{24 * 3600 * 1000};
 };
 
 } // namespace velmaro

@@ -9,7 +9,6 @@
 #include "velmaro_core/util/errors.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -22,6 +21,13 @@ namespace velmaro {
 namespace {
 
 constexpr int kRippleMs = 3000;
+
+// Focused and typed into, never drawn. Not an opacity effect: the dialog's
+// panel fades under one of its own, and Qt cannot paint one inside another.
+class UnseenInput : public QLineEdit {
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
 constexpr int kBadge = 64;
 constexpr int kArea = 150;
 
@@ -74,13 +80,9 @@ AutocompilerDialog::AutocompilerDialog(QWidget *context) : uikit::Dialog(context
     auto *stage = new QWidget;
     auto *grid = new QGridLayout(stage);
     grid->setContentsMargins(0, 0, 0, 0);
-    _input = new QLineEdit;
+    _input = new UnseenInput;
     _input->setObjectName(QStringLiteral("cardInput"));
     _input->setAccessibleName(QStringLiteral("Lettura tessera"));
-    // Unseen, yet focused and typed into.
-    auto *unseen = new QGraphicsOpacityEffect(_input);
-    unseen->setOpacity(0);
-    _input->setGraphicsEffect(unseen);
     grid->addWidget(_input, 0, 0, Qt::AlignCenter);
 
     auto *waiting = new QWidget;

@@ -5,6 +5,7 @@
 #include "velmaro/frame/package_info.h"
 #include "velmaro/frame/system_cameras.h"
 #include "velmaro/frame/theme_provider.h"
+#include "velmaro/frame/ui_utils.h"
 #include "velmaro/shell/app.h"
 #include "velmaro/shell/navigation_scaffold.h"
 #include "velmaro/shell/splash_screen.h"
@@ -13,6 +14,7 @@
 #include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/preferences/backend_preferences_manager.h"
 #include "velmaro_core/preferences/secure_storage.h"
+#include "velmaro_core/services/city_utils.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QCoreApplication>
@@ -53,7 +55,17 @@ protected:
 QWidget *Main::main(const QStringList &) {
     sinceStart().start();
     try {
-        if (!_initPreferences()) return nullptr;
+        // Without installation.ini or its pass phrase neither the preferences
+        // nor the local services can be reached: the start stops on a screen
+        // that says why.
+        if (const QString problem = InstallationSettings::current().startupError();
+            !problem.isEmpty()) {
+            qCritical().noquote() << "velmaro:" << problem;
+            return showStartupError(problem);
+        }
+        _initPreferences();
+        // The member sheet's town fields search the index: built meanwhile.
+        CityUtils::prepare();
         initializeHostedBackend();
         readPackageInfo();
         listCameras();
@@ -65,17 +77,10 @@ QWidget *Main::main(const QStringList &) {
     }
 }
 
-bool Main::_initPreferences() {
-    // Without its pass phrase the preferences file cannot be read: no start.
-    if (const QString problem = InstallationSettings::current().startupError();
-        !problem.isEmpty()) {
-        qCritical().noquote() << "velmaro:" << problem;
-        return false;
-    }
+void Main::_initPreferences() {
     setSecureStorage(std::make_unique<SecureStorage>());
     secureStorage()._reloadFromFile();
     BackendPreferencesManager::instance().init();
-    return true;
 }
 
 void Main::initializeHostedBackend() {
@@ -92,6 +97,15 @@ void Main::readPackageInfo() {
 }
 
 void Main::listCameras() { systemCameras() = QMediaDevices::videoInputs(); }
+
+QWidget *Main::showStartupError(const QString &problem) {
+    readPackageInfo();
+    uikit::initialize(themeProvider().theme());
+    auto *app = new App;
+    app->setHome(SplashScreen::stopped());
+    UiUtils::showDestructiveToast(problem, UiUtils::lastingToastDuration);
+    return app;
+}
 
 QWidget *Main::showApp() {
     uikit::initialize(themeProvider().theme());

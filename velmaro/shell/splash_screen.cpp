@@ -45,6 +45,23 @@ SplashSteps SplashSteps::program(std::function<void()> openMainWindow) {
 
 SplashScreen::SplashScreen(SplashSteps steps, QWidget *parent)
     : QWidget(parent), _steps(std::move(steps)) {
+    build();
+    setMessage(QStringLiteral("Inizializzazione..."));
+    setFailed(false);
+    // Started once the screen is in its window, not awaited.
+    QTimer::singleShot(0, this, [this] { _load(); });
+}
+
+SplashScreen::SplashScreen(Stopped, QWidget *parent) : QWidget(parent) {
+    build();
+    setMessage(QStringLiteral("Errore durante l'avvio"));
+    setFailed(true);
+    _retryBox->hide();
+}
+
+SplashScreen *SplashScreen::stopped(QWidget *parent) { return new SplashScreen(Stopped{}, parent); }
+
+void SplashScreen::build() {
     // Read once: the splash does not follow a change of theme.
     const bool dark = themeProvider().getBrightness() == Brightness::dark;
     _logo =
@@ -85,10 +102,6 @@ SplashScreen::SplashScreen(SplashSteps steps, QWidget *parent)
     connect(_retry, &QPushButton::clicked, this, [this] {
         if (!_running) _load();
     });
-    setMessage(QStringLiteral("Inizializzazione..."));
-    setFailed(false);
-    // Started once the screen is in its window, not awaited.
-    QTimer::singleShot(0, this, [this] { _load(); });
 }
 
 QString SplashScreen::versionLine() const {

@@ -42,6 +42,9 @@ class SplashScreen : public QWidget {
     Q_OBJECT
 public:
     explicit SplashScreen(SplashSteps steps, QWidget *parent = nullptr);
+    // The start cannot go on at all (no installation settings): the failure
+    // view for good, without "Riprova", which could not mend it.
+    static SplashScreen *stopped(QWidget *parent = nullptr);
 
     const QString &message() const { return _message; }
     bool failed() const { return _failed; }
@@ -58,6 +61,9 @@ public:
     static constexpr int settleMs = 300;
 
 private:
+    struct Stopped {};
+    SplashScreen(Stopped, QWidget *parent);
+    void build();
     QCoro::Task<void> _restartServices();
     void setMessage(const QString &message);
     void setFailed(bool failed);
