@@ -152,4 +152,63 @@ TEST_F(RealProgramTest, TheMainProgramWithoutItsInstallationSettingsSaysWhyInIts
     EXPECT_EQ(program.exitCode(), runner::exitNormal) << output().toStdString();
 }
 
+// The build installed into a program folder of the test's own: each program
+// starts from there with its window, on the libraries installed beside it.
+class InstalledProgramTest : public RealProgramTest {
+protected:
+    static void SetUpTestSuite() {
+        installed = new QTemporaryDir;
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(CMAKE_COMMAND_PATH),
+                      {"--install", VELMARO_BINARY_DIR, "--prefix", installed->path()});
+        install.waitForFinished(120000);
+        installLog = QString::fromUtf8(install.readAll());
+        installCode = install.exitStatus() == QProcess::NormalExit ? install.exitCode() : -1;
+    }
+    static void TearDownTestSuite() { delete installed; }
+    static QString at(const char *relative) { return QDir(installed->path()).filePath(relative); }
+
+    static QTemporaryDir *installed;
+    static QString installLog;
+    static int installCode;
+};
+QTemporaryDir *InstalledProgramTest::installed = nullptr;
+QString InstalledProgramTest::installLog;
+int InstalledProgramTest::installCode = -1;
+
+TEST_F(InstalledProgramTest, EachProgramStartsFromTheProgramFolderOnItsInstalledLibrary) {
+    ASSERT_EQ(installCode, 0) << installLog.toStdString();
+    for (const char *file : {"installation.ini.template", "sorvik/audios/abbonamentoValido.mp3"})
+        EXPECT_TRUE(QFile::exists(at(file))) << file;
+
+    const struct {
+        const char *program, *library, *title;
+    } programs[] = {
+        {"velmaro", "libvelmaro_app.so", "Velmaro"},
+        {"sorvik/sorvik.exe", "sorvik/libsorvik_app.so", "Sorvik"},
+        {"quorra/updater/quorra_updater", "quorra/updater/libquorra_updater_app.so",
+         "quorra_updater"},
+    };
+    writeInstallation();
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.program);
+        ASSERT_TRUE(QFile::exists(at(p.program)));
+        log.clear();
+        start(at(p.program).toUtf8().constData());
+        ASSERT_TRUE(waitUntil([&] { return !window(p.title).isEmpty(); }, 30s))
+            << output().toStdString();
+        // Its application library is the installed one, not the build's.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        EXPECT_TRUE(mapped.contains(QFile::encodeName(at(p.library))));
+        EXPECT_FALSE(mapped.contains(VELMARO_BINARY_DIR "/"));
+        testsupport::spin(300ms); // the event loop running, which a stop request closes
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(20000)) << output().toStdString();
+        EXPECT_EQ(program.exitCode(), runner::exitNormal) << output().toStdString();
+    }
+}
+
 } // namespace
