@@ -25,16 +25,17 @@ void pinTestEnvironment() {
     setenv("TZ", "Europe/Rome", 0);
     setenv("LC_ALL", "C.UTF-8", 0);
     tzset();
-    // Without a runtime folder Qt makes runtime-<user> in the temporary folder
-    // and leaves it there: each test program gets its own, removed at its end.
-    if (!getenv("XDG_RUNTIME_DIR")) {
-        const char *tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmaro-tests-XXXXXX";
-        if (mkdtemp(pattern.data())) {
-            runtimeFolder() = pattern;
-            setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
-            std::atexit(removeRuntimeFolder);
-        }
+    // Each test program gets a folder of its own, removed at its end, for its
+    // temporary files and, when none is set, as Qt's runtime folder (else Qt
+    // makes runtime-<user> and leaves it there). The quick end skips static
+    // destructors, so a temporary folder held by a static would stay behind.
+    const char *tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmaro-tests-XXXXXX";
+    if (mkdtemp(pattern.data())) {
+        runtimeFolder() = pattern;
+        setenv("TMPDIR", pattern.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", pattern.c_str(), 0);
+        std::atexit(removeRuntimeFolder);
     }
 }
 

@@ -3,8 +3,8 @@
 namespace testsupport {
 
 // Pins the environment every test expects (offscreen windows, Europe/Rome,
-// a UTF-8 C locale, a runtime folder of its own) unless the caller set it
-// already. Runs before any Qt object exists.
+// a UTF-8 C locale, a temporary and runtime folder of its own, removed at the end) unless the
+// caller set it already. Runs before any Qt object exists.
 void pinTestEnvironment();
 
 // Ends the test program with its status once the tests have run. Some tests
