@@ -1,12 +1,19 @@
 #include "ui_kit/layout/lazy_list_view.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 namespace uikit {
+
+namespace {
+// Hidden widgets kept for reuse: more than a tall window shows.
+constexpr qsizetype kMaxSpare = 48;
+} // namespace
 
 LazyListView::LazyListView(QWidget *parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -20,7 +27,7 @@ void LazyListView::setModel(QAbstractItemModel *model) {
     _connections.clear();
     _model = model;
     if (model) {
-        const auto all = [this] { rebuildAll(); };
+        const auto all = [this] { modelChanged(); };
         _connections = {
             connect(model, &QAbstractItemModel::modelReset, this, all),
             connect(model, &QAbstractItemModel::rowsInserted, this, all),
@@ -29,16 +36,25 @@ void LazyListView::setModel(QAbstractItemModel *model) {
             connect(model, &QAbstractItemModel::layoutChanged, this, all),
             connect(model, &QAbstractItemModel::dataChanged, this,
                     [this](const QModelIndex &from, const QModelIndex &to) {
-                        rebuildRows(from.row(), to.row());
+                        dataChanged(from.row(), to.row());
                     }),
         };
     }
-    rebuildAll();
+    dropRows([](int) { return true; });
+    layoutRows();
 }
 
 void LazyListView::setRowFactory(RowFactory factory) {
     _factory = std::move(factory);
-    rebuildAll();
+    dropRows([](int) { return true; });
+    layoutRows();
+}
+
+void LazyListView::setRowBinder(RowBinder binder, RowKey key) {
+    _binder = std::move(binder);
+    _key = std::move(key);
+    dropRows([](int) { return true; });
+    layoutRows();
 }
 
 void LazyListView::setRowHeight(int px) {
@@ -51,30 +67,79 @@ void LazyListView::setOverscan(int rows) {
     layoutRows();
 }
 
+void LazyListView::setScrollStep(int px) {
+    _scrollStep = std::max(0, px);
+    layoutRows();
+}
+
 QWidget *LazyListView::rowWidget(int row) const {
     const auto it = _rows.find(row);
-    return it == _rows.end() ? nullptr : it->second.data();
+    return it == _rows.end() ? nullptr : it->second.widget.data();
 }
 
 QList<int> LazyListView::builtRows() const {
     QList<int> out;
-    for (const auto &[row, widget] : _rows)
-        if (widget) out.push_back(row);
+    for (const auto &[row, slot] : _rows)
+        if (slot.widget) out.push_back(row);
     return out;
 }
 
-void LazyListView::scrollToRow(int row) { verticalScrollBar()->setValue(row * _rowHeight); }
+int LazyListView::firstVisibleRow() const {
+    const int count = rowCount();
+    if (count == 0) return -1;
+    return std::min(count - 1, scrollOffset() / _rowHeight);
+}
+
+int LazyListView::lastVisibleRow() const {
+    const int count = rowCount();
+    if (count == 0) return -1;
+    const int bottom = scrollOffset() + std::max(1, viewport()->height()) - 1;
+    return std::min(count - 1, bottom / _rowHeight);
+}
+
+int LazyListView::scrollOffset() const { return verticalScrollBar()->value(); }
+
+void LazyListView::setScrollOffset(int offset) {
+    updateRange();
+    verticalScrollBar()->setValue(offset);
+    layoutRows();
+}
+
+void LazyListView::scrollToRow(int row) { setScrollOffset(row * _rowHeight); }
 
 void LazyListView::resizeEvent(QResizeEvent *e) {
     QAbstractScrollArea::resizeEvent(e);
     layoutRows();
 }
 
-void LazyListView::scrollContentsBy(int, int) { layoutRows(); }
+void LazyListView::scrollContentsBy(int, int) {
+    layoutRows();
+    emit scrolled(scrollOffset());
+}
+
+void LazyListView::showEvent(QShowEvent *e) {
+    QAbstractScrollArea::showEvent(e);
+    layoutRows();
+}
 
 int LazyListView::rowCount() const { return _model ? _model->rowCount() : 0; }
 
-void LazyListView::rebuildAll() { rebuildRows(0, std::numeric_limits<int>::max()); }
+void LazyListView::modelChanged() {
+    if (!_binder) return rebuildRows(0, std::numeric_limits<int>::max());
+    for (auto &[row, slot] : _rows)
+        slot.stale = true;
+    layoutRows();
+}
+
+void LazyListView::dataChanged(int first, int last) {
+    if (!_binder) return rebuildRows(first, last);
+    // Bound again in place: nothing is hidden and shown again.
+    for (auto it = _rows.lower_bound(first); it != _rows.end() && it->first <= last; ++it) {
+        if (!it->second.widget) continue;
+        _binder(it->second.widget, it->first);
+        if (_key) it->second.key = _key(it->first);
+    }
+}
 
 void LazyListView::rebuildRows(int first, int last) {
     dropRows([&](int row) { return row >= first && row <= last; });
@@ -84,47 +149,131 @@ void LazyListView::rebuildRows(int first, int last) {
 void LazyListView::dropRows(const std::function<bool(int)> &which) {
     // Deleted later: the change may come from inside a row (a click on it).
     for (auto it = _rows.begin(); it != _rows.end();) {
-        if (it->second && !which(it->first)) {
+        if (it->second.widget && !which(it->first)) {
             ++it;
             continue;
         }
-        if (it->second) {
-            it->second->hide();
-            it->second->deleteLater();
+        if (it->second.widget) {
+            it->second.widget->hide();
+            it->second.widget->deleteLater();
         }
         it = _rows.erase(it);
     }
+}
+
+void LazyListView::updateRange() {
+    const int page = std::max(1, viewport()->height());
+    const qint64 content = qint64(rowCount()) * _rowHeight;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(page);
+    bar->setSingleStep(_scrollStep > 0 ? _scrollStep : std::max(1, _rowHeight / 2));
+    bar->setRange(0, int(std::clamp<qint64>(content - page, 0, INT_MAX)));
 }
 
 void LazyListView::layoutRows() {
     // Setting the range can move the bar, which comes back here.
     if (_laying) return;
     _laying = true;
-    const int count = rowCount();
-    const int viewHeight = viewport()->height();
-    QScrollBar *bar = verticalScrollBar();
-    bar->setRange(0, std::max(0, count * _rowHeight - viewHeight));
-    bar->setPageStep(viewHeight);
-    bar->setSingleStep(std::max(1, _rowHeight / 2));
-    const int top = bar->value();
-
+    updateRange();
     int first = 0, last = -1;
-    if (count > 0 && _factory) {
-        first = std::max(0, top / _rowHeight - _overscan);
-        last = std::min(count - 1, (top + viewHeight) / _rowHeight + _overscan);
+    if (rowCount() > 0 && _factory) {
+        first = std::max(0, firstVisibleRow() - _overscan);
+        last = std::min(rowCount() - 1, lastVisibleRow() + _overscan);
     }
-    dropRows([&](int row) { return row < first || row > last; });
+    if (_binder) {
+        placeReused(first, last);
+    } else {
+        dropRows([&](int row) { return row < first || row > last; });
+        for (int row = first; row <= last; ++row) {
+            Slot &slot = _rows[row];
+            if (slot.widget) continue;
+            slot.widget = _factory(row);
+            if (slot.widget) slot.widget->setParent(viewport());
+        }
+    }
+    const int top = scrollOffset(), width = viewport()->width();
+    for (auto it = _rows.begin(); it != _rows.end();) {
+        if (!it->second.widget) {
+            it = _rows.erase(it);
+            continue;
+        }
+        it->second.widget->setGeometry(0, it->first * _rowHeight - top, width, _rowHeight);
+        it->second.widget->show();
+        ++it;
+    }
+    _laying = false;
+    emit rowsPlaced();
+}
+
+void LazyListView::placeReused(int first, int last) {
+    // Rows whose record is still in view keep their widget; those that left
+    // hand theirs to the rows coming in, in place.
+    QHash<const void *, Slot> byKey;
+    std::map<int, Slot> byRow;
+    QList<QWidget *> leaving;
+    for (auto &[row, slot] : _rows) {
+        if (!slot.widget) continue;
+        if (!_key)
+            byRow.emplace(row, std::move(slot));
+        else if (byKey.contains(slot.key))
+            leaving << slot.widget;
+        else
+            byKey.insert(slot.key, std::move(slot));
+    }
+    _rows.clear();
+    QList<int> arriving;
     for (int row = first; row <= last; ++row) {
-        QPointer<QWidget> &widget = _rows[row];
-        if (!widget) {
+        if (_key) {
+            const void *key = _key(row);
+            const auto it = byKey.find(key);
+            if (it == byKey.end()) {
+                arriving << row;
+                continue;
+            }
+            _rows[row] = it.value();
+            _rows[row].stale = false;
+            byKey.erase(it);
+        } else {
+            const auto it = byRow.find(row);
+            if (it == byRow.end()) {
+                arriving << row;
+                continue;
+            }
+            Slot &slot = _rows[row] = std::move(it->second);
+            byRow.erase(it);
+            if (slot.stale) _binder(slot.widget, row);
+            slot.stale = false;
+        }
+    }
+    for (const Slot &slot : std::as_const(byKey))
+        leaving << slot.widget;
+    for (const auto &[row, slot] : byRow)
+        leaving << slot.widget;
+    for (int row : std::as_const(arriving)) {
+        QWidget *widget = nullptr;
+        if (!leaving.isEmpty()) widget = leaving.takeLast();
+        while (!widget && !_spare.isEmpty())
+            widget = _spare.takeLast();
+        if (widget) {
+            _binder(widget, row);
+        } else {
             widget = _factory(row);
             if (!widget) continue;
             widget->setParent(viewport());
-            widget->show();
         }
-        widget->setGeometry(0, row * _rowHeight - top, viewport()->width(), _rowHeight);
+        _rows[row] = {widget, _key ? _key(row) : nullptr, false};
     }
-    _laying = false;
+    for (QWidget *widget : std::as_const(leaving))
+        release(widget);
+}
+
+void LazyListView::release(QWidget *widget) {
+    widget->hide();
+    // A row may be running its own click: it goes once control is back.
+    if (_spare.size() < kMaxSpare)
+        _spare << widget;
+    else
+        widget->deleteLater();
 }
 
 } // namespace uikit
