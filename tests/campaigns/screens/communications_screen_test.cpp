@@ -330,10 +330,13 @@ TEST_F(ScreenTest, AListThatCannotBeReadShowsTheErrorUntilTheNextRefresh) {
     screen->show();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return screen->body() == CommunicationsScreen::Body::failed; }));
-    bool message = false;
-    for (auto *t : screen->findChildren<uikit::Text *>())
-        message |= t->text() == "Errore nel caricamento delle campagne" && t->isVisible();
-    EXPECT_TRUE(message);
+    // Shown once the layout has taken the new body in.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        bool message = false;
+        for (auto *t : screen->findChildren<uikit::Text *>())
+            message |= t->text() == "Errore nel caricamento delle campagne" && t->isVisible();
+        return message;
+    }));
 
     store("Febbraio", ComunicationStatus::active, ComunicationChannel::email, {std::nullopt});
     ASSERT_TRUE(waitFor([](const Comunication &c) { return c.name == "Febbraio"; }));
