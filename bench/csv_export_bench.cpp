@@ -8,6 +8,7 @@
 
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro_core/models/user.h"
+#include "velmaro_core/util/csv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,7 +58,7 @@ void BM_ExportMembersVsOneWrite(benchmark::State &state) {
     QList<Json> prepared;
     for (const auto &u : users)
         prepared.push_back(u.toJson());
-    const QByteArray bytes = CsvUtils::jsonToCsv(prepared);
+    const QByteArray bytes = csv::fromRows(prepared);
 
     std::vector<double> exportMs, withToJsonMs, writeMs, ratios, withToJsonRatios;
     for (auto _ : state) {
@@ -93,8 +94,7 @@ void BM_ExportMembersVsOneWrite(benchmark::State &state) {
     state.counters["export_ms_median"] = median(exportMs);
     state.counters["with_tojson_ms_median"] = median(withToJsonMs);
     state.counters["write_ms_median"] = median(writeMs);
-    state.counters["text_ms"] =
-        millis([&] { benchmark::DoNotOptimize(CsvUtils::jsonToCsv(prepared)); });
+    state.counters["text_ms"] = millis([&] { benchmark::DoNotOptimize(csv::fromRows(prepared)); });
     state.counters["file_MB"] = double(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_ExportMembersVsOneWrite)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();

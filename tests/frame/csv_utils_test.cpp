@@ -2,6 +2,7 @@
 #include "tests/support/qt_print.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro_core/models/user.h"
+#include "velmaro_core/util/csv.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CsvText, HeaderFromTheFirstRowAndQuotedFields) {
     Json first = {{"a", 1}, {"b", "x"}};
     Json second = {{"b", "say \"hi\""}, {"c", 3}};
-    EXPECT_EQ(CsvUtils::jsonToCsv({first, second}),
+    EXPECT_EQ(velmaro::csv::fromRows({first, second}),
               QByteArray("a,b\n\"1\",\"x\"\n\"null\",\"say \"\"hi\"\"\"\n"));
 }
 

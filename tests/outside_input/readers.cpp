@@ -27,6 +27,7 @@
 #include "velmaro_core/services/city_utils.h"
 #include "velmaro_core/services/country_utils.h"
 #include "velmaro_core/services/fiscal_code.h"
+#include "velmaro_core/util/csv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace outside {
 
@@ -201,6 +204,99 @@ void dateTime(const QByteArray &input) {
     if (!back || *back != d) throw Fault("date does not read back: " + written.toStdString());
 }
 
+// The fields of CSV text with quoted fields (quotes doubled) and "\n" between
+// records, as a spreadsheet reads it; throws Fault on text it cannot read.
+std::vector<std::vector<std::string>> csvRecords(std::string_view text) {
+    std::vector<std::vector<std::string>> out;
+    if (text.empty() || text.back() != '\n') throw Fault("the file does not end its last line");
+    std::vector<std::string> record;
+    std::string field;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '"') {
+            for (++i;; ++i) {
+                if (i >= text.size()) throw Fault("a quoted field is not closed");
+                if (text[i] != '"') {
+                    field += text[i];
+                } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+        } else {
+            while (i < text.size() && text[i] != ',' && text[i] != '\n') {
+                if (text[i] == '"') throw Fault("a quote inside an unquoted field");
+                field += text[i++];
+            }
+        }
+        if (i >= text.size()) throw Fault("a field runs past the end");
+        record.push_back(std::move(field));
+        field.clear();
+        if (text[i++] == '\n') {
+            out.push_back(std::move(record));
+            record.clear();
+        }
+    }
+    return out;
+}
+
+// Rows (a JSON list of objects, or one object) exported: every row is one
+// record with a field for every key of the header, and a text, a whole
+// number, a truth value or null reads back as it was (a date as its digits
+// turned round).
+void csvExport(const QByteArray &input) {
+    const Json parsed = json::parse(input);
+    QList<Json> rows;
+    if (parsed.is_array())
+        for (const Json &row : parsed)
+            rows << row;
+    else
+        rows << parsed;
+    const QByteArray bytes = csv::fromRows(rows);
+    // The header's keys are the program's own field names, written as they
+    // stand: those a CSV line cannot hold bare are not the export's inputs.
+    std::vector<std::string> header;
+    for (const auto &[key, value] : rows.first().items()) {
+        if (key.find_first_of(",\"\n\r") != std::string::npos) return;
+        header.push_back(key);
+    }
+    const auto records = csvRecords(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (records.size() != size_t(rows.size()) + 1) throw Fault("not one record a row");
+    if (!header.empty() && records[0] != header) throw Fault("the header is not the keys");
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const auto &fields = records[size_t(r) + 1];
+        if (header.empty() ? fields != std::vector<std::string>{""}
+                           : fields.size() != header.size())
+            throw Fault("a record without a field for every key");
+        for (size_t k = 0; k < header.size(); ++k) {
+            const Json &row = rows[r];
+            const auto it = row.is_object() ? row.find(header[k]) : row.end();
+            const std::string &field = fields[k];
+            std::string expected;
+            if (!row.is_object() || it == row.end() || it->is_null())
+                expected = "null";
+            else if (it->is_boolean())
+                expected = it->get<bool>() ? "true" : "false";
+            else if (it->is_number_integer())
+                expected = it->dump();
+            else if (it->is_string())
+                expected = it->get<std::string>();
+            else
+                continue;
+            const bool date = it != row.end() && it->is_string() && field.size() == 16 &&
+                              expected.size() >= 10 &&
+                              field.substr(0, 2) == expected.substr(8, 2) &&
+                              field.substr(3, 2) == expected.substr(5, 2) &&
+                              field.substr(6, 4) == expected.substr(0, 4);
+            if (field != expected && !date)
+                throw Fault("field \"" + field + "\" for \"" + expected + "\"");
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<Reader> &readers() {
@@ -240,6 +336,7 @@ const std::vector<Reader> &readers() {
         {"card", card},
         {"preferences_file", preferencesFile},
         {"installation_settings", installation},
+        {"csv_export", csvExport},
     };
     return all;
 }
