@@ -5,7 +5,8 @@
 // button (the demo switches both syncs on) and takes the picture of its end,
 // asks the program to stop as the system would, and checks that it closed
 // cleanly (the close-time backup taken) and that nothing the demo started is
-// left running. Asked for the entrance monitor, the demo starts it beside,
+// left running. Without a display the demo's own Xvfb outlives a stop sent to
+// the whole demo. Asked for the entrance monitor, the demo starts it beside,
 // and an entry pushed by the gate stand-in reaches its screen.
 #include "tests/support/async.h"
 #include "tests/support/xvfb_display.h"
@@ -137,6 +138,45 @@ TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
         EXPECT_FALSE(running(pid)) << "pid " << pid << " is still running";
     EXPECT_TRUE(waitUntil([&] { return ::kill(-group, 0) != 0; }, 5s))
         << "something of the demo's process group is still running";
+}
+
+TEST(RealWindow, WithoutADisplayAStopSentToTheWholeDemoClosesTheProgramCleanly) {
+    QTemporaryDir home;
+    QProcess demo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELMARO_BINARY_DIR));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    demo.setProcessEnvironment(env);
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    demo.setChildProcessModifier([] { ::setpgid(0, 0); });
+    QByteArray output;
+    QObject::connect(&demo, &QProcess::readyRead, [&] { output += demo.readAll(); });
+    demo.start(QStringLiteral(VELMARO_SOURCE_DIR "/scripts/demo"),
+               {QStringLiteral("--no-build"), QStringLiteral("--private-network"),
+                QStringLiteral("--home"), home.path()});
+    ASSERT_TRUE(demo.waitForStarted());
+    const pid_t group = pid_t(demo.processId());
+    const auto stop = qScopeGuard([&] {
+        if (demo.state() != QProcess::NotRunning) ::kill(-group, SIGKILL);
+        demo.waitForFinished(10000);
+    });
+
+    ASSERT_TRUE(waitUntil([&] { return output.contains("velmaro: main window shown"); }, 90s))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("no display: running under Xvfb")) << output.toStdString();
+    const qint64 xvfb = pidIn(home.filePath("run/xvfb.pid"));
+    EXPECT_TRUE(running(xvfb));
+
+    // As a service manager or `timeout` stops a job: every process of the group
+    // at once. The display must outlive the program's close.
+    ::kill(-group, SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return demo.state() == QProcess::NotRunning; }, 30s))
+        << output.toStdString();
+    EXPECT_EQ(demo.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("velmaro exited with status 0")) << output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !running(xvfb); }, 5s)) << "the demo's Xvfb is left";
 }
 
 TEST(RealWindow, TheDemoStartsTheMonitorWhichShowsAnEntryFromTheGate) {
