@@ -48,6 +48,29 @@ QByteArray contentsOf(const QString &file) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// scripts/demo in a network and a process group of its own (to see whatever
+// it would leave behind), its output gathered as it comes.
+struct DemoRun {
+    QProcess process;
+    QByteArray output;
+    pid_t group = 0;
+
+    bool start(QProcessEnvironment env, const QStringList &arguments) {
+        env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELMARO_BINARY_DIR));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        QObject::connect(&process, &QProcess::readyRead, [this] { output += process.readAll(); });
+        process.start(
+            QStringLiteral(VELMARO_SOURCE_DIR "/scripts/demo"),
+            QStringList{QStringLiteral("--no-build"), QStringLiteral("--private-network")} +
+                arguments);
+        if (!process.waitForStarted()) return false;
+        group = pid_t(process.processId());
+        return true;
+    }
+};
+
 // Points of the top-anchored menu column, in window coordinates, inside the
 // left padding of two of its full-width buttons.
 constexpr QPoint newSaleButton(20, 409), syncButton(20, 464);
@@ -58,26 +81,15 @@ TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
     QTemporaryDir home;
 
-    QProcess demo;
-    QProcessEnvironment env = display.environment(QProcessEnvironment::systemEnvironment());
-    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELMARO_BINARY_DIR));
-    demo.setProcessEnvironment(env);
-    demo.setProcessChannelMode(QProcess::MergedChannels);
-    // A process group of its own, to see whatever it would leave behind.
-    demo.setChildProcessModifier([] { ::setpgid(0, 0); });
-    QByteArray output;
-    QObject::connect(&demo, &QProcess::readyRead, [&] { output += demo.readAll(); });
-    demo.start(QStringLiteral(VELMARO_SOURCE_DIR "/scripts/demo"),
-               {QStringLiteral("--no-build"), QStringLiteral("--private-network"),
-                QStringLiteral("--home"), home.path()});
-    ASSERT_TRUE(demo.waitForStarted());
-    const pid_t group = pid_t(demo.processId());
+    DemoRun demo;
+    ASSERT_TRUE(demo.start(display.environment(QProcessEnvironment::systemEnvironment()),
+                           {QStringLiteral("--home"), home.path()}));
 
-    ASSERT_TRUE(waitUntil([&] { return output.contains("velmaro: main window shown"); }, 90s))
-        << output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return demo.output.contains("velmaro: main window shown"); }, 90s))
+        << demo.output.toStdString();
     quint64 window = 0;
     ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("Velmaro")) != 0; }))
-        << output.toStdString();
+        << demo.output.toStdString();
     testsupport::spin(1500ms); // the update announcement and the gym's profile drawn
     const QString shot = display.grabWindow(window, QStringLiteral("velmaro_real_window"));
     ASSERT_FALSE(shot.isEmpty());
@@ -121,14 +133,14 @@ TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
                                 pidIn(home.filePath("nssm/win64/VelmaroBackend.pid")),
                                 pidIn(home.filePath("nssm/win64/VelmaroBackupManager.pid"))};
     for (qint64 pid : started)
-        EXPECT_TRUE(running(pid)) << "pid " << pid << "\n" << output.toStdString();
+        EXPECT_TRUE(running(pid)) << "pid " << pid << "\n" << demo.output.toStdString();
 
-    ::kill(group, SIGTERM);
-    ASSERT_TRUE(waitUntil([&] { return demo.state() == QProcess::NotRunning; }, 30s))
-        << output.toStdString();
-    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(demo.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("velmaro exited with status 0")) << output.toStdString();
+    ::kill(demo.group, SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return demo.process.state() == QProcess::NotRunning; }, 30s))
+        << demo.output.toStdString();
+    EXPECT_EQ(demo.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(demo.process.exitCode(), 0) << demo.output.toStdString();
+    EXPECT_TRUE(demo.output.contains("velmaro exited with status 0")) << demo.output.toStdString();
 
     QFile backups(home.filePath("backup_manager/log.txt"));
     ASSERT_TRUE(backups.open(QIODevice::ReadOnly));
@@ -136,46 +148,37 @@ TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
 
     for (qint64 pid : started)
         EXPECT_FALSE(running(pid)) << "pid " << pid << " is still running";
-    EXPECT_TRUE(waitUntil([&] { return ::kill(-group, 0) != 0; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return ::kill(-demo.group, 0) != 0; }, 5s))
         << "something of the demo's process group is still running";
 }
 
 TEST(RealWindow, WithoutADisplayAStopSentToTheWholeDemoClosesTheProgramCleanly) {
     QTemporaryDir home;
-    QProcess demo;
+    DemoRun demo;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELMARO_BINARY_DIR));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    demo.setProcessEnvironment(env);
-    demo.setProcessChannelMode(QProcess::MergedChannels);
-    demo.setChildProcessModifier([] { ::setpgid(0, 0); });
-    QByteArray output;
-    QObject::connect(&demo, &QProcess::readyRead, [&] { output += demo.readAll(); });
-    demo.start(QStringLiteral(VELMARO_SOURCE_DIR "/scripts/demo"),
-               {QStringLiteral("--no-build"), QStringLiteral("--private-network"),
-                QStringLiteral("--home"), home.path()});
-    ASSERT_TRUE(demo.waitForStarted());
-    const pid_t group = pid_t(demo.processId());
+    ASSERT_TRUE(demo.start(env, {QStringLiteral("--home"), home.path()}));
     const auto stop = qScopeGuard([&] {
-        if (demo.state() != QProcess::NotRunning) ::kill(-group, SIGKILL);
-        demo.waitForFinished(10000);
+        if (demo.process.state() != QProcess::NotRunning) ::kill(-demo.group, SIGKILL);
+        demo.process.waitForFinished(10000);
     });
 
-    ASSERT_TRUE(waitUntil([&] { return output.contains("velmaro: main window shown"); }, 90s))
-        << output.toStdString();
-    EXPECT_TRUE(output.contains("no display: running under Xvfb")) << output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return demo.output.contains("velmaro: main window shown"); }, 90s))
+        << demo.output.toStdString();
+    EXPECT_TRUE(demo.output.contains("no display: running under Xvfb"))
+        << demo.output.toStdString();
     const qint64 xvfb = pidIn(home.filePath("run/xvfb.pid"));
     EXPECT_TRUE(running(xvfb));
 
     // As a service manager or `timeout` stops a job: every process of the group
     // at once. The display must outlive the program's close.
-    ::kill(-group, SIGTERM);
-    ASSERT_TRUE(waitUntil([&] { return demo.state() == QProcess::NotRunning; }, 30s))
-        << output.toStdString();
-    EXPECT_EQ(demo.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("velmaro exited with status 0")) << output.toStdString();
+    ::kill(-demo.group, SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return demo.process.state() == QProcess::NotRunning; }, 30s))
+        << demo.output.toStdString();
+    EXPECT_EQ(demo.process.exitCode(), 0) << demo.output.toStdString();
+    EXPECT_TRUE(demo.output.contains("velmaro exited with status 0")) << demo.output.toStdString();
     EXPECT_TRUE(waitUntil([&] { return !running(xvfb); }, 5s)) << "the demo's Xvfb is left";
 }
 
@@ -184,39 +187,31 @@ TEST(RealWindow, TheDemoStartsTheMonitorWhichShowsAnEntryFromTheGate) {
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
     QTemporaryDir home;
 
-    QProcess demo;
-    QProcessEnvironment env = display.environment(QProcessEnvironment::systemEnvironment());
-    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELMARO_BINARY_DIR));
-    demo.setProcessEnvironment(env);
-    demo.setProcessChannelMode(QProcess::MergedChannels);
-    demo.setChildProcessModifier([] { ::setpgid(0, 0); });
-    QByteArray output;
-    QObject::connect(&demo, &QProcess::readyRead, [&] { output += demo.readAll(); });
+    DemoRun demo;
     // In place of the desk program, the gate: an entry every two seconds until the
     // test has seen one on the monitor. The ports live in the demo's network.
     const QString seen = home.filePath(QStringLiteral("run/seen"));
-    demo.start(QStringLiteral(VELMARO_SOURCE_DIR "/scripts/demo"),
-               {QStringLiteral("--no-build"), QStringLiteral("--private-network"),
-                QStringLiteral("--home"), home.path(), QStringLiteral("sorvik"),
-                QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
-                QStringLiteral("until [ -e \"$1\" ]; do \"$BUILD_DIR/standin/standin_gate\" "
-                               "--port 3000 --cert \"$VELMARO_HOME/run/local.pem\" --user 1 "
-                               ">/dev/null || exit 1; sleep 2; done"),
-                QStringLiteral("gate"), seen});
-    ASSERT_TRUE(demo.waitForStarted());
-    const pid_t group = pid_t(demo.processId());
+    ASSERT_TRUE(
+        demo.start(display.environment(QProcessEnvironment::systemEnvironment()),
+                   {QStringLiteral("--home"), home.path(), QStringLiteral("sorvik"),
+                    QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
+                    QStringLiteral("until [ -e \"$1\" ]; do \"$BUILD_DIR/standin/standin_gate\" "
+                                   "--port 3000 --cert \"$VELMARO_HOME/run/local.pem\" --user 1 "
+                                   ">/dev/null || exit 1; sleep 2; done"),
+                    QStringLiteral("gate"), seen}));
     // A stop request the way the system sends it, should the test end early.
     const auto stop = qScopeGuard([&] {
-        if (demo.state() != QProcess::NotRunning) ::kill(-group, SIGTERM);
-        demo.waitForFinished(30000);
+        if (demo.process.state() != QProcess::NotRunning) ::kill(-demo.group, SIGTERM);
+        demo.process.waitForFinished(30000);
     });
 
     quint64 window = 0;
     ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("Sorvik")) != 0; }, 60s))
-        << output.toStdString();
+        << demo.output.toStdString();
     // The script may still be printing when the window comes up.
-    EXPECT_TRUE(waitUntil([&] { return output.contains("standin_gate --port 3000 --cert"); }, 10s))
-        << output.toStdString();
+    EXPECT_TRUE(
+        waitUntil([&] { return demo.output.contains("standin_gate --port 3000 --cert"); }, 10s))
+        << demo.output.toStdString();
     // The result dialog's light card covers much of the dark screen.
     const bool shown = waitUntil(
         [&] {
@@ -229,13 +224,13 @@ TEST(RealWindow, TheDemoStartsTheMonitorWhichShowsAnEntryFromTheGate) {
             return light * 4 > all;
         },
         60s);
-    EXPECT_TRUE(shown) << "no entry on the monitor\n" << output.toStdString();
+    EXPECT_TRUE(shown) << "no entry on the monitor\n" << demo.output.toStdString();
     QFile(seen).open(QIODevice::WriteOnly);
 
-    ASSERT_TRUE(waitUntil([&] { return demo.state() == QProcess::NotRunning; }, 30s))
-        << output.toStdString();
-    EXPECT_EQ(demo.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return ::kill(-group, 0) != 0; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return demo.process.state() == QProcess::NotRunning; }, 30s))
+        << demo.output.toStdString();
+    EXPECT_EQ(demo.process.exitCode(), 0) << demo.output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return ::kill(-demo.group, 0) != 0; }, 5s))
         << "something of the demo's process group is still running";
 }
 
