@@ -16,8 +16,8 @@ void showToast(const QString &text, std::optional<std::chrono::milliseconds> dur
         qWarning().noquote() << text;
         return;
     }
-    uikit::ToastSpec toast;
-    toast.variant = uikit::ToastSpec::Variant::destructive;
+    uikit::ToastContent toast;
+    toast.variant = uikit::ToastContent::Variant::destructive;
     toast.title = QString::fromUtf8(UiUtils::destructiveTitle);
     toast.description = text;
     toast.selectable = true;

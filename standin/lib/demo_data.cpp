@@ -253,11 +253,11 @@ Json makeDemoData(const DemoDataOptions &options) {
          25,
          1},
     };
-    struct PlanSpec {
+    struct PlanSeed {
         const char *name, *description;
         int cents, days;
     };
-    const std::vector<PlanSpec> planSpecs = {
+    const std::vector<PlanSeed> planSeeds = {
         {"Mensile", "Un mese di accessi", 5000, 30},
         {"Trimestrale", "Tre mesi di accessi", 13500, 90},
         {"Semestrale", "Sei mesi di accessi", 25000, 180},
@@ -293,7 +293,7 @@ Json makeDemoData(const DemoDataOptions &options) {
         }
         courses.push_back(course.toJson());
         // Dearer plans for the classes than for the weights room.
-        for (const PlanSpec &p : planSpecs) {
+        for (const PlanSeed &p : planSeeds) {
             const int cents = p.cents + (c == 0 ? 0 : 1000 * int(c % 3));
             Plan plan{.id = planId++,
                       .name = QString::fromUtf8(p.name),
@@ -308,11 +308,11 @@ Json makeDemoData(const DemoDataOptions &options) {
     out["courses"] = std::move(courses);
     out["plans"] = std::move(plans);
 
-    struct ProductSpec {
+    struct ProductSeed {
         const char *name, *description;
         int cents;
     };
-    const std::vector<ProductSpec> productSpecs = {
+    const std::vector<ProductSeed> productSeeds = {
         {"Quota di iscrizione", "Iscrizione annuale alla palestra", 3000},
         {"Tesseramento sportivo", "Affiliazione all'ente sportivo", 1500},
         {"Acqua naturale 0,5 l", nullptr, 100},
@@ -324,13 +324,13 @@ Json makeDemoData(const DemoDataOptions &options) {
     };
     Json products = Json::array();
     std::vector<Product> allProducts;
-    for (size_t i = 0; i < productSpecs.size(); ++i) {
+    for (size_t i = 0; i < productSeeds.size(); ++i) {
         Product p{.id = int(i) + 1,
-                  .name = QString::fromUtf8(productSpecs[i].name),
-                  .description = productSpecs[i].description
-                                     ? std::optional(QString::fromUtf8(productSpecs[i].description))
+                  .name = QString::fromUtf8(productSeeds[i].name),
+                  .description = productSeeds[i].description
+                                     ? std::optional(QString::fromUtf8(productSeeds[i].description))
                                      : std::nullopt,
-                  .price = productSpecs[i].cents / 100.0};
+                  .price = productSeeds[i].cents / 100.0};
         allProducts.push_back(p);
         products.push_back(p.toJson());
     }

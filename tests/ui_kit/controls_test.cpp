@@ -183,7 +183,7 @@ TEST_F(ControlsTest, ToastHostIsFoundFromAnyWidgetOfItsWindow) {
     EXPECT_EQ(ToastHost::of(deep), nullptr);
     auto *host = new ToastHost(&window);
     EXPECT_EQ(ToastHost::of(deep->lineEdit()), host);
-    ToastSpec content;
+    ToastContent content;
     content.title = QStringLiteral("Salvato");
     const quint64 a = host->show(content);
     const quint64 b = host->show(content);

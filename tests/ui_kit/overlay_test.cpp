@@ -280,7 +280,7 @@ TEST(Animations, SheetsAndToastsFinishTheirAnimations) {
     sheet->done(1);
     EXPECT_TRUE(testsupport::waitUntil([&] { return alive.isNull(); }));
     auto *toasts = new ToastHost(&window);
-    ToastSpec content;
+    ToastContent content;
     content.title = QStringLiteral("Salvato");
     toasts->show(content);
     EXPECT_TRUE(testsupport::waitUntil([&] {

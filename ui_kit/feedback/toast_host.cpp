@@ -46,9 +46,9 @@ private:
 // One toast: a rounded box with a title, a description and a close cross.
 class ToastBox : public QWidget {
 public:
-    ToastBox(const ToastSpec &content, QWidget *parent) : QWidget(parent), _spec(content) {
+    ToastBox(const ToastContent &content, QWidget *parent) : QWidget(parent), _content(content) {
         const Palette &p = themeColors();
-        const bool destructive = content.variant == ToastSpec::Variant::destructive;
+        const bool destructive = content.variant == ToastContent::Variant::destructive;
         _bg = content.background ? *content.background : destructive ? p.destructive : p.popover;
         _border = content.background || destructive ? withAlpha(_bg, 0) : p.border;
         const QColor fg = destructive          ? p.destructiveForeground
@@ -110,7 +110,7 @@ protected:
     }
 
 private:
-    ToastSpec _spec;
+    ToastContent _content;
     QColor _bg, _border;
     Button *_close;
 };
@@ -141,7 +141,7 @@ ToastHost *ToastHost::of(QWidget *widget) {
                                                     Qt::FindDirectChildrenOnly);
 }
 
-quint64 ToastHost::show(const ToastSpec &content) {
+quint64 ToastHost::show(const ToastContent &content) {
     const bool replacing = _current != nullptr;
     if (_current) {
         const quint64 old = _currentId;
@@ -207,7 +207,7 @@ void ToastHost::place() {
     const QSize size(_current->width(), s.height());
     resize(size);
     _current->setGeometry(QRect(QPoint(0, 0), size));
-    const int x = _corner == ToastSpec::Corner::bottomLeft
+    const int x = _corner == ToastContent::Corner::bottomLeft
                       ? kEdge - kShadow
                       : _window->width() - size.width() - kEdge + kShadow;
     const int y = _window->height() - size.height() - kEdge + kShadow + int(_slideOffset);

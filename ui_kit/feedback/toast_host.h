@@ -14,7 +14,7 @@ class QVariantAnimation;
 
 namespace uikit {
 
-struct ToastSpec {
+struct ToastContent {
     enum class Variant { primary, destructive };
     // The window's corner the toast sits in.
     enum class Corner { bottomRight, bottomLeft };
@@ -48,7 +48,7 @@ public:
     static ToastHost *of(QWidget *widget);
 
     // Shows a toast in place of the current one; returns its id.
-    quint64 show(const ToastSpec &content);
+    quint64 show(const ToastContent &content);
     // Removes the toast on screen at once.
     void hide();
     // Removes that toast only if it is still the one on screen.
@@ -75,7 +75,7 @@ private:
     QWidget *_current = nullptr;
     quint64 _currentId = 0;
     quint64 _nextId = 1;
-    ToastSpec::Corner _corner = ToastSpec::Corner::bottomRight;
+    ToastContent::Corner _corner = ToastContent::Corner::bottomRight;
     std::unique_ptr<DismissTimer> _timer;
     QVariantAnimation *_slide;
     qreal _slideOffset = 0;

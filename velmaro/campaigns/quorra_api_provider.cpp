@@ -62,8 +62,8 @@ void QuorraApiProvider::sendMessages(const QString &attachmentPath, const QStrin
     _batchStarted = true;
     _batchStatus.reset();
 
-    uikit::ToastSpec content;
-    content.corner = uikit::ToastSpec::Corner::bottomLeft;
+    uikit::ToastContent content;
+    content.corner = uikit::ToastContent::Corner::bottomLeft;
     content.descriptionWidget = progress;
     content.descriptionGap = 0;
     content.duration = 24h;

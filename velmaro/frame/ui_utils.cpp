@@ -12,7 +12,7 @@
 
 namespace velmaro {
 
-ToastHandle UiUtils::showToast(const uikit::ToastSpec &content) {
+ToastHandle UiUtils::showToast(const uikit::ToastContent &content) {
     auto *host = navigatorKey().toastHost();
     if (!host) {
         qWarning() << "toast without a window:" << content.title;
@@ -31,9 +31,9 @@ ToastHandle UiUtils::showDestructiveToast(const std::exception &error) {
 }
 
 ToastHandle UiUtils::showDestructiveToast(const QString &text, std::chrono::milliseconds duration) {
-    uikit::ToastSpec content;
+    uikit::ToastContent content;
     content.duration = duration;
-    content.variant = uikit::ToastSpec::Variant::destructive;
+    content.variant = uikit::ToastContent::Variant::destructive;
     content.title = QString::fromUtf8(destructiveTitle);
     content.description = text;
     content.selectable = true;
@@ -41,7 +41,7 @@ ToastHandle UiUtils::showDestructiveToast(const QString &text, std::chrono::mill
 }
 
 ToastHandle UiUtils::showValidToast(const QString &text) {
-    uikit::ToastSpec content;
+    uikit::ToastContent content;
     content.title = text;
     content.background = uikit::lightSlate().palette.success;
     content.titleColor = QColor(Qt::white);
@@ -49,7 +49,7 @@ ToastHandle UiUtils::showValidToast(const QString &text) {
 }
 
 ToastHandle UiUtils::showLoadingToast(const QString &text, bool autoDismiss) {
-    uikit::ToastSpec content;
+    uikit::ToastContent content;
     content.title = text;
     // Black on the light toast; the dark theme's text colour on the dark one.
     content.titleColor = uikit::Theme::instance().isDark() ? uikit::themeColors().popoverForeground

@@ -11,7 +11,7 @@
 #include <optional>
 
 namespace uikit {
-struct ToastSpec;
+struct ToastContent;
 }
 
 namespace velmaro {
@@ -33,7 +33,7 @@ public:
     // until hidden or replaced.
     static ToastHandle showLoadingToast(const QString &text, bool autoDismiss = true);
     // Any other toast, in place of the one on screen.
-    static ToastHandle showToast(const uikit::ToastSpec &content);
+    static ToastHandle showToast(const uikit::ToastContent &content);
     // Removes whatever toast is on screen.
     static void hideToast();
 

@@ -151,8 +151,8 @@ QCoro::Task<void> SubscriptionSection::createSubscription() {
         co_await SubscriptionRepository::insert(std::move(one));
         stored = true;
     } catch (const std::exception &e) {
-        uikit::ToastSpec toast;
-        toast.variant = uikit::ToastSpec::Variant::destructive;
+        uikit::ToastContent toast;
+        toast.variant = uikit::ToastContent::Variant::destructive;
         toast.title = QStringLiteral("Ops! Qualcosa è andato storto");
         toast.description = errorText(e);
         toast.selectable = true;

@@ -74,14 +74,14 @@ private:
 
 } // namespace
 
-const QList<UserSheet::SwitchSpec> &UserSheet::switchSpecs() {
-    static const QList<SwitchSpec> specs = {
+const QList<UserSheet::SwitchRow> &UserSheet::switchRows() {
+    static const QList<SwitchRow> rows = {
         {QStringLiteral(" Archivia"), QStringLiteral("archive"), &User::archived},
         {QStringLiteral(" Contrassegna"), QStringLiteral("flag"), &User::flagged},
         {QStringLiteral(" Sincronizza su Fendra"), QStringLiteral("dumbbell"), &User::fendra},
         {QStringLiteral(" Forza blocco"), QStringLiteral("ban"), &User::forceBlock},
     };
-    return specs;
+    return rows;
 }
 
 UserSheet::UserSheet(QWidget *context, std::shared_ptr<User> member, UserSheetServices services)
@@ -183,14 +183,14 @@ void UserSheet::buildReady() {
     title->setSpacing(20);
     title->addWidget(_badge, 0, Qt::AlignLeft | Qt::AlignVCenter);
     title->addStretch(1);
-    for (const SwitchSpec &spec : switchSpecs()) {
-        auto *labelled = new LabelledSwitch(spec.label, spec.icon);
+    for (const SwitchRow &row : switchRows()) {
+        auto *labelled = new LabelledSwitch(row.label, row.icon);
         uikit::Switch *sw = labelled->control();
-        connect(sw, &QAbstractButton::clicked, this, [this, field = spec.field](bool on) {
+        connect(sw, &QAbstractButton::clicked, this, [this, field = row.field](bool on) {
             (*_user).*field = on ? 1 : 0;
             refresh();
         });
-        _switches.append({spec, sw});
+        _switches.append({row, sw});
         title->addWidget(labelled);
     }
     auto *close = uikit::Button::iconOnly(QStringLiteral("x"), uikit::Button::Variant::ghost,
@@ -320,15 +320,15 @@ void UserSheet::refresh() {
 }
 
 void UserSheet::refreshSwitches() {
-    for (const auto &[spec, sw] : std::as_const(_switches)) {
+    for (const auto &[row, sw] : std::as_const(_switches)) {
         const QSignalBlocker block(sw);
-        sw->setChecked(((*_user).*spec.field).value_or(0) == 1);
+        sw->setChecked(((*_user).*row.field).value_or(0) == 1);
     }
 }
 
 uikit::Switch *UserSheet::switchOf(const QString &label) const {
-    for (const auto &[spec, sw] : _switches)
-        if (spec.label == label) return sw;
+    for (const auto &[row, sw] : _switches)
+        if (row.label == label) return sw;
     return nullptr;
 }
 

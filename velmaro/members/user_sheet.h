@@ -95,12 +95,12 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    struct SwitchSpec {
+    struct SwitchRow {
         QString label;
         QString icon;
         std::optional<int> User::*field;
     };
-    static const QList<SwitchSpec> &switchSpecs();
+    static const QList<SwitchRow> &switchRows();
 
     void buildReady();
     void showTab(int index);
@@ -131,7 +131,7 @@ private:
     std::optional<int> _builtForId;
 
     QWidget *_ready = nullptr;
-    QList<QPair<SwitchSpec, uikit::Switch *>> _switches;
+    QList<QPair<SwitchRow, uikit::Switch *>> _switches;
     QPlainTextEdit *_publicNote = nullptr;
     QPlainTextEdit *_privateNote = nullptr;
     uikit::Button *_send = nullptr;
