@@ -157,8 +157,8 @@ struct Page {
 void BM_ListShownVsFetchAndDecode(benchmark::State &state) {
     backend().use(int(state.range(0)));
     Page page;
-    // As bench::sideBySide, but each side starts out of the time from an
-    // empty page, so both meet the same memory.
+    // Each side starts out of the time from an empty page, so both meet the
+    // same memory.
     auto shownOnce = [&] {
         page.empty();
         PaintCounter counter;
@@ -183,25 +183,7 @@ void BM_ListShownVsFetchAndDecode(benchmark::State &state) {
     // Connections, caches and the rows' widgets made before the first round.
     shownOnce();
     fetchedOnce();
-    std::vector<double> shown, fetched, ratios;
-    bool shownFirst = true;
-    for (auto _ : state) {
-        double a = 0, b = 0;
-        if (shownFirst) {
-            a = shownOnce();
-            b = fetchedOnce();
-        } else {
-            b = fetchedOnce();
-            a = shownOnce();
-        }
-        shownFirst = !shownFirst;
-        shown.push_back(a);
-        fetched.push_back(b);
-        ratios.push_back(a / b);
-    }
-    spread(state, "ratio", ratios);
-    state.counters["shown_ms_median"] = median(shown);
-    state.counters["fetch_decode_ms_median"] = median(fetched);
+    bench::sideBySideTimed(state, "shown", shownOnce, "fetch_decode", fetchedOnce);
 }
 BENCHMARK(BM_ListShownVsFetchAndDecode)
     ->Arg(0)

@@ -167,27 +167,7 @@ void BM_PageShownVsFetchAndDecode(benchmark::State &state) {
     // Connections, caches and the rows' widgets made before the first round.
     shownOnce();
     fetchedOnce();
-    std::vector<double> page, fetch, ratios;
-    bool pageFirst = true;
-    for (auto _ : state) {
-        double a = 0, b = 0;
-        if (pageFirst) {
-            a = shownOnce();
-            b = fetchedOnce();
-        } else {
-            b = fetchedOnce();
-            a = shownOnce();
-        }
-        pageFirst = !pageFirst;
-        page.push_back(a);
-        fetch.push_back(b);
-        ratios.push_back(a / b);
-    }
-    state.counters["ratio_median"] = bench::median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["page_ms_median"] = bench::median(page);
-    state.counters["fetch_decode_ms_median"] = bench::median(fetch);
+    bench::sideBySideTimed(state, "page", shownOnce, "fetch_decode", fetchedOnce);
     if (!ok) state.SkipWithError("the list did not come whole");
 }
 BENCHMARK(BM_PageShownVsFetchAndDecode)

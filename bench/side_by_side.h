@@ -58,6 +58,23 @@ inline void report(benchmark::State &state, const std::string &prefix, const std
 }
 } // namespace detail
 
+// The same for sides that time themselves, in milliseconds, leaving their own
+// set-up and tidying out of the time.
+inline void sideBySideTimed(benchmark::State &state, const std::string &subjectName,
+                            const std::function<double()> &subject, const std::string &baselineName,
+                            const std::function<double()> &baseline) {
+    std::vector<Measures> ours, theirs;
+    detail::rounds(
+        state, [&] { return Measures{subject()}; }, [&] { return Measures{baseline()}; }, ours,
+        theirs);
+    std::vector<double> a, b;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        a.push_back(ours[i][0]);
+        b.push_back(theirs[i][0]);
+    }
+    detail::report(state, "", subjectName + "_ms_median", baselineName + "_ms_median", a, b);
+}
+
 // Sets the counters ratio_median, ratio_min and ratio_max (subject ÷
 // baseline, one ratio per round), <subject>_ms_median and <baseline>_ms_median.
 inline void sideBySide(benchmark::State &state, const std::string &subjectName,
@@ -68,17 +85,10 @@ inline void sideBySide(benchmark::State &state, const std::string &subjectName,
             QElapsedTimer t;
             t.start();
             run();
-            return Measures{double(t.nsecsElapsed()) / 1e6};
+            return double(t.nsecsElapsed()) / 1e6;
         };
     };
-    std::vector<Measures> ours, theirs;
-    detail::rounds(state, timed(subject), timed(baseline), ours, theirs);
-    std::vector<double> a, b;
-    for (std::size_t i = 0; i < ours.size(); ++i) {
-        a.push_back(ours[i][0]);
-        b.push_back(theirs[i][0]);
-    }
-    detail::report(state, "", subjectName + "_ms_median", baselineName + "_ms_median", a, b);
+    sideBySideTimed(state, subjectName, timed(subject), baselineName, timed(baseline));
 }
 
 // The same for runs that measure themselves (a program started and watched
