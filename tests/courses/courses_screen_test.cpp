@@ -172,7 +172,8 @@ TEST_F(CoursesScreenTest, TheTrashButtonDeletesTheCourseAfterConfirmingAndTheStr
     ASSERT_TRUE(
         waitUntil([&] { return names(*screen) == QStringList{QStringLiteral("Pilates")}; }));
     EXPECT_EQ(backend.courses.find(2), nullptr);
-    EXPECT_EQ(uikit::Overlay::topmost(&window), nullptr);
+    // The stream may bring the new list before the reply closes the dialog.
+    EXPECT_TRUE(waitUntil([&] { return uikit::Overlay::topmost(&window) == nullptr; }));
 }
 
 TEST_F(CoursesScreenTest, AFailedDeleteKeepsTheDialogOpenAndTheCourse) {

@@ -64,6 +64,14 @@ protected:
         click(d->saveButton());
         ASSERT_TRUE(waitUntil([&] { return toasts->titles.size() > before; }));
     }
+    // The list is read again only once the dialog has closed, after the toast.
+    void saveAndReload(ProductDialog *d, ProductsSheet &sheet) {
+        QObject guard;
+        int loads = 0;
+        QObject::connect(&sheet, &ProductsSheet::loaded, &guard, [&] { ++loads; });
+        save(d);
+        ASSERT_TRUE(waitUntil([&] { return loads > 0; }));
+    }
 };
 
 TEST_F(ProductsSheetTest, ListsTheCatalogueInTheBackendsOrder) {
@@ -108,9 +116,8 @@ TEST_F(ProductsSheetTest, ANewProductWithANameOnlyIsSentAsItIs) {
     EXPECT_EQ(d->priceField()->text(), QStringLiteral("0.0"));
     ASSERT_TRUE(waitUntil([&] { return d->nameField()->lineEdit()->hasFocus(); }));
     QTest::keyClicks(d->nameField()->lineEdit(), "Borraccia");
-    save(d);
+    saveAndReload(d, *sheet);
     EXPECT_EQ(toasts->titles.last(), QStringLiteral("Salvataggio effettuato con successo!"));
-    settled(*sheet);
     EXPECT_EQ(
         catalogueRequests(),
         (QStringList{R"(POST /products [{"name":"Borraccia","description":null,"price":0.0}])",
@@ -137,8 +144,7 @@ TEST_F(ProductsSheetTest, EditingAPriceGoesThroughTheMoneyFormatter) {
     EXPECT_EQ(price->text(), QStringLiteral("1,234.56"));
     EXPECT_EQ(d->product()->price, 1234.56);
     catalogueRequests();
-    save(d);
-    settled(*sheet);
+    saveAndReload(d, *sheet);
     const QStringList sent = catalogueRequests();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_TRUE(sent[0].startsWith(QStringLiteral("PUT /products/ {\"id\":3,")));
@@ -153,10 +159,9 @@ TEST_F(ProductsSheetTest, AFailedSaveSaysSoClosesAndReloads) {
     ASSERT_TRUE(d);
     local.backend.products.rows.erase(1);
     catalogueRequests();
-    save(d);
+    saveAndReload(d, *sheet);
     EXPECT_EQ(toasts->titles.last(), QString::fromUtf8(UiUtils::destructiveTitle));
     EXPECT_TRUE(toasts->descriptions.last().contains(QStringLiteral("Prodotto non trovato")));
-    settled(*sheet);
     EXPECT_EQ(topmost(), sheet);
     EXPECT_EQ(catalogueRequests().last(), QStringLiteral("GET /products"));
 }
