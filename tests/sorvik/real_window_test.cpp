@@ -1,13 +1,13 @@
 #include "tests/sorvik/sorvik_fixture.h"
 #include "tests/support/async.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/xvfb_display.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,35 +28,9 @@ velmaro::Json seed() {
     })");
 }
 
-// An X server of the test's own; the display number is the one it chose.
-class Xvfb {
-public:
-    Xvfb() {
-        const QString exe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (exe.isEmpty()) return;
-        _process.start(exe, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                             QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
-        if (!_process.waitForStarted(5000)) return;
-        waitUntil([&] { return _process.canReadLine(); }, 10s);
-        const QByteArray line = _process.readLine().trimmed();
-        if (!line.isEmpty()) _display = QStringLiteral(":") + QString::fromLatin1(line);
-    }
-    ~Xvfb() {
-        _process.terminate();
-        _process.waitForFinished(3000);
-    }
-    const QString &display() const { return _display; }
-
-private:
-    QProcess _process;
-    QString _display;
-};
-
 TEST(RealWindowTest, TheMonitorShowsAnEntryPushedByTheGate) {
-    Xvfb x;
-    if (x.display().isEmpty()) GTEST_SKIP() << "no Xvfb";
+    testsupport::XvfbDisplay x;
+    if (!x.start()) GTEST_SKIP() << "no Xvfb";
     testsupport::LocalBackendStandIn local(seed());
 
     // The program folder: installation settings and the desk program's file.
@@ -77,9 +51,7 @@ TEST(RealWindowTest, TheMonitorShowsAnEntryPushedByTheGate) {
         file.write(QStringLiteral("alertSubtitle"), QStringLiteral("Buon allenamento!"), false);
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment env = x.environment(QProcessEnvironment::systemEnvironment());
     env.insert(QStringLiteral("VELMARO_HOME"), home.path());
     QProcess sorvik;
     sorvik.setProcessEnvironment(env);

@@ -18,10 +18,12 @@ XvfbDisplay::~XvfbDisplay() {
 
 bool XvfbDisplay::start(std::chrono::milliseconds bound) {
     // Xvfb picks a free display and writes its number on the descriptor given.
+    // Without -noreset it resets whenever its last client leaves, and a
+    // program connecting meanwhile (just after a window lookup) is refused.
     _xvfb.start(QStringLiteral("Xvfb"),
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                 QStringLiteral("0"), QStringLiteral("1400x800x24"), QStringLiteral("-nolisten"),
-                 QStringLiteral("tcp")});
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x800x24"),
+                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!_xvfb.waitForStarted(int(bound.count()))) return false;
     QByteArray out;
     const bool ready = waitUntil(
