@@ -49,6 +49,11 @@ int runWindow(const ProgramValues &values, AppEntry entry, const QStringList &ar
         break;
     }
     process::onStopRequest([shown] { shown->close(); });
+    // The program ends with its last window. Qt's own quit on that (a posted
+    // event that may still be refused) was seen to leave the loop running
+    // now and then, the window gone and the process idle: end it here.
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp,
+                     [] { QCoreApplication::exit(exitNormal); });
     const int code = QApplication::exec();
     window.reset();
     return code;
