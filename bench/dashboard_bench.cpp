@@ -8,12 +8,12 @@
 // wall time. A second pair sets the page beside the two weeks of entries it
 // asks for itself.
 #include "bench/side_by_side.h"
+#include "bench/support/widgets_main.h"
 #include "standin/lib/certificates.h"
 #include "standin/lib/demo_data.h"
 #include "standin/lib/local_backend.h"
 
 #include "ui_kit/initialize.h"
-#include "ui_kit/theme/animations.h"
 #include "velmaro/dashboard/dashboard_screen.h"
 #include "velmaro/dashboard/in_expiring_users_list.h"
 #include "velmaro/dashboard/last_month_users.h"
@@ -30,7 +30,6 @@
 #include "velmaro_core/preferences/secure_storage.h"
 #include "velmaro_core/repositories/entry_repository.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -40,7 +39,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <random>
 #include <vector>
 
@@ -194,16 +192,5 @@ BENCHMARK(BM_DashboardVsItsOwnEntries)
 } // namespace
 
 int main(int argc, char **argv) {
-    // Without TZ, glibc reads the zone file again at every local-time
-    // conversion, which would swamp the figures.
-    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Rome");
-    tzset();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    uikit::setAnimationsEnabled(false);
-    uikit::initialize(lightTheme());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWidgetBenchmarks(argc, argv, [] { uikit::initialize(lightTheme()); });
 }

@@ -12,12 +12,15 @@
 //   alternating; beside it, what the allocator hands back when asked and the
 //   heap the program holds.
 #include "bench/side_by_side.h"
+#include "bench/support/bench_main.h"
+#include "bench/support/widgets_main.h"
 #include "standin/lib/demo_data.h"
 #include "standin/lib/local_backend.h"
 #include "tests/support/async.h"
 #include "tests/support/standins/local_services.h"
 
 #include "ui_kit/initialize.h"
+#include "ui_kit/theme/animations.h"
 #include "velmaro/frame/app_themes.h"
 #include "velmaro/members/users_filter_provider.h"
 #include "velmaro/members/users_list_provider.h"
@@ -43,7 +46,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 #include <vector>
 
 using namespace velmaro;
@@ -319,23 +321,17 @@ BENCHMARK(BM_ResidentMemoryOfTheList)->Iterations(5)->Unit(benchmark::kMilliseco
 } // namespace
 
 int main(int argc, char **argv) {
-    // Without TZ, glibc reads the zone file again at every local-time
-    // conversion, which would swamp the figures.
-    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Rome");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    tzset();
+    // A child inherits the parent's zone and platform.
     if (argc == 4 && QByteArray(argv[1]).startsWith("--child=")) {
         int one = 1;
         return childMain(one, argv, QByteArray(argv[1]) == "--child=list",
                          quint16(QByteArray(argv[2]).toInt()), QString::fromLocal8Bit(argv[3]));
     }
-    QApplication app(argc, argv);
-    uikit::initialize(lightTheme());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // The servers go before the application object.
-    backendSlot().reset();
-    return 0;
+    benchsupport::atEnd([] { backendSlot().reset(); });
+    return benchsupport::runWidgetBenchmarks(argc, argv, [] {
+        // The page's cross-fades count here, as the desk sees them.
+        uikit::setAnimationsEnabled(true);
+        uikit::initialize(lightTheme());
+    });
 }

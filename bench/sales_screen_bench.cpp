@@ -7,6 +7,8 @@
 // time; argument 1 a server replaying that answer, so that only the
 // program's side counts.
 #include "bench/side_by_side.h"
+#include "bench/support/bench_main.h"
+#include "bench/support/widgets_main.h"
 #include "standin/lib/demo_data.h"
 #include "standin/lib/local_backend.h"
 #include "tests/support/async.h"
@@ -14,7 +16,6 @@
 
 #include "ui_kit/initialize.h"
 #include "ui_kit/layout/lazy_list_view.h"
-#include "ui_kit/theme/animations.h"
 #include "velmaro/frame/app_themes.h"
 #include "velmaro/sales/sale_list_tile.h"
 #include "velmaro/sales/sales_screen.h"
@@ -29,8 +30,6 @@
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
-
-#include <ctime>
 
 using namespace velmaro;
 
@@ -180,18 +179,7 @@ BENCHMARK(BM_PageShownVsFetchAndDecode)
 } // namespace
 
 int main(int argc, char **argv) {
-    // Without TZ, glibc reads the zone file again at every local-time conversion.
-    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Rome");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    tzset();
-    QApplication app(argc, argv);
-    uikit::setAnimationsEnabled(false);
-    uikit::initialize(lightTheme());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // The servers go before the application object.
-    backendSlot().reset();
-    return 0;
+    benchsupport::atEnd([] { backendSlot().reset(); });
+    return benchsupport::runWidgetBenchmarks(argc, argv, [] { uikit::initialize(lightTheme()); });
 }

@@ -4,19 +4,17 @@
 // and the dialog's build add. Subject and baseline alternate in the same loop,
 // round after round; the counters give the median ratio and its spread
 // (lowest and highest round), wall time.
+#include "bench/support/widgets_main.h"
 #include "sorvik/entry_response_dialog.h"
 #include "sorvik/main_screen.h"
 #include "standin/lib/certificates.h"
 #include "standin/lib/local_backend.h"
 
-#include "ui_kit/initialize.h"
-#include "ui_kit/theme/animations.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/platform/local_tls.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -26,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
 using namespace velmaro;
@@ -144,15 +141,4 @@ BENCHMARK(BM_EntryToDialogVsTwoGets)->Iterations(41)->Unit(benchmark::kMilliseco
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Rome");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    tzset();
-    QApplication app(argc, argv);
-    uikit::setAnimationsEnabled(false);
-    uikit::initialize();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchsupport::runWidgetBenchmarks(argc, argv); }
