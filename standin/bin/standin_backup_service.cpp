@@ -2,6 +2,7 @@
 //   standin_backup_service --port 3002 --cert local.pem --key local.key [--seed seed.json]
 #include "standin/lib/backup_service.h"
 #include "standin/lib/seed_file.h"
+#include "standin/lib/start_listening.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,19 +29,14 @@ int main(int argc, char **argv) {
     standin::BackupService service;
     const QString port = args.value(QStringLiteral("port"));
     quint16 listening = 0;
-    try {
-        if (args.isSet(QStringLiteral("seed")))
-            service.seed(standin::loadSeedFile(args.value(QStringLiteral("seed"))));
-        listening = service.start(args.value(QStringLiteral("cert")),
-                                  args.value(QStringLiteral("key")), quint16(port.toUInt()));
-    } catch (const std::exception &e) {
-        qCritical("%s", e.what());
-        return 2;
-    }
-    if (!listening) {
-        qCritical("cannot listen on 127.0.0.1:%s (is the port in use?)", qPrintable(port));
-        return 1;
-    }
+    if (const int code = standin::startListening(port, [&] {
+            if (args.isSet(QStringLiteral("seed")))
+                service.seed(standin::loadSeedFile(args.value(QStringLiteral("seed"))));
+            return listening =
+                       service.start(args.value(QStringLiteral("cert")),
+                                     args.value(QStringLiteral("key")), quint16(port.toUInt()));
+        }))
+        return code;
     qInfo("backup service stand-in on https://127.0.0.1:%u", listening);
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "standin/lib/demo_data.h"
 #include "standin/lib/fendra_backend.h"
 #include "standin/lib/seed_file.h"
+#include "standin/lib/start_listening.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -71,23 +72,16 @@ int main(int argc, char **argv) {
     standin::FendraBackend service(args.value(QStringLiteral("username")),
                                    args.value(QStringLiteral("password")));
     const QString port = args.value(QStringLiteral("port"));
-    quint16 listening = 0;
-    try {
-        if (args.isSet(QStringLiteral("seed")))
-            service.seed(standin::loadSeedFile(args.value(QStringLiteral("seed"))));
-        if (args.isSet(QStringLiteral("demo"))) service.seed(demoSeed());
-        if (args.isSet(QStringLiteral("cert")))
-            service.useCertificate(args.value(QStringLiteral("cert")),
-                                   args.value(QStringLiteral("key")));
-        listening = service.listen(quint16(port.toUInt()));
-    } catch (const std::exception &e) {
-        qCritical("%s", e.what());
-        return 2;
-    }
-    if (!listening) {
-        qCritical("cannot listen on 127.0.0.1:%s (is the port in use?)", qPrintable(port));
-        return 1;
-    }
+    if (const int code = standin::startListening(port, [&] {
+            if (args.isSet(QStringLiteral("seed")))
+                service.seed(standin::loadSeedFile(args.value(QStringLiteral("seed"))));
+            if (args.isSet(QStringLiteral("demo"))) service.seed(demoSeed());
+            if (args.isSet(QStringLiteral("cert")))
+                service.useCertificate(args.value(QStringLiteral("cert")),
+                                       args.value(QStringLiteral("key")));
+            return service.listen(quint16(port.toUInt()));
+        }))
+        return code;
     QTextStream out(stdout);
     out << "training-program service stand-in on " << service.url() << Qt::endl;
     QObject::connect(&service, &standin::FendraBackend::answered,

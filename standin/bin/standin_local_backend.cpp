@@ -2,6 +2,7 @@
 //   standin_local_backend --port 3000 --cert local.pem --key local.key --seed seed.json [--files
 //   DIR]
 #include "standin/lib/local_backend.h"
+#include "standin/lib/start_listening.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,19 +33,14 @@ int main(int argc, char **argv) {
         backend.setFilesFolder(args.value(QStringLiteral("files")));
     const QString port = args.value(QStringLiteral("port"));
     quint16 listening = 0;
-    try {
-        if (args.isSet(QStringLiteral("seed")))
-            backend.seed(standin::loadSeedFile(args.value(QStringLiteral("seed"))));
-        listening = backend.start(args.value(QStringLiteral("cert")),
-                                  args.value(QStringLiteral("key")), quint16(port.toUInt()));
-    } catch (const std::exception &e) {
-        qCritical("%s", e.what());
-        return 2;
-    }
-    if (!listening) {
-        qCritical("cannot listen on 127.0.0.1:%s (is the port in use?)", qPrintable(port));
-        return 1;
-    }
+    if (const int code = standin::startListening(port, [&] {
+            if (args.isSet(QStringLiteral("seed")))
+                backend.seed(standin::loadSeedFile(args.value(QStringLiteral("seed"))));
+            return listening =
+                       backend.start(args.value(QStringLiteral("cert")),
+                                     args.value(QStringLiteral("key")), quint16(port.toUInt()));
+        }))
+        return code;
     qInfo("local backend stand-in on https://127.0.0.1:%u (%zu members, files in %s)", listening,
           backend.users.rows.size(), qPrintable(backend.filesFolder()));
     return app.exec();
