@@ -30,6 +30,15 @@ QNetworkAccessManager *LocalHttpClient::programManager() {
     return manager;
 }
 
+void LocalHttpClient::isolate(QNetworkRequest &request) {
+    request.setTransferTimeout(0);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+}
+
 QNetworkAccessManager *LocalHttpClient::networkManager() const {
     return _manager ? _manager.data() : programManager();
 }
@@ -62,12 +71,7 @@ QCoro::Task<HttpOutcome> LocalHttpClient::send(QByteArray method, QUrl url,
     const LocalServicesTrust trust = LocalServicesTrust::current();
     QNetworkRequest request(url);
     request.setSslConfiguration(trust.clientConfiguration());
-    request.setTransferTimeout(0);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    isolate(request);
     QByteArray payload;
     if (body) {
         payload = QByteArray::fromStdString(body->dump());

@@ -47,6 +47,9 @@ public:
 
     // The network manager that lives for the whole run of the program.
     static QNetworkAccessManager *programManager();
+    // A request that follows no redirect, keeps no cookies nor credentials
+    // between calls, and is bounded by its caller rather than by Qt.
+    static void isolate(QNetworkRequest &request);
 
 private:
     QPointer<QNetworkAccessManager> _manager;

@@ -137,12 +137,7 @@ QCoro::Task<FendraService::Answer> FendraService::send(QByteArray method, QStrin
     while (base.endsWith(u'/'))
         base.chop(1);
     QNetworkRequest request(QUrl(base + path));
-    request.setTransferTimeout(0);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    LocalHttpClient::isolate(request);
     const QByteArray account =
         (_username.typed<QString>() + u':' + _password.typed<QString>()).toUtf8();
     request.setRawHeader("Authorization", "Basic " + account.toBase64());
