@@ -351,17 +351,23 @@ protected:
         fendra->syncInFendra().write(true);
     }
 
+    // The button on the provider's steps, placed and pressed.
+    SyncButton *press(SyncButtonProvider &provider, bool enabled) {
+        auto *b = new SyncButton("Sincronizza", provider.steps(), "Sync completata", 3s, enabled,
+                                 &window);
+        b->setGeometry(10, 90, 220, 45);
+        b->show();
+        QTest::mouseClick(b, Qt::LeftButton);
+        return b;
+    }
+
     testsupport::LocalBackendStandIn local;
     testsupport::TestWindow window{{260, 150}};
 };
 
 TEST_F(ProviderOnStandIns, ThePressRunsBothSyncs) {
     SyncButtonProvider provider(inApp.get(), fendra.get());
-    auto *b = new SyncButton("Sincronizza", provider.steps(), "Sync completata", 3s,
-                             provider.isEnabled(), &window);
-    b->setGeometry(10, 90, 220, 45);
-    b->show();
-    QTest::mouseClick(b, Qt::LeftButton);
+    auto *b = press(provider, provider.isEnabled());
     ASSERT_TRUE(waitUntil([&] { return b->state() != SyncButtonState::loading; }));
     EXPECT_EQ(b->state(), SyncButtonState::success) << b->errorMessage().value_or("").toStdString();
     EXPECT_EQ(local.backend.syncState().initCalls, 1);
@@ -374,10 +380,7 @@ TEST_F(ProviderOnStandIns, AnAnswerWithoutSuccessFailsTheStepWithItsMessage) {
     fendraStandIn.answerNext("/api/usersAPI/createUser", 200,
                              R"({"Value": "{\"message\": \"Unsuccessful: quota superata\"}"})");
     SyncButtonProvider provider(inApp.get(), fendra.get());
-    auto *b = new SyncButton("Sincronizza", provider.steps(), "Sync completata", 3s, true, &window);
-    b->setGeometry(10, 90, 220, 45);
-    b->show();
-    QTest::mouseClick(b, Qt::LeftButton);
+    auto *b = press(provider, true);
     ASSERT_TRUE(waitUntil([&] { return b->state() == SyncButtonState::error; }));
     EXPECT_EQ(b->displayedLabel(), "Errore sync Fendra");
     EXPECT_EQ(b->errorMessage(), QString("Exception: Unsuccessful: quota superata"));
@@ -386,10 +389,7 @@ TEST_F(ProviderOnStandIns, AnAnswerWithoutSuccessFailsTheStepWithItsMessage) {
 TEST_F(ProviderOnStandIns, TheInAppFailureKeepsTheTrainingProgramStepFromRunning) {
     ApiService::instance().setPort(testsupport::closedPort());
     SyncButtonProvider provider(inApp.get(), fendra.get());
-    auto *b = new SyncButton("Sincronizza", provider.steps(), "Sync completata", 3s, true, &window);
-    b->setGeometry(10, 90, 220, 45);
-    b->show();
-    QTest::mouseClick(b, Qt::LeftButton);
+    auto *b = press(provider, true);
     ASSERT_TRUE(waitUntil([&] { return b->state() == SyncButtonState::error; }));
     EXPECT_EQ(b->displayedLabel(), "Errore sync in app");
     EXPECT_TRUE(fendraStandIn.requests().isEmpty());
