@@ -2,7 +2,7 @@
 
 #include "tests/support/gate.h"
 #include "tests/support/qt_print.h"
-#include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/shared/new_sale_provider.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QMap>

@@ -1,10 +1,10 @@
-#include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/shared/new_sale_provider.h"
 
-#include "velmaro/sales/plan_line.h"
 #include "velmaro_core/repositories/plan_repository.h"
 #include "velmaro_core/repositories/sale_repository.h"
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/repositories/user_repository.h"
+#include "velmaro_core/services/plan_line.h"
 #include "velmaro_core/util/clock.h"
 #include "velmaro_core/util/errors.h"
 
