@@ -18,7 +18,7 @@
 #include "velmaro/frame/path_opener.h"
 #include "velmaro/frame/photo_loader.h"
 #include "velmaro/members/user_sheet.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/platform/folder_watcher.h"
 #include "velmaro_core/platform/process_runner.h"

@@ -1,4 +1,4 @@
-#include "velmaro/sales/clickable_row.h"
+#include "velmaro/shared/clickable_row.h"
 
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"

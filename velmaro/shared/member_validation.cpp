@@ -1,4 +1,4 @@
-#include "velmaro/members/member_validation.h"
+#include "velmaro/shared/member_validation.h"
 
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/services/validator.h"

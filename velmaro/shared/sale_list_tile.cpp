@@ -1,4 +1,4 @@
-#include "velmaro/sales/sale_list_tile.h"
+#include "velmaro/shared/sale_list_tile.h"
 
 #include "ui_kit/controls/button.h"
 #include "ui_kit/feedback/shimmer.h"
@@ -6,11 +6,11 @@
 #include "ui_kit/theme/theme.h"
 #include "ui_kit/theme/typography.h"
 #include "velmaro/frame/money_format.h"
-#include "velmaro/sales/delete_confirmation.h"
-#include "velmaro/sales/installments_badge.h"
-#include "velmaro/sales/payment_method_badge.h"
-#include "velmaro/sales/payment_status_badge.h"
-#include "velmaro/sales/sale_details_sheet.h"
+#include "velmaro/shared/delete_confirmation.h"
+#include "velmaro/shared/installments_badge.h"
+#include "velmaro/shared/page_openings.h"
+#include "velmaro/shared/payment_method_badge.h"
+#include "velmaro/shared/payment_status_badge.h"
 #include "velmaro_core/repositories/sale_repository.h"
 #include "velmaro_core/repositories/user_repository.h"
 #include "velmaro_core/util/errors.h"
@@ -189,7 +189,7 @@ QStringList SaleListTile::badgeTexts() const {
 QCoro::Task<void> SaleListTile::openDetails() {
     // The list may rebuild its rows meanwhile: the action outlives this row.
     const std::function<void()> changed = _onChanged;
-    co_await SaleDetailsSheet::present(this, _sale);
+    if (const auto &open = pageOpenings().saleDetails) co_await open(this, _sale);
     if (changed) changed();
 }
 

@@ -1,4 +1,4 @@
-#include "velmaro/sales/plan_line.h"
+#include "velmaro_core/services/plan_line.h"
 
 namespace velmaro {
 

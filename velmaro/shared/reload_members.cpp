@@ -1,6 +1,6 @@
-#include "velmaro/members/reload_members.h"
+#include "velmaro/shared/reload_members.h"
 
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QDebug>

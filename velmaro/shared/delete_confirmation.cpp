@@ -1,4 +1,4 @@
-#include "velmaro/sales/delete_confirmation.h"
+#include "velmaro/shared/delete_confirmation.h"
 
 #include "ui_kit/overlays/dialog.h"
 #include "velmaro/frame/ui_utils.h"

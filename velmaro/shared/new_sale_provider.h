@@ -7,6 +7,7 @@
 #include "velmaro_core/models/sale_installment.h"
 #include "velmaro_core/models/subscription.h"
 #include "velmaro_core/models/user.h"
+#include "velmaro_core/services/checkout_service.h"
 #include "velmaro_core/util/date_time.h"
 
 #include <QList>
@@ -28,16 +29,12 @@ class Clock;
 class NewSaleProvider : public QObject {
     Q_OBJECT
 public:
-    // What the draft reads and writes on the local backend.
-    class Repositories {
+    // What the draft reads and writes on the local backend: the checkout's
+    // calls, and the member and the plan.
+    class Repositories : public CheckoutService::Repositories {
     public:
-        virtual ~Repositories() = default;
         virtual QCoro::Task<std::optional<User>> getUser(int id) = 0;
-        virtual QCoro::Task<std::optional<Subscription>> getSubscription(int userId) = 0;
-        virtual QCoro::Task<QList<Subscription>> insertSubscriptions(QList<Subscription> list) = 0;
-        virtual QCoro::Task<Subscription> updateSubscription(Subscription subscription) = 0;
         virtual QCoro::Task<std::optional<Plan>> getPlan(int id) = 0;
-        virtual QCoro::Task<Sale> insertSale(Sale sale) = 0;
     };
 
     // The local backend's repositories (the wizard's tests run them under a
@@ -75,12 +72,11 @@ public:
     QCoro::Task<void> create(User member);
     // Empties all six values.
     void clear();
-    // With a plan: reads or creates the member's subscription, moves its
-    // expiry by the plan's validity in elapsed time (or to the chosen date) and
-    // writes it; then posts the draft, the plan as its last product line, and
-    // clears it. Nothing is undone on a failure; the draft stays and a retry
-    // does not write the subscription again for the same plan and date, nor
-    // add a second plan line. A second call while one runs is refused.
+    // The draft's checkout (CheckoutService), then the draft is cleared. On a
+    // failure the draft stays, and a retry does not write the subscription
+    // again for the same plan and date, nor add a second plan line. A second
+    // call while one runs is refused, and a checkout whose draft is dropped or
+    // replaced meanwhile stops before its next write.
     QCoro::Task<void> checkout();
     bool isCheckingOut() const { return _checkingOut; }
 
@@ -117,17 +113,11 @@ signals:
     void changed();
 
 private:
+    class CheckoutDraft;
+
     QCoro::Task<void> runCheckout(quint64 draft);
     Sale &requireDraft();
     void reset();
-
-    // What the last checkout of this draft wrote to the subscription, so that
-    // a retry does not move the expiry a second time.
-    struct WrittenSubscription {
-        Subscription before; // as read or created, before the expiry moved
-        std::optional<int> planId;
-        std::optional<DateTime> customExpiration;
-    };
 
     std::unique_ptr<Repositories> _repositories;
     const Clock &_clock;
@@ -142,7 +132,8 @@ private:
     // Changes with every new or cleared draft; answers for an older one are dropped.
     quint64 _draft = 0;
     bool _checkingOut = false;
-    std::optional<WrittenSubscription> _written;
+    // What the last checkout of this draft wrote to the subscription.
+    std::optional<CheckoutService::Written> _written;
     QList<SaleInstallment> _scratchInstallments;
     QList<Product> _scratchProducts;
 };

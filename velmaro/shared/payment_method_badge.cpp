@@ -1,4 +1,4 @@
-#include "velmaro/sales/payment_method_badge.h"
+#include "velmaro/shared/payment_method_badge.h"
 
 namespace velmaro {
 

@@ -1,9 +1,9 @@
-#include "velmaro/courses/shift_day_column.h"
+#include "velmaro/shared/shift_day_column.h"
 
 #include "ui_kit/controls/button.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro/courses/calendar_names.h"
+#include "velmaro/shared/calendar_names.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "velmaro/members/users_filter_provider.h"
+#include "velmaro/shared/users_filter_provider.h"
 
 #include "velmaro_core/preferences/secure_storage.h"
 

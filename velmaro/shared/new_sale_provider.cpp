@@ -1,6 +1,5 @@
-#include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/shared/new_sale_provider.h"
 
-#include "velmaro/sales/plan_line.h"
 #include "velmaro_core/repositories/plan_repository.h"
 #include "velmaro_core/repositories/sale_repository.h"
 #include "velmaro_core/repositories/subscription_repository.h"
@@ -35,8 +34,6 @@ public:
 };
 
 [[noreturn]] void fail(const char *message) { throw Exception(QString::fromUtf8(message)); }
-
-constexpr qint64 secondsPerDay = 24 * 60 * 60;
 
 } // namespace
 
@@ -121,72 +118,36 @@ QCoro::Task<void> NewSaleProvider::checkout() {
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> NewSaleProvider::runCheckout(quint64 draft) {
-    QPointer<NewSaleProvider> self(this);
-    // The wizard may start another draft or drop this one while we wait: the
-    // rest of the checkout must not land on it.
-    const auto stillOurs = [&] {
-        if (!self || draft != _draft || !_sale) fail("La bozza è cambiata durante il salvataggio");
-    };
-    const int userId = _sale->userId;
+// The draft as the checkout sees it, for as long as it is the one it started
+// on: the wizard may start another draft or drop this one while the checkout
+// waits, and the rest of the checkout must not land on it.
+class NewSaleProvider::CheckoutDraft : public CheckoutService::Draft {
+public:
+    CheckoutDraft(NewSaleProvider *provider, quint64 draft) : _provider(provider), _draft(draft) {}
 
-    if (_sale->planId) {
-        const bool alreadyWritten = _written && _written->planId == _sale->planId &&
-                                    _written->customExpiration == _customPlanExpiration;
-        if (!alreadyWritten) {
-            std::optional<Subscription> subscription;
-            if (_written) {
-                // A retry with another plan or date starts again from the
-                // expiry as it was before the first write.
-                subscription = _written->before;
-            } else {
-                try {
-                    subscription = co_await _repositories->getSubscription(userId);
-                } catch (...) {
-                    // A failed read counts as no subscription.
-                }
-                stillOurs();
-                if (!subscription) {
-                    Subscription fresh;
-                    fresh.userId = userId;
-                    fresh.expiration = _clock.now();
-                    fresh.badgeCode = _badgeCode;
-                    QList<Subscription> one; // not a braced list: GCC 12 in a coroutine
-                    one.push_back(fresh);
-                    const QList<Subscription> created =
-                        co_await _repositories->insertSubscriptions(std::move(one));
-                    stillOurs();
-                    if (created.isEmpty()) fail("Il server non ha creato l'abbonamento");
-                    subscription = created.first();
-                }
-                _written = WrittenSubscription{*subscription, std::nullopt, std::nullopt};
-            }
-            const Subscription before = *subscription;
-
-            const std::optional<Plan> plan = co_await getAssociatedPlan();
-            stillOurs();
-            if (plan) {
-                subscription->courseId = plan->courseId;
-                subscription->planId = plan->id;
-                // Elapsed time from the old expiry, even one long past.
-                subscription->expiration =
-                    _customPlanExpiration
-                        ? *_customPlanExpiration
-                        : before.expiration.addSecs(qint64(plan->validityDays) * secondsPerDay);
-                co_await _repositories->updateSubscription(*subscription);
-                stillOurs();
-            }
-            _subscription = subscription;
-            _written = WrittenSubscription{before, _sale->planId, _customPlanExpiration};
-        }
+    void checkCurrent() override {
+        if (!_provider || _draft != _provider->_draft || !_provider->_sale)
+            fail("La bozza è cambiata durante il salvataggio");
+    }
+    const Sale &sale() override { return *_provider->_sale; }
+    std::optional<QString> badgeCode() override { return _provider->_badgeCode; }
+    std::optional<DateTime> customExpiration() override { return _provider->_customPlanExpiration; }
+    QCoro::Task<std::optional<Plan>> plan() override { return _provider->getAssociatedPlan(); }
+    std::optional<Plan> cartPlan() override { return _provider->_plan; }
+    std::optional<CheckoutService::Written> &written() override { return _provider->_written; }
+    void setSubscription(Subscription subscription) override {
+        _provider->_subscription = std::move(subscription);
     }
 
-    // The plan line goes on the posted copy only, so the cart's total and
-    // lines stay as the desk sees them if the post fails.
-    Sale posted = *_sale;
-    if (_plan) posted.products.push_back(planLine(*_plan));
-    co_await _repositories->insertSale(std::move(posted));
-    stillOurs();
+private:
+    QPointer<NewSaleProvider> _provider;
+    quint64 _draft;
+};
+
+QCoro::Task<void> NewSaleProvider::runCheckout(quint64 draft) {
+    CheckoutDraft current(this, draft);
+    CheckoutService service(*_repositories, _clock);
+    co_await service.checkout(current);
     clear();
 }
 

@@ -1,4 +1,4 @@
-#include "velmaro/courses/calendar_names.h"
+#include "velmaro/shared/calendar_names.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "velmaro/courses/digits_formatter.h"
+#include "velmaro/shared/digits_formatter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "velmaro/courses/shift_menu.h"
+#include "velmaro/shared/shift_menu.h"
 
 #include "ui_kit/controls/menu_item.h"
 

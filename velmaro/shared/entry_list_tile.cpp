@@ -1,14 +1,15 @@
-#include "velmaro/entries/entry_list_tile.h"
+#include "velmaro/shared/entry_list_tile.h"
 
 #include "ui_kit/controls/text.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
 #include "ui_kit/theme/typography.h"
+#include "velmaro/frame/themed_widget.h"
 #include "velmaro/frame/user_circle_avatar.h"
 #include "velmaro/frame/validation_badge.h"
-#include "velmaro/members/open_user_sheet.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/open_user_sheet.h"
+#include "velmaro/shared/users_list_provider.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -25,19 +26,15 @@ QString timeOf(const Entry &entry) {
 
 // In place of the avatar when the member is unknown: the entry's time in a
 // circle of radius 20, in a box as large as the avatar's so names align.
-class TimeCircle : public QWidget {
+class TimeCircle : public ThemedWidget {
 public:
     explicit TimeCircle(const QString &time) : _time(time) {
         setFixedSize(UserCircleAvatar::side + UserCircleAvatar::markerOverhang,
                      UserCircleAvatar::side + UserCircleAvatar::markerOverhang);
-        connect(&uikit::Theme::instance(), &uikit::Theme::changed, this,
-                qOverload<>(&QWidget::update));
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+    void paint(QPainter &p) override {
         const auto &pal = uikit::themeColors();
         const QPointF centre(UserCircleAvatar::side / 2.0, UserCircleAvatar::side / 2.0);
         p.setPen(Qt::NoPen);

@@ -1,4 +1,4 @@
-#include "velmaro/sales/installments_badge.h"
+#include "velmaro/shared/installments_badge.h"
 
 namespace velmaro {
 

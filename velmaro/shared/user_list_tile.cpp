@@ -1,4 +1,4 @@
-#include "velmaro/members/user_list_tile.h"
+#include "velmaro/shared/user_list_tile.h"
 
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
@@ -8,9 +8,9 @@
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/user_circle_avatar.h"
 #include "velmaro/frame/validation_badge.h"
-#include "velmaro/members/member_validation.h"
-#include "velmaro/members/open_user_sheet.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/member_validation.h"
+#include "velmaro/shared/open_user_sheet.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "velmaro/sales/payment_status_badge.h"
+#include "velmaro/shared/payment_status_badge.h"
 
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"

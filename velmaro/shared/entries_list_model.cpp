@@ -1,4 +1,4 @@
-#include "velmaro/entries/entries_list_model.h"
+#include "velmaro/shared/entries_list_model.h"
 
 namespace velmaro {
 
