@@ -298,6 +298,49 @@ TEST_F(CheckoutTest, ADraftDroppedWhileWaitingGetsNoFurtherWrite) {
     EXPECT_TRUE(backend->postedSales.isEmpty());
 }
 
+TEST_F(CheckoutTest, ADraftDroppedOnceAWriteIsOnItsWayStillGetsItsSale) {
+    const struct {
+        const char *held; // the call whose answer is on its way
+        bool hasSubscription;
+        QStringList calls;
+    } cases[] = {
+        {"insertSubscriptions",
+         false,
+         {"getSubscription", "insertSubscriptions", "updateSubscription", "insertSale"}},
+        {"updateSubscription", true, {"getSubscription", "updateSubscription", "insertSale"}},
+        // Posted: a draft replaced now makes no failure of a saved sale.
+        {"insertSale", true, {"getSubscription", "updateSubscription", "insertSale"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.held);
+        auto data = std::make_shared<Backend>();
+        if (c.hasSubscription) data->subscription = subscriptionExpiring(now);
+        testsupport::FakeCheckoutRepositories<> repos{data};
+        CheckoutService checkoutService{repos, clock};
+        FakeDraft dropped;
+        dropped.add(product(5, "Acqua", 1.5));
+        dropped.choose(plan(3, "Mensile", 30, 50));
+        auto gate = Gate::make();
+        data->gates[QString::fromUtf8(c.held)] = gate;
+        auto running = checkoutService.checkout(dropped);
+
+        // The holder drops the draft and the desk goes on with the next one.
+        dropped.current = false;
+        dropped.add(product(6, "Barretta", 2));
+        gate->open();
+        EXPECT_NO_THROW(runTask(std::move(running)));
+        EXPECT_EQ(names(data->calls), c.calls);
+        ASSERT_EQ(data->postedSales.size(), 1);
+        EXPECT_EQ(lines(data->postedSales[0]), QStringList({"Acqua", "Mensile"}));
+        EXPECT_EQ(data->subscription->expiration, now.addDays(30));
+        // Once dropped, nothing more of this checkout lands on the holder.
+        if (QString::fromUtf8(c.held) != u"insertSale") {
+            EXPECT_FALSE(dropped.memo && dropped.memo->planId);
+            EXPECT_FALSE(dropped.kept);
+        }
+    }
+}
+
 TEST_F(CheckoutTest, TheSalePostedIsTheCartAsItIsWhenItIsPosted) {
     backend->subscription = subscriptionExpiring(now);
     draft.add(product(5, "Acqua", 1.5));

@@ -302,6 +302,14 @@ void Cart::pickExpiry(std::optional<QDate> date) {
     _provider.setCustomPlanExpiration(date ? DateTime::fromDate(*date) : _p.clock->now());
 }
 
+std::optional<Product> Cart::_lineProduct(const QString &name) const {
+    const auto &sale = _provider.sale();
+    if (!sale) return std::nullopt;
+    for (const Product &p : sale->products)
+        if (p.name == name) return p;
+    return std::nullopt;
+}
+
 QWidget *Cart::buildProductLine(int first, int count) {
     const Product product = _provider.sale()->products.at(first);
     const LineStart line =
@@ -309,23 +317,29 @@ QWidget *Cart::buildProductLine(int first, int count) {
     QWidget *box = line.box;
     QHBoxLayout *row = line.row;
     uikit::TextField *price = line.price;
+    const QString name = product.name;
 
     // Every line of that product takes the price typed, on Enter and when
     // the field is left with a readable amount.
-    connect(price->lineEdit(), &QLineEdit::editingFinished, this, [this, price, product] {
+    connect(price->lineEdit(), &QLineEdit::editingFinished, this, [this, price, name] {
         const std::optional<qint64> cents = parseMoneyInput(price->text());
-        if (!cents || !_provider.sale()) return;
-        Product changed = product;
+        const std::optional<Product> current = _lineProduct(name);
+        if (!cents || !current) return;
+        Product changed = *current;
         changed.price = fromCents(*cents);
-        _provider.updateProduct(product, changed.price);
+        _provider.updateProduct(*current, changed.price);
         if (_p.onProductPrice) _p.onProductPrice(changed);
     });
 
+    // The buttons act on the product as the draft holds it when pressed: the
+    // press itself may have just committed a price typed in the line.
     auto *minus = uikit::Button::iconOnly(QStringLiteral("minus"), uikit::Button::Variant::outline,
                                           uikit::Button::Size::iconSmall);
     minus->setToolTip(QStringLiteral("Togli uno"));
-    connect(minus, &QPushButton::clicked, this,
-            [this, product] { attempt([&] { _provider.removeProduct(product); }); });
+    connect(minus, &QPushButton::clicked, this, [this, name] {
+        if (const std::optional<Product> current = _lineProduct(name))
+            attempt([&] { _provider.removeProduct(*current); });
+    });
     auto *number = new uikit::Text(QString::number(count), uikit::TextStyle::body);
     number->setWeight(QFont::DemiBold);
     number->setMinimumWidth(22);
@@ -333,8 +347,10 @@ QWidget *Cart::buildProductLine(int first, int count) {
     auto *plus = uikit::Button::iconOnly(QStringLiteral("plus"), uikit::Button::Variant::outline,
                                          uikit::Button::Size::iconSmall);
     plus->setToolTip(QStringLiteral("Aggiungi uno"));
-    connect(plus, &QPushButton::clicked, this,
-            [this, product] { attempt([&] { _provider.addProduct(product); }); });
+    connect(plus, &QPushButton::clicked, this, [this, name] {
+        if (const std::optional<Product> current = _lineProduct(name))
+            attempt([&] { _provider.addProduct(*current); });
+    });
     row->addWidget(minus, 0, Qt::AlignVCenter);
     row->addWidget(number, 0, Qt::AlignVCenter);
     row->addWidget(plus, 0, Qt::AlignVCenter);

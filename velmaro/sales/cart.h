@@ -71,6 +71,8 @@ private:
     QWidget *buildPlanLine(const Plan &plan);
     QWidget *buildProductLine(int first, int count);
     void attempt(const std::function<void()> &change);
+    // The first product of a line (grouped by name) in the draft as it is now.
+    std::optional<Product> _lineProduct(const QString &name) const;
 
     NewSaleProvider &_provider;
     Params _p;

@@ -27,6 +27,7 @@ namespace velmaro {
 
 namespace {
 constexpr int kFadeMs = 450, kButtonHeight = 56;
+constexpr auto doneText = "Vendita completata con successo!";
 const QColor green(0x16a34a);
 } // namespace
 
@@ -172,7 +173,15 @@ QCoro::Task<void> CheckoutSection::complete() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return;
+    if (!self) {
+        // The wizard was closed or stepped back meanwhile: the outcome still
+        // reaches the desk, through the program's toasts.
+        if (failure)
+            UiUtils::showDestructiveToast(failure);
+        else
+            UiUtils::showValidToast(QString::fromUtf8(doneText));
+        co_return;
+    }
     if (failure) {
         UiUtils::showDestructiveToast(failure);
         _complete->setLoading(false);
@@ -200,9 +209,8 @@ QWidget *CheckoutSection::buildDone() {
     icon->setColor(green);
     col->addWidget(icon, 0, Qt::AlignHCenter);
     col->addSpacing(16);
-    col->addWidget(
-        new uikit::Text(QStringLiteral("Vendita completata con successo!"), uikit::TextStyle::h2),
-        0, Qt::AlignHCenter);
+    col->addWidget(new uikit::Text(QString::fromUtf8(doneText), uikit::TextStyle::h2), 0,
+                   Qt::AlignHCenter);
     col->addStretch(1);
     return done;
 }

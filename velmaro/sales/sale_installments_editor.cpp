@@ -19,10 +19,13 @@ namespace {
 
 constexpr int kGap = 12, kRowGap = 10;
 
-uikit::EditValue digitsOnly(const uikit::EditValue &, const uikit::EditValue &now) {
+// Digits only, and never a count past the bound: the edit that would pass
+// it is not taken.
+uikit::EditValue countDigits(const uikit::EditValue &before, const uikit::EditValue &now) {
     QString digits;
     for (QChar c : now.text)
         if (c.isDigit()) digits += c;
+    if (digits.size() > 2 || digits.toInt() > SaleInstallmentsEditor::maxCount) return before;
     return uikit::EditValue::caretAt(digits, int(digits.size()));
 }
 
@@ -35,8 +38,10 @@ SaleInstallmentsEditor::SaleInstallmentsEditor(Params params, QWidget *parent)
     col->setSpacing(kGap);
 
     if (!_p.readOnly) {
-        _count = new uikit::TextField(QStringLiteral("Numero di rate"));
-        _count->setInputFormatter(digitsOnly);
+        _count = new uikit::TextField(QStringLiteral("Numero di rate"),
+                                      QStringLiteral("Da 1 a %1").arg(maxCount));
+        _count->setToolTip(QStringLiteral("Da 1 a %1 rate").arg(maxCount));
+        _count->setInputFormatter(countDigits);
         _count->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
         // Its first text stays, whatever rows are added or removed later.
         if (!list().isEmpty()) _count->setText(QString::number(list().size()));
@@ -68,7 +73,8 @@ SaleInstallmentsEditor::SaleInstallmentsEditor(Params params, QWidget *parent)
 void SaleInstallmentsEditor::generate() {
     bool ok = false;
     const int count = _count ? _count->text().toInt(&ok) : 0;
-    if (!ok || count <= 0) return;
+    // Every row is built at once: the bound keeps that quick.
+    if (!ok || count <= 0 || count > maxCount) return;
     list() = SaleInstallment::generateSplit(count, _p.startDate, _p.total);
     rebuildRows();
     changed();

@@ -40,7 +40,10 @@ public:
 
     explicit SaleInstallmentsEditor(Params params, QWidget *parent = nullptr);
 
-    // "Genera rate": the count field as a whole number; above 0 it replaces
+    // What a gym sells; the count field takes no more.
+    static constexpr int maxCount = 60;
+
+    // "Genera rate": the count field as a whole number; from 1 to maxCount it replaces
     // every instalment, paid ones too, by the split of the total.
     void generate();
     // "Aggiungi rata": no id, 0, due on the start date, no note, unpaid.

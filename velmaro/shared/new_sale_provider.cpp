@@ -147,8 +147,10 @@ private:
 QCoro::Task<void> NewSaleProvider::runCheckout(quint64 draft) {
     CheckoutDraft current(this, draft);
     CheckoutService service(*_repositories, _clock);
+    QPointer<NewSaleProvider> self(this);
     co_await service.checkout(current);
-    clear();
+    // A draft started while the sale was posted is the desk's next one.
+    if (self && draft == _draft) clear();
 }
 
 QCoro::Task<std::optional<Plan>> NewSaleProvider::getAssociatedPlan() {

@@ -75,8 +75,9 @@ public:
     // The draft's checkout (CheckoutService), then the draft is cleared. On a
     // failure the draft stays, and a retry does not write the subscription
     // again for the same plan and date, nor add a second plan line. A second
-    // call while one runs is refused, and a checkout whose draft is dropped or
-    // replaced meanwhile stops before its next write.
+    // call while one runs is refused. A checkout whose draft is dropped or
+    // replaced meanwhile stops before its first write, or, once it has
+    // written, still posts the sale and leaves the new draft as it is.
     QCoro::Task<void> checkout();
     bool isCheckingOut() const { return _checkingOut; }
 

@@ -21,7 +21,10 @@ class Clock;
 // validity in elapsed time (or to the chosen date) and writes it; then posts
 // the sale with the plan as its last product line. Nothing is undone on a
 // failure, and a retry of the same draft does not write the subscription
-// again for the same plan and date.
+// again for the same plan and date. A draft dropped or replaced before the
+// first write stops the checkout; after it, the sale is still posted, as the
+// draft was when last seen, so that a subscription is never moved without
+// its sale.
 class CheckoutService {
 public:
     // What the checkout reads and writes on the local backend.
@@ -47,8 +50,7 @@ public:
     class Draft {
     public:
         virtual ~Draft() = default;
-        // Throws once the holder has dropped or replaced the draft, so that
-        // nothing more is written for it.
+        // Throws once the holder has dropped or replaced the draft.
         virtual void checkCurrent() = 0;
         virtual const Sale &sale() = 0;
         // Given to a subscription that the checkout creates.
@@ -71,7 +73,8 @@ public:
     QCoro::Task<void> checkout(Draft &draft);
 
 private:
-    QCoro::Task<void> writeSubscription(Draft &draft);
+    class Run;
+    QCoro::Task<void> _writeSubscription(Run &run);
 
     Repositories &_repositories;
     const Clock &_clock;

@@ -93,6 +93,39 @@ TEST_F(EditorTest, GenerateWithNoCountChangesNothing) {
     EXPECT_EQ(e->countField()->text(), QStringLiteral("4"));
 }
 
+TEST_F(EditorTest, TheCountIsBoundToSixtyAndSaysSo) {
+    const struct {
+        const char *keys;
+        const char *shown;
+        int rows;
+    } cases[] = {
+        {"60", "60", 60},
+        {"1", "1", 1},
+        // A digit that would pass 60 is not taken.
+        {"61", "6", 6},
+        {"500", "50", 50},
+        {"2000000000", "20", 20},
+    };
+    auto *e = make();
+    EXPECT_EQ(e->countField()->lineEdit()->placeholderText(), QStringLiteral("Da 1 a 60"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        clear(e->countField());
+        type(e->countField(), c.keys);
+        // Checked first: without the bound, what follows would build every row.
+        ASSERT_EQ(e->countField()->text(), QString::fromUtf8(c.shown));
+        click(e->generateButton());
+        EXPECT_EQ(list.size(), c.rows);
+        EXPECT_EQ(e->rows().size(), c.rows);
+    }
+    // A count set by the program past the bound builds nothing either.
+    changes = 0;
+    e->countField()->setText(QStringLiteral("2000000000"));
+    click(e->generateButton());
+    EXPECT_EQ(list.size(), 20);
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(EditorTest, AmountsAreTypedFromTheCentsUp) {
     const struct {
         const char *keys;
@@ -216,6 +249,11 @@ TEST_P(EditorPicture, ThreeInstalmentsOneOfThemARefund) {
     card->body()->addWidget(e);
     testsupport::settle();
     testsupport::saveScreenshot(&window, QStringLiteral("sale_installments_editor_") +
+                                             QString::fromUtf8(GetParam().name));
+    // An empty count says what it takes.
+    e->countField()->setText(QString());
+    testsupport::settle();
+    testsupport::saveScreenshot(&window, QStringLiteral("sale_installments_editor_count_") +
                                              QString::fromUtf8(GetParam().name));
 }
 

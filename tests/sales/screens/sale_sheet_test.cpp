@@ -1,4 +1,5 @@
 #include "tests/sales/screens/sales_fixture.h"
+#include "tests/support/gate.h"
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/checkbox.h"
@@ -31,12 +32,47 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 using namespace velmaro;
 using namespace sales_test;
 using testsupport::waitUntil;
 
 namespace {
+
+// The local backend's repositories, each answer of the subscription's write
+// and of the sale's post held at a gate once the backend has taken it.
+class HeldAnswers : public NewSaleProvider::Repositories {
+public:
+    std::shared_ptr<testsupport::Gate> subscriptionWritten, salePosted;
+    int subscriptionWrites = 0, salePosts = 0;
+
+    QCoro::Task<std::optional<User>> getUser(int id) override { return _local->getUser(id); }
+    QCoro::Task<std::optional<Plan>> getPlan(int id) override { return _local->getPlan(id); }
+    QCoro::Task<std::optional<Subscription>> getSubscription(int userId) override {
+        return _local->getSubscription(userId);
+    }
+    QCoro::Task<QList<Subscription>> insertSubscriptions(QList<Subscription> list) override {
+        return _local->insertSubscriptions(std::move(list));
+    }
+    QCoro::Task<Subscription> updateSubscription(Subscription subscription) override {
+        auto gate = subscriptionWritten;
+        Subscription written = co_await _local->updateSubscription(std::move(subscription));
+        ++subscriptionWrites;
+        co_await testsupport::passThrough(gate);
+        co_return written;
+    }
+    QCoro::Task<Sale> insertSale(Sale sale) override {
+        auto gate = salePosted;
+        Sale posted = co_await _local->insertSale(std::move(sale));
+        ++salePosts;
+        co_await testsupport::passThrough(gate);
+        co_return posted;
+    }
+
+private:
+    std::unique_ptr<NewSaleProvider::Repositories> _local = NewSaleProvider::localRepositories();
+};
 
 class SaleSheetTest : public SalesTest {
 protected:
@@ -319,6 +355,40 @@ TEST_F(SaleSheetTest, ASaleHoldsOnePlanAndProductsAsOftenAsAdded) {
     }
     EXPECT_EQ(section->cart()->productLines()[0].count, 2);
     EXPECT_FALSE(provider.plan());
+}
+
+TEST_F(SaleSheetTest, PlusAndMinusRightAfterATypedPriceActOnTheLineAsItIsNow) {
+    startDraft(1);
+    auto *section = cartStep(open(SaleSheet::selectProducts));
+    QTest::keyClick(section->tabs(), Qt::Key_Right);
+    const struct {
+        const char *name;
+        bool plus;
+        QList<double> prices;
+        const char *count, *total;
+    } cases[] = {
+        {"plus", true, {2.5, 2.5, 2.5}, "3 prodotti", "7.50€"},
+        {"minus", false, {2.5}, "1 prodotti", "2.50€"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        click(cart(section)->clearButton());
+        addProduct(section, QStringLiteral("Acqua"));
+        addProduct(section, QStringLiteral("Acqua"));
+        Cart *now = cart(section);
+        ASSERT_EQ(now->productLines().size(), 1);
+        // The press on the button is what takes the focus from the field.
+        retype(now->productLines()[0].price, "250");
+        click(c.plus ? now->productLines()[0].plus : now->productLines()[0].minus);
+        now = cart(section);
+        QList<double> prices;
+        for (const Product &p : provider.sale()->products)
+            prices << p.price;
+        EXPECT_EQ(prices, c.prices);
+        EXPECT_EQ(now->countText(), QString::fromUtf8(c.count));
+        EXPECT_EQ(now->totalText(), QString::fromUtf8(c.total));
+        EXPECT_EQ(now->productLines()[0].price->text(), QStringLiteral("2.50"));
+    }
 }
 
 QStringList textsIn(QWidget *w) {
@@ -625,6 +695,93 @@ TEST_F(SaleSheetTest, ADoublePressPostsOneSale) {
     EXPECT_EQ(requests().filter(QStringLiteral("POST /sales")).size(), 1);
     EXPECT_EQ(salesOf(1), 3); // two in the seed
     EXPECT_TRUE(toasts->titles.isEmpty());
+}
+
+TEST_F(SaleSheetTest, LeavingTheCheckoutWhileItsWritesAreOnTheirWayPostsTheSaleAndSaysSo) {
+    const auto discard = [this](SaleSheet *sheet) {
+        click(sheet->closeButton());
+        auto *question = waitForOverlay<uikit::Dialog>();
+        ASSERT_TRUE(question);
+        for (auto *b : question->findChildren<uikit::Button *>())
+            if (b->text() == u"Scarta") click(b);
+    };
+    const char *done = "Vendita completata con successo!";
+    const struct {
+        const char *name;
+        bool holdSale;      // else the subscription's write is held
+        bool salePostFails; // the backend refuses the sale
+        std::function<void(SaleSheet *, NewSaleProvider &)> meanwhile;
+        const char *toast;            // none: the open checkout shows the outcome itself
+        int sales;                    // of Mario, two in the seed
+        std::optional<int> draftLeft; // the member of the draft left
+    } cases[] = {
+        {"Scarta", false, false, [&](SaleSheet *sheet, NewSaleProvider &) { discard(sheet); }, done,
+         3, std::nullopt},
+        {"the back button", false, false,
+         [](SaleSheet *sheet, NewSaleProvider &) { click(sheet->backButton()); }, done, 3,
+         std::nullopt},
+        {"Scarta, then the sale refused", false, true,
+         [&](SaleSheet *sheet, NewSaleProvider &) { discard(sheet); }, UiUtils::destructiveTitle, 2,
+         std::nullopt},
+        {"another member's draft once the sale is posted", true, false,
+         [this](SaleSheet *, NewSaleProvider &drafts) {
+             testsupport::runTask(drafts.create(stored(2)));
+         },
+         nullptr, 3, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        local.backend.seed(seed());
+        auto owned = std::make_unique<HeldAnswers>();
+        HeldAnswers &answers = *owned;
+        NewSaleProvider drafts{std::move(owned), clock};
+        answers.subscriptionWritten = testsupport::Gate::make();
+        if (c.holdSale) answers.salePosted = testsupport::Gate::make();
+        testsupport::runTask(drafts.create(stored(1)));
+        drafts.setCoursePlan(*local.backend.plans.find(2)); // Mensile, 50, 30 days
+        auto *sheet = new SaleSheet(&window, SaleSheet::selectProducts, drafts, clock);
+        sheet->open();
+        testsupport::settle();
+        sheet->goTo(SaleSheet::checkout);
+        QPointer<CheckoutSection> checkout = sheet->checkoutSection();
+        if (c.salePostFails) local.backend.failRequests("POST", QStringLiteral("/sales"));
+        toasts->titles.clear();
+
+        click(checkout->completeButton());
+        ASSERT_TRUE(waitUntil([&] { return answers.subscriptionWrites == 1; }));
+        if (c.holdSale) {
+            answers.subscriptionWritten->open();
+            ASSERT_TRUE(waitUntil([&] { return answers.salePosts == 1; }));
+        }
+        c.meanwhile(sheet, drafts);
+        // As the program's event loop does before any answer comes in.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        answers.subscriptionWritten->open();
+        if (answers.salePosted) answers.salePosted->open();
+
+        ASSERT_TRUE(waitUntil([&] { return !drafts.isCheckingOut(); }));
+        testsupport::settle();
+        if (c.toast) {
+            ASSERT_EQ(toasts->titles.size(), 1);
+            EXPECT_EQ(toasts->titles.first(), QString::fromUtf8(c.toast));
+        } else {
+            EXPECT_TRUE(toasts->titles.isEmpty());
+            ASSERT_TRUE(checkout);
+            EXPECT_TRUE(checkout->isCompleted());
+        }
+        EXPECT_EQ(salesOf(1), c.sales);
+        // Posted or refused, the subscription was written once.
+        EXPECT_EQ(local.backend.subscriptions.rows.at(1).expiration,
+                  DateTime::fromLocal(2025, 6, 14));
+        if (c.sales == 3) {
+            EXPECT_EQ(lastSale()->planId, 2);
+        }
+        EXPECT_EQ(drafts.sale() ? std::optional<int>(drafts.sale()->userId) : std::nullopt,
+                  c.draftLeft);
+        while (auto *o = topmost())
+            delete o;
+        testsupport::settle();
+    }
 }
 
 TEST_F(SaleSheetTest, AFailedCheckoutSaysWhyAndKeepsTheForm) {
