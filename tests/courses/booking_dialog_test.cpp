@@ -218,6 +218,46 @@ TEST_F(BookingDialogTest, ACommittedDateIsBookedAtTheShiftsStartNeverAtMidnight)
     EXPECT_EQ(calls[0].userId, 1);
 }
 
+TEST_F(BookingDialogTest, AShiftChosenAgainAfterATypedDayBooksTheDayTheFieldShows) {
+    // Two Monday shifts at 18:00: the same one chosen again, or its twin,
+    // lands on the same next occurrence as the first choice.
+    const struct {
+        const char *name;
+        int again;
+    } cases[] = {{"the same shift", 0}, {"its twin", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        auto *d = open({member(1, QStringLiteral("Mario"), QStringLiteral("Rossi"))},
+                       {shift(1, 1, TimeOfDay(18, 0)),
+                        shift(2, 1, TimeOfDay(18, 0), QStringLiteral("Gemello"))});
+        QLineEdit *edit = d->dateField()->lineEdit();
+        const auto type = [&](const char *keys) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, keys);
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        pick(d, 0, 0);
+        type("17032025");
+        ASSERT_EQ(d->occurrence(), DateTime::fromLocal(2025, 3, 17, 18, 0));
+
+        d->shiftSelect()->choose(c.again);
+        EXPECT_EQ(d->dateField()->text(), QStringLiteral("10/03/2025"));
+        EXPECT_EQ(d->occurrence(), DateTime::fromLocal(2025, 3, 10, 18, 0));
+        // The day typed once more counts again.
+        type("17032025");
+        EXPECT_EQ(d->occurrence(), DateTime::fromLocal(2025, 3, 17, 18, 0));
+        d->shiftSelect()->choose(c.again);
+
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !d->isOpen(); }));
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].at, DateTime::fromLocal(2025, 3, 10, 18, 0));
+        EXPECT_EQ(calls[0].shiftId, c.again + 1);
+    }
+}
+
 TEST_F(BookingDialogTest, ADayTheShiftDoesNotRunOnIsNotBooked) {
     auto *d = open({member(1, QStringLiteral("Mario"), QStringLiteral("Rossi"))},
                    {shift(1, 1, TimeOfDay(18, 0))});

@@ -111,6 +111,29 @@ TEST_F(CoursePlansTest, ANewPlanTakesTheTypedPriceFromTheRightAndRefreshesTheLis
     EXPECT_EQ(section->tiles()[0]->badgeTexts().value(0), QStringLiteral("€1234.50"));
 }
 
+TEST_F(CoursePlansTest, EnterInTheDaysMovesOnAndOnlySalvaSaves) {
+    auto section = open(2);
+    QTest::mouseClick(section->newPlanButton(), Qt::LeftButton);
+    auto *dialog = topmost<PlanDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->nameField()->lineEdit(), QStringLiteral("Mensile"));
+    retype(dialog->daysField(), QStringLiteral("30"));
+    QTest::keyClick(dialog->daysField()->lineEdit(), Qt::Key_Return);
+    testsupport::settle();
+    EXPECT_EQ(topmost<PlanDialog>(), dialog);
+    EXPECT_TRUE(dialog->saveButton()->hasFocus());
+    EXPECT_EQ(count("POST", "/Plans"), 0);
+
+    // Half filled: the price is still to come.
+    retype(dialog->priceField(), QStringLiteral("4500"));
+    clickButton(dialog, QStringLiteral("Salva"));
+    reloaded(*section);
+    EXPECT_EQ(count("POST", "/Plans"), 1);
+    const Json body = lastBody("POST", "/Plans");
+    EXPECT_EQ(body["price"].get<double>(), 45.0);
+    EXPECT_EQ(body["validityDays"], 30);
+}
+
 TEST_F(CoursePlansTest, EditingAPlanKeepsWhatIsNotTouchedAndAnEmptiedDaysFieldStoresZero) {
     auto section = open();
     QTest::mouseClick(section->tiles()[0], Qt::LeftButton);

@@ -86,6 +86,45 @@ TEST_F(CourseSheetTest, ANewCourseHasOnlyItsInformationUntilItsFirstSave) {
     sheet->dismiss();
 }
 
+TEST_F(CourseSheetTest, TheSectionBarStaysAtTheTopOfItsColumnAfterEverySave) {
+    auto *sheet = openSheet(nullptr);
+    const auto barTop = [&] { return sheet->sectionBar()->mapTo(sheet, QPoint()).y(); };
+    testsupport::settle();
+    const int top = barTop();
+    type(info(sheet)->nameEdit(), QStringLiteral("Zumba"));
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        CourseSheetTest::save(sheet);
+        testsupport::settle();
+        EXPECT_EQ(barTop(), top);
+    }
+    ASSERT_EQ(sheet->destinationLabels().size(), 4);
+    sheet->dismiss();
+}
+
+TEST_F(CourseSheetTest, WhatIsTypedWhileTheFirstSaveIsOnItsWayIsKept) {
+    auto *sheet = openSheet(nullptr);
+    type(info(sheet)->nameEdit(), QStringLiteral("Zumba"));
+    int saves = 0;
+    QObject::connect(sheet, &CourseSheet::saved, [&] { ++saves; });
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    // The insert's answer needs the event loop: these keys come before it.
+    QLineEdit *description = info(sheet)->descriptionEdit();
+    description->setFocus();
+    QTest::keyClicks(description, QStringLiteral("Ballo e fitness"));
+    ASSERT_TRUE(waitUntil([&] { return saves == 1; }));
+    ASSERT_TRUE(sheet->course()->id);
+    EXPECT_EQ(sheet->course()->description, QStringLiteral("Ballo e fitness"));
+    EXPECT_EQ(info(sheet)->descriptionEdit()->text(), QStringLiteral("Ballo e fitness"));
+
+    // The next "Salva" stores it on the course just created.
+    save(sheet);
+    EXPECT_EQ(backend.courses.rows.size(), 3u);
+    EXPECT_EQ(backend.courses.find(*sheet->course()->id)->description,
+              QStringLiteral("Ballo e fitness"));
+    sheet->dismiss();
+}
+
 TEST_F(CourseSheetTest, ASecondSaveWhileTheFirstRunsDoesNotInsertTheCourseTwice) {
     auto *sheet = openSheet(nullptr);
     type(info(sheet)->nameEdit(), QStringLiteral("Spinning"));
@@ -188,6 +227,8 @@ TEST_F(CourseSheetTest, APickedPictureIsShrunkAndStoredAtOnceWithTheUnsavedEdits
     QObject::connect(section, &InfoSection::pictureRequestDone, [&] { ++done; });
     QTest::mouseClick(section->pickButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return done == 1; }));
+    // The desk is offered pictures only.
+    EXPECT_EQ(files.imagesAsked, 1);
 
     const Json body = lastBody("PUT", "/courses/");
     EXPECT_EQ(body.value("name", ""), "Pilates Reformer");

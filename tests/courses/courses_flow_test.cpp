@@ -245,6 +245,22 @@ TEST_P(CoursesPicturesTest, PageSheetBoardDragAndDialog) {
     fresh->dismiss();
     sheet->dismiss();
     testsupport::settle();
+
+    // A new course just saved for the first time, its section bar in place.
+    screen->openSheet(nullptr);
+    auto *created = topmost<CourseSheet>();
+    ASSERT_NE(created, nullptr);
+    auto *name = qobject_cast<InfoSection *>(created->currentSection())->nameEdit();
+    name->setFocus();
+    QTest::keyClicks(name, "Zumba");
+    int saves = 0;
+    QObject::connect(created, &CourseSheet::saved, [&] { ++saves; });
+    QTest::mouseClick(created->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return saves == 1; }));
+    testsupport::settle();
+    shot("sheet_new_saved");
+    created->dismiss();
+    testsupport::settle();
     delete screen;
 }
 

@@ -117,7 +117,14 @@ protected:
     testsupport::LocalBackendStandIn local{seed()};
     standin::LocalBackend &backend = local.backend;
     testsupport::TestWindow window{QSize(1280, 800)};
-    testsupport::AnsweringFileDialog files;
+    // Tells a request for a picture from one for any file.
+    struct Files : testsupport::AnsweringFileDialog {
+        QCoro::Task<std::optional<QString>> pickImage(QWidget *parent) override {
+            ++imagesAsked;
+            return pickFile(parent);
+        }
+        int imagesAsked = 0;
+    } files;
     std::unique_ptr<testsupport::ToastLog> toasts;
 };
 

@@ -98,6 +98,13 @@ void BookingDialog::chooseShift(int index) {
     // Today or the coming day of its weekday, at its start.
     _selectedDate = _shift->nextBookableOccurrence(_clock);
     _date->setInitialValue(_selectedDate);
+    // The field takes a value equal to the one it was last handed as no
+    // change, yet a day typed since may stand in it (the same shift or a twin
+    // chosen again): it must show, and have committed, the day booked.
+    if (_date->text() != ShadDateTextFormField::_formatDate(_selectedDate)) {
+        _date->setInitialValue(std::nullopt);
+        _date->setInitialValue(_selectedDate);
+    }
 }
 
 std::optional<DateTime> BookingDialog::occurrence() const {

@@ -32,6 +32,8 @@ CourseSheet::CourseSheet(std::shared_ptr<Course> course, CourseServices services
     row->setSpacing(16);
     _barBox = new QVBoxLayout;
     _barBox->setContentsMargins(0, 8, 0, 0);
+    // The bar stands first, over one stretch: rebuilt, it takes its place again.
+    _barBox->addStretch(1);
     row->addLayout(_barBox, 2);
     row->addWidget(new uikit::Separator(Qt::Vertical));
     _sectionBox = new QVBoxLayout;
@@ -79,8 +81,7 @@ void CourseSheet::rebuildBar() {
     }
     _bar = new ShadNavigationBar(
         _destinations, [this](int index) { selectSection(index); }, _selectedIndex);
-    _barBox->addWidget(_bar);
-    _barBox->addStretch(1);
+    _barBox->insertWidget(0, _bar);
 }
 
 void CourseSheet::selectSection(int index) {
@@ -112,10 +113,16 @@ QCoro::Task<void> CourseSheet::_save() {
         UiUtils::showLoadingToast(QStringLiteral("Salvataggio in corso"), false);
     try {
         if (!course->id) {
-            const QList<Course> stored = co_await CourseRepository::insert(listOf(*course));
+            const Course sent = *course;
+            const QList<Course> stored = co_await CourseRepository::insert(listOf(sent));
             if (stored.isEmpty())
                 throw Exception(QStringLiteral("Il corso salvato non è stato restituito"));
-            *course = stored.first();
+            // What was typed while the insert was on its way stays, for the
+            // next "Salva"; the course only takes its id then.
+            if (course->toJson() == sent.toJson())
+                *course = stored.first();
+            else
+                course->id = stored.first().id;
             if (self) {
                 _initDestinations();
                 showSection();

@@ -155,7 +155,7 @@ QCoro::Task<void> InfoSection::_pickImage() {
     QPointer<InfoSection> self(this);
     const std::shared_ptr<Course> course = _course;
     try {
-        const std::optional<QString> path = co_await _services.files->pickFile(window());
+        const std::optional<QString> path = co_await _services.files->pickImage(window());
         if (!path) {
             UiUtils::showDestructiveToast(QStringLiteral("Immagine non selezionata"));
         } else {

@@ -55,7 +55,9 @@ PlanDialog::PlanDialog(std::shared_ptr<Plan> plan, int courseId, QWidget *contex
 
     _saveButton = addAction(QStringLiteral("Salva"));
     connect(_saveButton, &QPushButton::clicked, this, [this] { saveAndClose(); });
-    connect(_days, &uikit::TextField::submitted, this, [this] { saveAndClose(); });
+    // Enter in the last field moves on to "Salva"; only the button saves.
+    connect(_days, &uikit::TextField::submitted, this,
+            [this] { _saveButton->setFocus(Qt::TabFocusReason); });
 }
 
 QCoro::Task<void> PlanDialog::saveAndClose() {
