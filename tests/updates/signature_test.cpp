@@ -100,8 +100,8 @@ public:
         } else if (arguments.size() == extract.size() + 1 &&
                    arguments.mid(0, extract.size()) == extract) {
             step = QStringLiteral("extract");
-            if (QFile::exists(_prefix + ".signature.pem"))
-                QFile::copy(_prefix + ".signature.pem", arguments.last());
+            if (QFile::exists(_prefix + ".extract.out"))
+                QFile::copy(_prefix + ".extract.out", arguments.last());
         } else {
             ADD_FAILURE() << "not recorded: " << arguments.join(' ').toStdString();
         }
