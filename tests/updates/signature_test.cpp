@@ -77,6 +77,89 @@ TEST_F(SignatureCheck, TheSystemAuthoritiesDoNotVouchForATestAuthority) {
               Status::invalid);
 }
 
+// osslsigncode as recorded on one file by tests/updates/osslsigncode/capture,
+// for the version whose folder it reads: each of the check's two commands is
+// answered with what that version printed and the exit status it gave, and the
+// extraction leaves the signature file the version wrote.
+class RecordedOsslsigncode : public ProcessRunner {
+public:
+    RecordedOsslsigncode(const QString &version, const QString &file, QString installer)
+        : _prefix(QStringLiteral(VELMARO_SOURCE_DIR "/tests/updates/osslsigncode/") + version +
+                  '/' + file),
+          _installer(std::move(installer)) {}
+
+    static constexpr const char *authorities = "authority.pem";
+
+    QCoro::Task<ProcessResult> run(QString, QStringList arguments, QString) override {
+        // The recording holds for the command lines it was made with.
+        const QStringList verify{"verify", "-in", _installer, "-CAfile", authorities};
+        const QStringList extract{"extract-signature", "-pem", "-in", _installer, "-out"};
+        QString step;
+        if (arguments == verify) {
+            step = QStringLiteral("verify");
+        } else if (arguments.size() == extract.size() + 1 &&
+                   arguments.mid(0, extract.size()) == extract) {
+            step = QStringLiteral("extract");
+            if (QFile::exists(_prefix + ".extract.out"))
+                QFile::copy(_prefix + ".extract.out", arguments.last());
+        } else {
+            ADD_FAILURE() << "not recorded: " << arguments.join(' ').toStdString();
+        }
+        ProcessResult r;
+        r.exitCode = read(step + ".exit").trimmed().toInt();
+        r.output = read(step + ".stdout");
+        r.errorOutput = read(step + ".stderr");
+        co_return r;
+    }
+
+private:
+    QByteArray read(const QString &suffix) const {
+        QFile f(_prefix + '.' + suffix);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString _prefix;
+    QString _installer;
+};
+
+struct RecordedCase {
+    const char *file;
+    Status status;
+    const char *signer;
+    const char *detail; // what the console is told on a failure
+};
+
+class RecordedVerdicts : public ::testing::TestWithParam<std::tuple<const char *, RecordedCase>> {};
+
+TEST_P(RecordedVerdicts, EachVersionGivesTheSameVerdict) {
+    const auto [version, c] = GetParam();
+    QTemporaryDir dir;
+    const QString installer = dir.filePath("setup.exe");
+    QFile f(installer);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("MZ") == 2);
+    f.close();
+    RecordedOsslsigncode runner(version, c.file, installer);
+    OsslsigncodeCheck verifier(runner, RecordedOsslsigncode::authorities);
+    const CodeSignature s = runTask(verifier.verify(installer, publisher));
+    EXPECT_EQ(s.status, c.status) << s.detail.toStdString();
+    EXPECT_EQ(s.signer.toStdString(), c.signer);
+    EXPECT_TRUE(s.detail.contains(QString::fromUtf8(c.detail))) << s.detail.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Osslsigncode, RecordedVerdicts,
+    ::testing::Combine(
+        ::testing::Values("2.5", "2.9"),
+        ::testing::Values(RecordedCase{"signed", Status::trusted, "Velmaro Software Srl", ""},
+                          RecordedCase{"other", Status::otherPublisher, "Altra Ditta Srl", ""},
+                          RecordedCase{"unsigned", Status::invalid, "", "No signature found"},
+                          RecordedCase{"self", Status::invalid, "", "self-signed certificate"},
+                          RecordedCase{"altered", Status::invalid, "", "verification: failed"})),
+    [](const auto &row) {
+        return "v" + QString::fromLatin1(std::get<0>(row.param)).remove('.').toStdString() + "_" +
+               std::get<1>(row.param).file;
+    });
+
 // Records the programs started instead of starting them; runs the rest.
 class RecordingRunner : public ProcessRunner {
 public:

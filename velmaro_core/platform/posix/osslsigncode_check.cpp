@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <openssl/bio.h>
 #include <openssl/objects.h>
+#include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
@@ -48,9 +50,15 @@ QCoro::Task<CodeSignature> OsslsigncodeCheck::verify(QString path, QString publi
     QTemporaryDir scratch;
     if (!scratch.isValid())
         co_return failure(Status::unverifiable, QStringLiteral("no temporary folder"));
-    const QString signaturePath = scratch.filePath(QStringLiteral("signature.der"));
-    const QStringList extractArgs{QStringLiteral("extract-signature"), QStringLiteral("-in"), path,
-                                  QStringLiteral("-out"), signaturePath};
+    // In PEM both 2.5 and 2.9 write the signature alone; in DER, 2.5 writes it
+    // with the header of the file's certificate table in front.
+    const QString signaturePath = scratch.filePath(QStringLiteral("signature.pem"));
+    const QStringList extractArgs{QStringLiteral("extract-signature"),
+                                  QStringLiteral("-pem"),
+                                  QStringLiteral("-in"),
+                                  path,
+                                  QStringLiteral("-out"),
+                                  signaturePath};
     ProcessResult extracted;
     try {
         extracted = co_await _runner.run(_program, extractArgs);
@@ -64,10 +72,12 @@ QCoro::Task<CodeSignature> OsslsigncodeCheck::verify(QString path, QString publi
     co_return CodeSignature::signedBy(signerCommonName(signature.readAll()), publisher);
 }
 
-QString OsslsigncodeCheck::signerCommonName(const QByteArray &pkcs7Der) {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(pkcs7Der.constData());
-    std::unique_ptr<PKCS7, decltype(&PKCS7_free)> p7(d2i_PKCS7(nullptr, &bytes, pkcs7Der.size()),
-                                                     &PKCS7_free);
+QString OsslsigncodeCheck::signerCommonName(const QByteArray &pkcs7Pem) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> in(
+        BIO_new_mem_buf(pkcs7Pem.constData(), int(pkcs7Pem.size())), &BIO_free);
+    if (!in) return {};
+    std::unique_ptr<PKCS7, decltype(&PKCS7_free)> p7(
+        PEM_read_bio_PKCS7(in.get(), nullptr, nullptr, nullptr), &PKCS7_free);
     if (!p7 || !PKCS7_type_is_signed(p7.get())) return {};
     // The signers are looked up among the certificates the signature carries.
     std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509) *)> signers(
