@@ -55,4 +55,12 @@ void prepareWindow(QWidget *window);
 // a user would instead of dying on the spot.
 void onStopRequest(std::function<void()> request);
 
+// Lets the program's running copy take the foreground, which a start by the
+// user's click gave to this one (Windows hands it on only when told).
+void allowForeground();
+
+// Brings the window in front of the others and gives it the focus, keeping
+// it full screen or maximised as it was.
+void bringForward(QWidget *window);
+
 } // namespace runner::process

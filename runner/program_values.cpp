@@ -9,14 +9,20 @@ const ProgramValues &velmaroValues() {
         VELMARO_VERSION_TEXT,
         FirstShow::Maximized,
         true,
-        {"deep links", "camera", "file dialogs", "folder picker", "printing", "URL launcher"}};
+        {"deep links", "camera", "file dialogs", "folder picker", "printing", "URL launcher"},
+        false};
     return values;
 }
 
 const ProgramValues &sorvikValues() {
-    static const ProgramValues values{
-        SORVIK_PROGRAM_NAME, "Sorvik", SORVIK_VERSION_TEXT,
-        FirstShow::Normal,   true,     {"audio player", "screen information", "window manager"}};
+    // One monitor at a time: two would show and speak every entry twice.
+    static const ProgramValues values{SORVIK_PROGRAM_NAME,
+                                      "Sorvik",
+                                      SORVIK_VERSION_TEXT,
+                                      FirstShow::Normal,
+                                      true,
+                                      {"audio player", "screen information", "window manager"},
+                                      true};
     return values;
 }
 
@@ -26,7 +32,8 @@ const ProgramValues &quorraUpdaterValues() {
                                       QUORRA_UPDATER_VERSION_TEXT,
                                       FirstShow::None,
                                       false,
-                                      {"screen information", "window manager", "taskbar progress"}};
+                                      {"screen information", "window manager", "taskbar progress"},
+                                      false};
     return values;
 }
 

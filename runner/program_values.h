@@ -25,6 +25,8 @@ struct ProgramValues {
     FirstShow firstShow;
     bool forceRedraw;
     QStringList services; // platform services the program uses, in registration order
+    // A second start brings the running copy forward and ends.
+    bool singleInstance;
 };
 
 const ProgramValues &velmaroValues();

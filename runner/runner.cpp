@@ -3,8 +3,11 @@
 #include "runner/exit_code.h"
 #include "runner/initial_window.h"
 #include "runner/process.h"
+#include "runner/single_instance.h"
+#include "velmaro_core/platform/program_folder.h"
 
 #include <QApplication>
+#include <QtDebug>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,6 +20,15 @@ void registerPlugins(const ProgramValues &values) {
 }
 
 int runWindow(const ProgramValues &values, AppEntry entry, const QStringList &arguments) {
+    std::unique_ptr<SingleInstance> instance;
+    if (values.singleInstance) {
+        instance = std::make_unique<SingleInstance>(
+            SingleInstance::keyFor(values.name, velmaro::programFolder()));
+        if (!instance->claim()) {
+            qInfo().noquote() << values.name + QStringLiteral(": already running, brought forward");
+            return exitNormal;
+        }
+    }
     std::unique_ptr<QWidget> window(entry(arguments));
     if (!window) return exitCannotStart;
     window->setWindowTitle(values.title);
@@ -49,6 +61,13 @@ int runWindow(const ProgramValues &values, AppEntry entry, const QStringList &ar
         break;
     }
     process::onStopRequest([shown] { shown->close(); });
+    if (instance)
+        QObject::connect(instance.get(), &SingleInstance::forwardRequested, shown,
+                         [shown, &values] {
+                             qInfo().noquote()
+                                 << values.name + QStringLiteral(": started again, coming forward");
+                             process::bringForward(shown);
+                         });
     // The program ends with its last window. Qt's own quit on that (a posted
     // event that may still be refused) was seen to leave the loop running
     // now and then, the window gone and the process idle: end it here.

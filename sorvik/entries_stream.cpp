@@ -41,6 +41,7 @@ void EntriesStream::start() {
 
 void EntriesStream::open() {
     if (_stream) _stream->cancel();
+    ++_attempts;
     _stream = _open();
     Stream *stream = _stream.get();
     connect(stream->connection(), &velmaro::LocalStream::opened, this, [this] {
@@ -64,6 +65,11 @@ void EntriesStream::open() {
                        }
                    },
                    [this] { lost(); });
+}
+
+std::optional<std::chrono::milliseconds> EntriesStream::plannedRetry() const {
+    if (!_retry.isActive()) return std::nullopt;
+    return std::chrono::milliseconds(_retry.interval());
 }
 
 void EntriesStream::lost() {

@@ -10,13 +10,15 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sorvik {
 
 // The gate's entries for as long as the monitor runs. The local backend is
 // restarted by the desk program at each of its starts, so a stream that fails
-// or closes opens again after a pause that grows from 1 s to 30 s; a message
-// that does not decode is reported on the console and skipped.
+// or closes opens again after a pause of 1 s, then 2 s: a longer pause would
+// leave the gate unseen well after the backend is back. A message that does
+// not decode is reported on the console and skipped.
 class EntriesStream : public QObject {
     Q_OBJECT
 public:
@@ -30,9 +32,13 @@ public:
     bool isConnected() const { return _connected; }
     // The pause before the next attempt.
     std::chrono::milliseconds pause() const { return _pause; }
+    // The wait of the attempt now planned, none while connected or connecting.
+    std::optional<std::chrono::milliseconds> plannedRetry() const;
+    // Connections tried so far.
+    int attempts() const { return _attempts; }
 
     static constexpr std::chrono::milliseconds firstPause{1000};
-    static constexpr std::chrono::milliseconds longestPause{30000};
+    static constexpr std::chrono::milliseconds longestPause{2000};
 
 signals:
     void entries(QList<velmaro::Entry> list);
@@ -52,6 +58,7 @@ private:
     std::chrono::milliseconds _pause = firstPause;
     bool _connected = false;
     bool _reported = false;
+    int _attempts = 0;
 };
 
 } // namespace sorvik

@@ -1,5 +1,6 @@
 #include "sorvik/entry_response_card.h"
 
+#include "sorvik/screen_scale.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/theme/theme.h"
 
@@ -10,19 +11,23 @@ namespace sorvik {
 
 EntryResponseCard::EntryResponseCard(const QString &label, const QString &value,
                                      std::optional<QColor> textColor,
-                                     std::optional<QColor> backgroundColor, QWidget *parent)
+                                     std::optional<QColor> backgroundColor, qreal scale,
+                                     QWidget *parent)
     : QFrame(parent), _textColor(textColor), _backgroundColor(backgroundColor) {
     _value = new uikit::Text(value, uikit::TextStyle::large);
+    _value->setPixelSize(scaledFont(uikit::TextStyle::large, scale).pixelSize());
     _value->setWordWrap(true);
     _label = new uikit::Text(label, uikit::TextStyle::small, uikit::Role::mutedForeground);
+    _label->setPixelSize(scaledFont(uikit::TextStyle::small, scale).pixelSize());
     _label->setWordWrap(true);
     if (textColor) {
         _value->setColor(*textColor);
         _label->setColor(*textColor);
     }
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 14, 16, 14);
-    col->setSpacing(4);
+    col->setContentsMargins(scaled(16, scale), scaled(14, scale), scaled(16, scale),
+                            scaled(14, scale));
+    col->setSpacing(scaled(4, scale));
     col->addWidget(_value);
     col->addWidget(_label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

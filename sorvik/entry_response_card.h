@@ -18,11 +18,12 @@ class EntryResponseCard : public QFrame {
 public:
     EntryResponseCard(const QString &label, const QString &value,
                       std::optional<QColor> textColor = std::nullopt,
-                      std::optional<QColor> backgroundColor = std::nullopt,
+                      std::optional<QColor> backgroundColor = std::nullopt, qreal scale = 1,
                       QWidget *parent = nullptr);
 
     QString label() const;
     QString value() const;
+    uikit::Text *valueText() const { return _value; }
     const std::optional<QColor> &textColor() const { return _textColor; }
     const std::optional<QColor> &backgroundColor() const { return _backgroundColor; }
 

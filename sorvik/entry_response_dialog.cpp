@@ -1,6 +1,7 @@
 #include "sorvik/entry_response_dialog.h"
 
 #include "sorvik/entry_response_widget.h"
+#include "sorvik/screen_scale.h"
 
 #include <QVBoxLayout>
 
@@ -18,7 +19,8 @@ EntryResponseDialog::EntryResponseDialog(QWidget *context, EntryResponseWidget *
 QRect EntryResponseDialog::panelGeometry(qreal progress) const {
     const int side = width() / 5;
     const int lift = int(std::round((1 - progress) * 10));
-    return {side, verticalInset + lift, width() - 2 * side, height() - 2 * verticalInset};
+    const int inset = scaled(verticalInset, _content->scale());
+    return {side, inset + lift, width() - 2 * side, height() - 2 * inset};
 }
 
 } // namespace sorvik

@@ -7,7 +7,8 @@ namespace sorvik {
 class EntryResponseWidget;
 
 // The modal layer that holds one result over the main screen: inset by a
-// fifth of the window's width at the sides and 30 at the top and bottom. A
+// fifth of the window's width at the sides and 30 (scaled with the screen)
+// at the top and bottom. A
 // click outside closes it, like any modal layer.
 class EntryResponseDialog : public uikit::Overlay {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "sorvik/entry_response_widget.h"
 
 #include "sorvik/entry_response_card.h"
+#include "sorvik/screen_scale.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/paint.h"
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,8 +29,10 @@ QString dateOrDash(const std::optional<velmaro::DateTime> &date) {
 // The photo's box: rounded, tinted with the primary colour.
 class PhotoBox : public QWidget {
 public:
-    explicit PhotoBox(QWidget *content) {
-        setFixedSize(EntryResponseWidget::photoSize, EntryResponseWidget::photoSize);
+    PhotoBox(QWidget *content, qreal scale)
+        : _radius(scaled(EntryResponseWidget::photoRadius, scale)) {
+        setFixedSize(scaled(EntryResponseWidget::photoSize, scale),
+                     scaled(EntryResponseWidget::photoSize, scale));
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(content);
@@ -40,9 +44,34 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(uikit::withAlpha(uikit::themeColors().primary, 0.1));
-        p.drawRoundedRect(rect(), EntryResponseWidget::photoRadius,
-                          EntryResponseWidget::photoRadius);
+        p.drawRoundedRect(rect(), _radius, _radius);
     }
+
+private:
+    int _radius;
+};
+
+// The reason of an amber or red result, on the result's colour.
+class ReasonPill : public QWidget {
+public:
+    ReasonPill(uikit::Text *text, QColor color, qreal scale) : _color(color) {
+        auto *l = new QHBoxLayout(this);
+        l->setContentsMargins(scaled(14, scale), scaled(6, scale), scaled(14, scale),
+                              scaled(6, scale));
+        l->addWidget(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_color);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+
+private:
+    QColor _color;
 };
 } // namespace
 
@@ -67,24 +96,40 @@ QString EntryResponseWidget::dateText(const velmaro::DateTime &date) {
 EntryResponseWidget::EntryResponseWidget(const velmaro::User &user,
                                          const velmaro::Subscription &subscription,
                                          velmaro::ValidationResult result, UserImage::Fetch fetch,
-                                         QWidget *parent)
-    : QWidget(parent), _result(std::move(result)) {
+                                         qreal scale, QWidget *parent)
+    : QWidget(parent), _result(std::move(result)), _scale(scale) {
+    const int space = scaled(gap, scale);
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(32, edgeWidth + 24, 32, 24);
-    col->setSpacing(gap);
+    col->setContentsMargins(scaled(32, scale), scaled(edgeWidth + 24, scale), scaled(32, scale),
+                            scaled(24, scale));
+    col->setSpacing(space);
     col->addStretch(1);
 
     _image = new UserImage(user, std::move(fetch));
-    col->addWidget(new PhotoBox(_image), 0, Qt::AlignHCenter);
+    col->addWidget(new PhotoBox(_image, scale), 0, Qt::AlignHCenter);
 
     _name = new uikit::Text(user.name.value_or(QStringLiteral("-")), uikit::TextStyle::h1);
+    _name->setPixelSize(scaledFont(uikit::TextStyle::h1, scale).pixelSize());
     _name->setAlignment(Qt::AlignCenter);
     _name->setWordWrap(true);
     col->addWidget(_name);
-    col->addSpacing(gap);
+
+    // Amber or red says why, so that the member at the door knows what to fix.
+    QStringList reasons;
+    for (const auto w : _result.warnings)
+        reasons << velmaro::label(w);
+    _reason = new uikit::Text(reasons.join(QStringLiteral(" · ")), uikit::TextStyle::h3);
+    _reason->setPixelSize(scaledFont(uikit::TextStyle::h3, scale).pixelSize());
+    _reason->setAlignment(Qt::AlignCenter);
+    _reason->setColor(_result.response == ValidationResponse::notValid ? QColor(Qt::white)
+                                                                       : QColor(0x1c1917));
+    auto *pill = new ReasonPill(_reason, resultColor(), scale);
+    pill->setVisible(_result.response != ValidationResponse::valid && !reasons.isEmpty());
+    col->addWidget(pill, 0, Qt::AlignHCenter);
+    col->addSpacing(space);
 
     auto *subscriptionRow = new QHBoxLayout;
-    subscriptionRow->setSpacing(gap);
+    subscriptionRow->setSpacing(space);
     subscriptionRow->addWidget(card(QStringLiteral("Scadenza abbonamento"),
                                     dateText(subscription.expiration), W::abbonamentoScaduto,
                                     W::abbonamentoInScadenza),
@@ -98,7 +143,7 @@ EntryResponseWidget::EntryResponseWidget(const velmaro::User &user,
     col->addLayout(subscriptionRow);
 
     auto *papersRow = new QHBoxLayout;
-    papersRow->setSpacing(gap);
+    papersRow->setSpacing(space);
     papersRow->addWidget(card(QStringLiteral("Scadenza certificato medico"),
                               dateOrDash(user.medicalCertificateExpiration),
                               W::certificatoMedicoScaduto, W::certificatoMedicoInScadenza),
@@ -114,7 +159,8 @@ EntryResponseWidget::EntryResponseWidget(const velmaro::User &user,
     col->addLayout(papersRow);
 
     auto *note =
-        new EntryResponseCard(QStringLiteral("Nota pubblica"), user.publicNote.value_or(QString()));
+        new EntryResponseCard(QStringLiteral("Nota pubblica"), user.publicNote.value_or(QString()),
+                              std::nullopt, std::nullopt, scale);
     _cards << note;
     col->addWidget(note);
     col->addStretch(1);
@@ -130,12 +176,13 @@ EntryResponseCard *EntryResponseWidget::card(const QString &label, const QString
     EntryResponseCard *c;
     if (has(red))
         c = new EntryResponseCard(label, value, QColor(Qt::white),
-                                  colorOf(ValidationResponse::notValid));
+                                  colorOf(ValidationResponse::notValid), _scale);
     else if (amber && has(*amber))
         c = new EntryResponseCard(label, value, std::nullopt,
-                                  uikit::withAlpha(colorOf(ValidationResponse::warnings), 0.6));
+                                  uikit::withAlpha(colorOf(ValidationResponse::warnings), 0.6),
+                                  _scale);
     else
-        c = new EntryResponseCard(label, value);
+        c = new EntryResponseCard(label, value, std::nullopt, std::nullopt, _scale);
     _cards << c;
     return c;
 }
@@ -152,7 +199,7 @@ void EntryResponseWidget::paintEvent(QPaintEvent *) {
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), r, r);
     p.setClipPath(card);
-    p.fillRect(QRect(0, 0, width(), edgeWidth), resultColor());
+    p.fillRect(QRect(0, 0, width(), scaled(edgeWidth, _scale)), resultColor());
 }
 
 } // namespace sorvik

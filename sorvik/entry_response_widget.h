@@ -26,7 +26,7 @@ class EntryResponseWidget : public QWidget {
 public:
     EntryResponseWidget(const velmaro::User &user, const velmaro::Subscription &subscription,
                         velmaro::ValidationResult result, UserImage::Fetch fetch = {},
-                        QWidget *parent = nullptr);
+                        qreal scale = 1, QWidget *parent = nullptr);
 
     const velmaro::ValidationResult &result() const { return _result; }
     QColor resultColor() const;
@@ -35,6 +35,11 @@ public:
     const QList<EntryResponseCard *> &cards() const { return _cards; }
     UserImage *image() const { return _image; }
     QString shownName() const;
+    uikit::Text *nameText() const { return _name; }
+    // Why the result is amber or red: the validation's warnings; hidden when green.
+    uikit::Text *reasonText() const { return _reason; }
+    // The sizes' factor over those of a 1280 x 720 screen.
+    qreal scale() const { return _scale; }
 
     // Green, red or amber.
     static QColor colorOf(velmaro::ValidationResponse response);
@@ -52,9 +57,11 @@ private:
                             std::optional<velmaro::ValidationResponseWarnings> amber);
 
     velmaro::ValidationResult _result;
+    qreal _scale;
     QList<EntryResponseCard *> _cards;
     UserImage *_image;
     uikit::Text *_name;
+    uikit::Text *_reason;
 };
 
 } // namespace sorvik

@@ -3,11 +3,13 @@
 #include "sorvik/entry_response_dialog.h"
 #include "sorvik/entry_response_widget.h"
 #include "sorvik/navigator_key.h"
+#include "sorvik/screen_scale.h"
 #include "sorvik/slide_digital_clock_fork/digital_clock.h"
 #include "sorvik/ui_utils.h"
 #include "ui_kit/controls/icon.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/theme/typography.h"
+#include "velmaro_core/repositories/entry_repository.h"
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/repositories/user_repository.h"
 #include "velmaro_core/services/validator.h"
@@ -49,9 +51,9 @@ private:
 };
 
 // A card of the top-left corner: white at 80 % opacity.
-QWidget *cornerCard() {
+QWidget *cornerCard(qreal scale) {
     auto *card = new Surface(QColor(255, 255, 255, 204), 8);
-    card->setFixedWidth(MainScreen::cardWidth);
+    card->setFixedWidth(scaled(MainScreen::cardWidth, scale));
     return card;
 }
 
@@ -114,56 +116,33 @@ MainScreen::MainScreen(Options options, QWidget *parent)
     _background = loadImage(_backgroundImagePath);
     _logo = loadImage(_logoImagePath);
 
-    auto *cards = new QVBoxLayout(this);
-    cards->setContentsMargins(cardMargin, cardMargin, cardMargin, cardMargin);
-    cards->setSpacing(cardGap);
-    // Absent means shown; only a stored false hides the clock.
-    if (_showWatch.as<bool>().value_or(false)) {
-        _clockCard = cornerCard();
-        auto *l = new QVBoxLayout(_clockCard);
-        l->setContentsMargins(16, 12, 16, 12);
-        DigitalClock::Style style;
-        style.colonFont = uikit::font(uikit::TextStyle::h4);
-        style.hourMinuteFont = uikit::font(uikit::TextStyle::h1);
-        style.secondFont = uikit::font(uikit::TextStyle::h4);
-        style.color = Qt::black;
-        _clock = new DigitalClock(style, AmPmPosition::left);
-        l->addWidget(_clock);
-        cards->addWidget(_clockCard, 0, Qt::AlignLeft);
-    }
-    if (_showAlert.as<bool>().value_or(false)) {
-        _notice = cornerCard();
-        auto *l = new QVBoxLayout(_notice);
-        l->setContentsMargins(20, 18, 20, 18);
-        l->setSpacing(6);
-        auto *title =
-            new uikit::Text(_alertTitle.as<QString>().value_or(QString()), uikit::TextStyle::h3);
-        title->setColor(Qt::black);
-        title->setWordWrap(true);
-        auto *text = new uikit::Text(_alertSubtitle.as<QString>().value_or(QString()),
-                                     uikit::TextStyle::large, uikit::Role::mutedForeground);
-        QFont lead = uikit::font(uikit::TextStyle::large);
-        lead.setPixelSize(18);
-        text->setFont(lead);
-        text->setWordWrap(true);
-        l->addWidget(title);
-        l->addWidget(text);
-        // Wrapped texts: the card is as tall as its texts at its fixed width.
-        _notice->setFixedHeight(l->heightForWidth(cardWidth));
-        cards->addWidget(_notice, 0, Qt::AlignLeft);
-    }
-    cards->addStretch(1);
+    _cards = new QVBoxLayout(this);
+    _cards->addStretch(1);
+    _buildCards(1);
 
     _marker = buildMarker();
     _marker->hide();
     // The top layer, over the cards.
     _topBar = buildTopBar();
 
-    connect(_stream, &EntriesStream::entries, this,
-            [this](QList<velmaro::Entry> list) { handle(std::move(list)); });
-    connect(_stream, &EntriesStream::failed, this, &UiUtils::showDestructiveToast);
-    connect(_stream, &EntriesStream::connectedChanged, this,
-            [this](bool connected) { _marker->setVisible(!connected); });
+    connect(_stream, &EntriesStream::entries, this, [this](QList<velmaro::Entry> list) {
+        if (!list.isEmpty() && list.first().id) {
+            _recentIds << *list.first().id;
+            if (_recentIds.size() > 16) _recentIds.removeFirst();
+        }
+        handle(std::move(list));
+    });
+    // Members at the gate see the marker only; the reason is on the console,
+    // where the stream writes it.
+    connect(_stream, &EntriesStream::failed, this, [this] { _streamLost(); });
+    connect(_stream, &EntriesStream::connectedChanged, this, [this](bool connected) {
+        if (!connected) {
+            _streamLost();
+            return;
+        }
+        _marker->hide();
+        if (_lostAt) _showMissed();
+    });
     if (_options.listen) _listenEntries();
 }
 
@@ -205,13 +184,110 @@ QWidget *MainScreen::buildMarker() {
     return pill;
 }
 
+void MainScreen::_buildCards(qreal scale) {
+    _scale = scale;
+    delete _clockCard;
+    delete _notice;
+    _clockCard = _notice = nullptr;
+    _clock = nullptr;
+    _cards->setContentsMargins(scaled(cardMargin, scale), scaled(cardMargin, scale),
+                               scaled(cardMargin, scale), scaled(cardMargin, scale));
+    _cards->setSpacing(scaled(cardGap, scale));
+    int at = 0;
+    // Absent means shown; only a stored false hides the clock.
+    if (_showWatch.as<bool>().value_or(false)) {
+        _clockCard = cornerCard(scale);
+        auto *l = new QVBoxLayout(_clockCard);
+        l->setContentsMargins(scaled(16, scale), scaled(12, scale), scaled(16, scale),
+                              scaled(12, scale));
+        DigitalClock::Style style;
+        style.colonFont = scaledFont(uikit::TextStyle::h4, scale);
+        style.hourMinuteFont = scaledFont(uikit::TextStyle::h1, scale);
+        style.secondFont = scaledFont(uikit::TextStyle::h4, scale);
+        style.color = Qt::black;
+        _clock = new DigitalClock(style, AmPmPosition::left);
+        l->addWidget(_clock);
+        _cards->insertWidget(at++, _clockCard, 0, Qt::AlignLeft);
+    }
+    if (_showAlert.as<bool>().value_or(false)) {
+        const int width = scaled(cardWidth, scale);
+        _notice = cornerCard(scale);
+        auto *l = new QVBoxLayout(_notice);
+        l->setContentsMargins(scaled(20, scale), scaled(18, scale), scaled(20, scale),
+                              scaled(18, scale));
+        l->setSpacing(scaled(6, scale));
+        auto *title =
+            new uikit::Text(_alertTitle.as<QString>().value_or(QString()), uikit::TextStyle::h3);
+        title->setPixelSize(scaledFont(uikit::TextStyle::h3, scale).pixelSize());
+        title->setColor(Qt::black);
+        title->setWordWrap(true);
+        auto *text = new uikit::Text(_alertSubtitle.as<QString>().value_or(QString()),
+                                     uikit::TextStyle::large, uikit::Role::mutedForeground);
+        text->setPixelSize(scaled(18, scale));
+        text->setWordWrap(true);
+        l->addWidget(title);
+        l->addWidget(text);
+        // Wrapped texts: the card is as tall as its texts at its fixed width.
+        _notice->setFixedHeight(l->heightForWidth(width));
+        _cards->insertWidget(at++, _notice, 0, Qt::AlignLeft);
+    }
+    if (_clockCard) _clockCard->show();
+    if (_notice) _notice->show();
+    if (_marker) _marker->raise();
+    if (_topBar) _topBar->raise();
+}
+
 void MainScreen::resizeEvent(QResizeEvent *) {
+    if (const qreal scale = screenScale(size()); !qFuzzyCompare(scale, _scale)) _buildCards(scale);
     _topBar->setGeometry(topBarInset, topBarInset, width() - 2 * topBarInset, topBarHeight);
     _marker->adjustSize();
     _marker->move(markerInset, height() - markerInset - _marker->height());
 }
 
 void MainScreen::_listenEntries() { _stream->start(); }
+
+const velmaro::Clock &MainScreen::_now() const {
+    return _options.clock ? *_options.clock : velmaro::Clock::system();
+}
+
+void MainScreen::_streamLost() {
+    _marker->show();
+    if (!_lostAt) _lostAt = _now().now();
+}
+
+QCoro::Task<void> MainScreen::_showMissed() {
+    // An entry made while the stream was away reached nobody: the newest one
+    // is shown when the member may still be at the gate.
+    const velmaro::DateTime since = *_lostAt;
+    _lostAt.reset();
+    QPointer<MainScreen> self(this);
+    QList<velmaro::Entry> log;
+    try {
+        if (_options.entriesSince) {
+            log = co_await _options.entriesSince(since);
+        } else {
+            velmaro::EntryRepository::ListArgs args;
+            args.startDate = since;
+            log = co_await velmaro::EntryRepository::list(args);
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Entries since the stream was lost not read:"
+                             << velmaro::errorText(e);
+        co_return;
+    }
+    if (!self) co_return;
+    const velmaro::Entry *newest = nullptr;
+    for (const velmaro::Entry &e : log)
+        if (!e.date.isBefore(since) &&
+            (!newest || newest->date.isBefore(e.date) ||
+             (!e.date.isBefore(newest->date) && e.id.value_or(0) > newest->id.value_or(0))))
+            newest = &e;
+    if (!newest || (newest->id && _recentIds.contains(*newest->id))) co_return;
+    const auto age =
+        std::chrono::milliseconds(_now().now().msecsSinceEpoch() - newest->date.msecsSinceEpoch());
+    if (age > shownFor) co_return;
+    handle({*newest});
+}
 
 QCoro::Task<void> MainScreen::handle(QList<velmaro::Entry> entries) {
     if (entries.isEmpty()) co_return;
@@ -234,12 +310,13 @@ QCoro::Task<void> MainScreen::handle(QList<velmaro::Entry> entries) {
 
 void MainScreen::showResult(const velmaro::Entry &entry, const velmaro::User &user,
                             const velmaro::Subscription &subscription) {
-    const velmaro::Clock &clock = _options.clock ? *_options.clock : velmaro::Clock::system();
+    const velmaro::Clock &clock = _now();
     // One verdict per entry: the dialog and the spoken alerts both take it.
     const velmaro::ValidationResult validation =
         velmaro::Validator::validate(&subscription, user, clock);
     auto *dialog = new EntryResponseDialog(
-        this, new EntryResponseWidget(user, subscription, validation, _options.photoFetch));
+        this, new EntryResponseWidget(user, subscription, validation, _options.photoFetch,
+                                      screenScale(size())));
     dialog->open();
     // Each dialog closes itself: an earlier close never takes a later
     // entry's dialog, nor the screen.
@@ -256,8 +333,9 @@ QList<EntryResponseDialog *> MainScreen::dialogs() const {
 
 QRect MainScreen::logoRect() const {
     if (_logo.isNull()) return {};
-    const int free = std::max(0, height() - logoSize);
-    return {(width() - logoSize) / 2, free / 7, logoSize, logoSize};
+    const int side = scaled(logoSize, screenScale(size()));
+    const int free = std::max(0, height() - side);
+    return {(width() - side) / 2, free / 7, side, side};
 }
 
 void MainScreen::paintEvent(QPaintEvent *) {

@@ -16,7 +16,10 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+
+class QVBoxLayout;
 
 namespace sorvik {
 
@@ -31,11 +34,19 @@ class MainScreen : public QWidget {
     Q_OBJECT
 public:
     // What tests replace; the program uses the defaults.
+    // How long a result stays on screen; an entry missed while the stream was
+    // away is still worth showing within this time.
+    static constexpr std::chrono::milliseconds shownFor{4000};
+
+    // The entries of the log from a moment on (the local backend's by default).
+    using EntriesSince = std::function<QCoro::Task<QList<velmaro::Entry>>(velmaro::DateTime)>;
+
     struct Options {
-        std::chrono::milliseconds closeDelay{4000};
+        std::chrono::milliseconds closeDelay = shownFor;
         const velmaro::Clock *clock = nullptr; // the system clock
         UserImage::Fetch photoFetch;           // the local backend's files
         EntriesStream::Open openStream;        // the local backend's entries
+        EntriesSince entriesSince;             // the local backend's log
         bool listen = true;
     };
 
@@ -72,6 +83,11 @@ private:
                     const velmaro::Subscription &subscription);
     QWidget *buildTopBar();
     QWidget *buildMarker();
+    // The corner cards at the screen's scale, again when it changes.
+    void _buildCards(qreal scale);
+    void _streamLost();
+    QCoro::Task<void> _showMissed();
+    const velmaro::Clock &_now() const;
 
     Options _options;
     Preference _backgroundImagePath;
@@ -88,6 +104,12 @@ private:
     QWidget *_notice = nullptr;
     QWidget *_marker = nullptr;
     QWidget *_topBar = nullptr;
+    QVBoxLayout *_cards = nullptr;
+    qreal _scale = 0;
+    // When the stream was lost (or first failed), until the entries since are asked for.
+    std::optional<velmaro::DateTime> _lostAt;
+    // The last entries that came by the stream, so that a catch-up does not show one twice.
+    QList<int> _recentIds;
 };
 
 } // namespace sorvik

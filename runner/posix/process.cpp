@@ -60,4 +60,14 @@ void onStopRequest(std::function<void()> request) {
         ::sigaction(number, &action, nullptr);
 }
 
+// The window manager decides about the focus; asking is all a program does.
+void allowForeground() {}
+
+void bringForward(QWidget *window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace runner::process

@@ -84,4 +84,15 @@ void prepareWindow(QWidget *window) {
 // into a normal close already.
 void onStopRequest(std::function<void()>) {}
 
+void allowForeground() { ::AllowSetForegroundWindow(ASFW_ANY); }
+
+void bringForward(QWidget *window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    // Qt only flashes the taskbar button of a window in the background.
+    ::SetForegroundWindow(reinterpret_cast<HWND>(window->winId()));
+}
+
 } // namespace runner::process

@@ -20,6 +20,7 @@ public:
     void setText(const QString &text);
 
     const QString &shownText() const { return _shown; }
+    const QFont &textFont() const { return _font; }
     const QString &incomingText() const { return _incoming; }
     bool isSpinning() const;
     // The eased value of the slide, 0 at rest.

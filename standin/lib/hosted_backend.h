@@ -73,6 +73,14 @@ public:
     // 400 "refresh_token_not_found", ...); the refresh token stays valid.
     void failRefreshes(int status, int times = 1) { _refreshFailures = {status, times}; }
     int refreshCount() const { return _refreshes; }
+    // Token answers without "expires_in", as some servers send them; the
+    // lifetime is then only in the access token's own "exp" and "iat".
+    void omitExpiresIn(bool omit = true) { _omitExpiresIn = omit; }
+    // Access tokens without claims, whose lifetime cannot be read from them.
+    void issueOpaqueTokens(bool opaque = true) { _opaqueTokens = opaque; }
+    // Every access token stops working (refresh tokens still do), as after a
+    // restart of a service that kept its tokens in memory.
+    void forgetAccessTokens() { _accessTokens.clear(); }
 
     Json &table(const QString &name) { return _tables.rows(name); }
 
@@ -190,6 +198,8 @@ private:
     std::map<QString, int> _refreshTokens;
     qint64 _tokenLifetime = 3600;
     qint64 _clockOffset = 0;
+    bool _omitExpiresIn = false;
+    bool _opaqueTokens = false;
     std::pair<int, int> _refreshFailures{0, 0};
     int _refreshes = 0;
     std::vector<HostedRecordedRequest> _requests;

@@ -4,6 +4,7 @@
 #include "velmaro_core/repositories/comunication_repository.h"
 #include "velmaro_core/repositories/notification_token_repository.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -225,6 +226,66 @@ INSTANTIATE_TEST_SUITE_P(Hosted, HostedClockSkew, ::testing::Values(-7200, -300,
                                              : "SameTime") +
                                     std::to_string(std::abs(s)) + "s";
                          });
+
+// A token answer without "expires_in": the lifetime is the token's own, from
+// its "iat" to its "exp", both by the service's clock however far it is off.
+class HostedNoLifetime : public testsupport::HostedFixture,
+                         public ::testing::WithParamInterface<qint64> {};
+
+TEST_P(HostedNoLifetime, TheTokensOwnTimesGiveTheLifetime) {
+    backend.seed(Json::parse(R"({"tables": {"comunications": []}})"));
+    backend.omitExpiresIn();
+    backend.setClockOffset(GetParam());
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    signIn();
+    ASSERT_TRUE(client->auth().session());
+    EXPECT_EQ(client->auth().session()->expiresIn, 3600);
+    EXPECT_GE(client->auth().session()->expiresAtMs, before + 3600 * 1000);
+    EXPECT_LE(client->auth().session()->expiresAtMs,
+              QDateTime::currentMSecsSinceEpoch() + 3600 * 1000);
+    for (int i = 0; i < 5; ++i) {
+        runTask(ComunicationRepository(*client).list("", std::nullopt));
+        spin(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(backend.refreshCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosted, HostedNoLifetime, ::testing::Values(-7200, 0, 7200),
+                         [](const auto &offset) {
+                             const qint64 s = offset.param;
+                             return (s < 0   ? "ServiceBehind"
+                                     : s > 0 ? "ServiceAhead"
+                                             : "SameTime") +
+                                    std::to_string(std::abs(s)) + "s";
+                         });
+
+// No lifetime anywhere and an "expires_at" already past by this computer's
+// clock: the session is renewed, but not more than once a minute.
+TEST_F(HostedExpiry, ASessionJustRenewedIsNotRenewedAgainWithinAMinute) {
+    backend.seed(Json::parse(R"({"tables": {"notes": [{"id": 1}]}})"));
+    backend.omitExpiresIn();
+    backend.issueOpaqueTokens();
+    backend.setClockOffset(-7200);
+    signIn();
+    auto requests = [&] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(runTask(client->from("notes").select().execute()),
+                      Json::parse(R"([{"id": 1}])"));
+        spin(std::chrono::milliseconds(300)); // the refresh timer's floor is 100 ms here
+    };
+    requests();
+    EXPECT_EQ(backend.refreshCount(), 0);
+    pinned.advanceSecs(59);
+    requests();
+    EXPECT_EQ(backend.refreshCount(), 0);
+    pinned.advanceSecs(2);
+    requests();
+    EXPECT_EQ(backend.refreshCount(), 1);
+    pinned.advanceSecs(30);
+    requests();
+    EXPECT_EQ(backend.refreshCount(), 1);
+    EXPECT_TRUE(client->auth().isSignedIn());
+}
 
 // A refresh that fails without refusing the session keeps it, the file and the gym.
 class HostedRefreshFailure : public testsupport::HostedFixture,

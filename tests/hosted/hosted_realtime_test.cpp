@@ -229,3 +229,81 @@ TEST_F(HostedChannels, RefusedJoinsWaitLongerEachTime) {
 }
 
 } // namespace
+
+// The service refuses the join for its token: a service restarted without the
+// tokens it gave, or whose clock has run past them.
+struct RefusedTokenCase {
+    const char *name;
+    void (*refuse)(standin::HostedBackend &);
+};
+
+class HostedChannelRefusedToken : public HostedChannels,
+                                  public ::testing::WithParamInterface<RefusedTokenCase> {};
+
+TEST_P(HostedChannelRefusedToken, TheSessionIsRenewedOnceAndTheChannelJoinsWithTheNewToken) {
+    signIn();
+    std::vector<std::string> seen;
+    HostedChannel *c = watch("comunications-changes-g1", "g1", seen);
+    ASSERT_TRUE(waitUntil([&] { return c->state() == HostedChannel::State::joined; }));
+    const QString first = client->auth().session()->accessToken;
+    std::vector<std::string> failures;
+    QObject::connect(c, &HostedChannel::failed,
+                     [&](const QString &why) { failures.push_back(why.toStdString()); });
+
+    GetParam().refuse(backend);
+    backend.dropRealtimeConnections(); // the channel joins again with the token it has
+    ASSERT_TRUE(waitUntil(
+        [&] { return backend.refreshCount() == 1 && c->state() == HostedChannel::State::joined; }));
+    const QString renewed = client->auth().session()->accessToken;
+    EXPECT_NE(renewed, first);
+    std::vector<Json> joins;
+    for (const auto &f : backend.realtimeFrames())
+        if (f.value("event", "") == "phx_join") joins.push_back(f);
+    ASSERT_EQ(joins.size(), 3u); // the first, the refused one, the one with the new token
+    EXPECT_EQ(joins[1]["payload"]["access_token"], first.toStdString());
+    EXPECT_EQ(joins[2]["payload"]["access_token"], renewed.toStdString());
+    EXPECT_EQ(failures, std::vector<std::string>{}) << "no pause, no failure shown";
+    write("A", "g1");
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    spin(std::chrono::milliseconds(300));
+    EXPECT_EQ(backend.refreshCount(), 1);
+    EXPECT_TRUE(client->auth().isSignedIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , HostedChannelRefusedToken,
+    ::testing::Values(RefusedTokenCase{"forgotten_tokens",
+                                       [](standin::HostedBackend &b) { b.forgetAccessTokens(); }},
+                      RefusedTokenCase{"clock_two_hours_ahead",
+                                       [](standin::HostedBackend &b) { b.setClockOffset(7200); }}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(HostedChannels, ATokenStillRefusedAfterTheRenewalIsNotRenewedAgain) {
+    signIn();
+    std::vector<std::string> seen;
+    HostedChannel *c = watch("comunications-changes-g1", "g1", seen);
+    ASSERT_TRUE(waitUntil([&] { return c->state() == HostedChannel::State::joined; }));
+    // Every token the service gives from now on is past already by its clock.
+    backend.setTokenLifetime(0);
+    backend.forgetAccessTokens();
+    backend.dropRealtimeConnections();
+    ASSERT_TRUE(waitUntil([&] { return c->state() == HostedChannel::State::errored; }));
+    spin(std::chrono::milliseconds(500)); // several joins again meanwhile
+    EXPECT_EQ(backend.refreshCount(), 1);
+}
+
+TEST_F(HostedChannels, ARefusedRenewalSignsOutAndTheChannelJoinsAsNobody) {
+    signIn();
+    std::vector<std::string> seen;
+    HostedChannel *c = watch("comunications-changes-g1", "g1", seen);
+    ASSERT_TRUE(waitUntil([&] { return c->state() == HostedChannel::State::joined; }));
+    backend.forgetAccessTokens();
+    backend.revokeRefreshTokens();
+    backend.dropRealtimeConnections();
+    ASSERT_TRUE(waitUntil([&] {
+        return !client->auth().isSignedIn() && c->state() == HostedChannel::State::joined;
+    }));
+    EXPECT_EQ(backend.refreshCount(), 1);
+    EXPECT_EQ(backend.realtimeFrames().back()["payload"]["access_token"],
+              testsupport::hostedAnonKey);
+}

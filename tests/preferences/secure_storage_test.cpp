@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -470,6 +472,43 @@ INSTANTIATE_TEST_SUITE_P(Files, FileBrokenAtStart,
                          ::testing::Values(BrokenAtStart{"truncated", "{\"localIP\":{\"val"},
                                            BrokenAtStart{"json_array", "[1,2]"},
                                            BrokenAtStart{"not_json", "\x01\x02garbage"}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A program that never read the file finds it broken or empty, with no copy
+// beside it: what the file holds is unknown, so it is kept, not replaced.
+class FileUnreadableWithoutBackup : public ::testing::TestWithParam<BrokenAtStart> {};
+
+TEST_P(FileUnreadableWithoutBackup, AChangeKeepsTheFileBesideTheNewOne) {
+    PreferencesFolder folder;
+    folder.writeRaw(GetParam().content);
+    ConsoleCapture console;
+    folder.storage()->write(QStringLiteral("brightness"), QStringLiteral("dark"), false);
+
+    EXPECT_EQ(folder.readableContent(),
+              Json::parse(R"({"brightness":{"value":"dark","type":"string","encrypted":false}})"));
+    const QStringList kept =
+        QDir(folder.folder())
+            .entryList({QStringLiteral(".Velmaro_Preferences.json.unreadable-*")},
+                       QDir::Files | QDir::Hidden);
+    ASSERT_EQ(kept.size(), 1)
+        << QDir(folder.folder()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(\.unreadable-\d{8}-\d{6}$)"))
+                    .match(kept[0])
+                    .hasMatch())
+        << kept[0].toStdString();
+    QFile copy(QDir(folder.folder()).filePath(kept[0]));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), GetParam().content);
+    EXPECT_TRUE(
+        console.messages().contains(QStringLiteral("Preferences file unreadable, kept as ") +
+                                    QDir(folder.folder()).filePath(kept[0])))
+        << console.messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileUnreadableWithoutBackup,
+                         ::testing::Values(BrokenAtStart{"truncated", "{\"localIP\":{\"val"},
+                                           BrokenAtStart{"not_json", "\x01\x02garbage"},
+                                           BrokenAtStart{"empty", ""}),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST(SecureStorage, DeleteOnAFileItCannotReadLeavesIt) {

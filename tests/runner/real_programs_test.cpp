@@ -152,6 +152,44 @@ TEST_F(RealProgramTest, TheMainProgramWithoutItsInstallationSettingsSaysWhyInIts
     EXPECT_EQ(program.exitCode(), runner::exitNormal) << output().toStdString();
 }
 
+// The desk's "Sorvik" button pressed while the monitor runs: the second start
+// brings the running monitor forward and ends, and one window stays.
+TEST_F(RealProgramTest, ASecondMonitorBringsTheFirstForwardAndEnds) {
+    writeInstallation();
+    start(SORVIK_PATH);
+    ASSERT_TRUE(waitUntil([&] { return !window("Sorvik").isEmpty(); }, 30s))
+        << output().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(program.processEnvironment());
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(SORVIK_PATH), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    const QString secondLog = QString::fromUtf8(second.readAll());
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), runner::exitNormal) << secondLog.toStdString();
+    EXPECT_TRUE(secondLog.contains("already running, brought forward")) << secondLog.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return output().contains("started again, coming forward"); }, 10s))
+        << log.toStdString();
+
+    const QRegularExpression windows(QStringLiteral(R"(^\s*0x[0-9a-f]+ "Sorvik": \(")"),
+                                     QRegularExpression::MultilineOption);
+    const QString tree = x11("xwininfo", {"-root", "-tree"});
+    int monitors = 0;
+    for (auto it = windows.globalMatch(tree); it.hasNext(); it.next())
+        ++monitors;
+    EXPECT_EQ(monitors, 1) << tree.toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+
+    // Ended, it no longer stands in the way of the next start.
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000)) << output().toStdString();
+    log.clear();
+    start(SORVIK_PATH);
+    ASSERT_TRUE(waitUntil([&] { return !window("Sorvik").isEmpty(); }, 30s))
+        << output().toStdString();
+}
+
 // The build installed into a program folder of the test's own: each program
 // starts from there with its window, on the libraries installed beside it.
 class InstalledProgramTest : public RealProgramTest {

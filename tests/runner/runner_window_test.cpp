@@ -4,7 +4,9 @@
 #include "runner/runner.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,7 +61,13 @@ struct Program {
     QStringList services;
 };
 
-class RunnerWindowTest : public ::testing::TestWithParam<Program> {};
+class RunnerWindowTest : public ::testing::TestWithParam<Program> {
+protected:
+    // A program folder of its own: a monitor is one per folder.
+    void SetUp() override { qputenv("VELMARO_HOME", QFile::encodeName(home.path())); }
+    void TearDown() override { qunsetenv("VELMARO_HOME"); }
+    QTemporaryDir home;
+};
 
 TEST_P(RunnerWindowTest, TitleFirstShowAndServicesAreTheProgramsOwn) {
     const Program &p = GetParam();

@@ -1,9 +1,11 @@
 #include "tests/settings/fixtures.h"
 #include "tests/support/async.h"
+#include "tests/support/widgets/screenshot.h"
 
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/slider.h"
 #include "ui_kit/controls/switch.h"
+#include "ui_kit/controls/text.h"
 #include "ui_kit/fields/text_field.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/settings/backend_section.h"
@@ -374,6 +376,39 @@ TEST_F(Sections, RiprovaLoginSignsInWithTheStoredAccount) {
     open(SettingsScreen::sync);
     EXPECT_TRUE(shown<SyncSettingsSection>()->showsConnected());
     EXPECT_FALSE(shown<SyncSettingsSection>()->retryButton()->isVisibleTo(_screen->section()));
+}
+
+// The session ends while the section is shown: a channel's join is refused
+// for its token and the renewal is refused too, so the program signs out.
+TEST_F(Sections, TheStatusFollowsTheSessionAsItIs) {
+    standin::HostedBackend &hosted = testsupport::HostedFixture::backend;
+    hosted.seed(Json::parse(R"({"tables": {"comunications": []}})"));
+    signIn();
+    open(SettingsScreen::sync);
+    auto *section = shown<SyncSettingsSection>();
+    EXPECT_TRUE(section->showsConnected());
+    HostedChannel *channel = client->channel(QStringLiteral("comunications-changes-gym-7"));
+    channel->onPostgresChanges("*", "public", "comunications", "gymId=eq.gym-7", {});
+    channel->subscribe();
+    ASSERT_TRUE(waitUntil([&] { return channel->state() == HostedChannel::State::joined; }));
+
+    hosted.forgetAccessTokens();
+    hosted.revokeRefreshTokens();
+    hosted.dropRealtimeConnections();
+    ASSERT_TRUE(waitUntil([&] { return !client->auth().isSignedIn(); }));
+    EXPECT_FALSE(section->showsConnected());
+    EXPECT_EQ(section->statusText()->text(), u"Non connesso");
+    ASSERT_TRUE(section->retryButton()->isVisibleTo(section));
+    testsupport::saveScreenshot(_screen.get(), QStringLiteral("settings_sync_signed_out"));
+
+    // "Riprova login" with the stored account brings it back.
+    type(section->inAppCard()->userField(), QString::fromLatin1(testsupport::hostedEmail));
+    type(section->inAppCard()->passwordField(), QString::fromLatin1(testsupport::hostedPassword));
+    QTest::mouseClick(section->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !section->isRetrying(); }));
+    EXPECT_TRUE(section->showsConnected());
+    EXPECT_EQ(section->statusText()->text(), u"Connesso");
+    client->removeChannel(channel);
 }
 
 TEST_F(Sections, MonitorSwitchesAndRowsStoreTheirFlagsPlain) {

@@ -1,22 +1,31 @@
 #include "sorvik/entries_stream.h"
 #include "sorvik/entry_repository.h"
+#include "sorvik/entry_response_card.h"
 #include "sorvik/entry_response_dialog.h"
 #include "sorvik/entry_response_widget.h"
 #include "sorvik/main_screen.h"
 #include "sorvik/navigator_key.h"
+#include "sorvik/slide_digital_clock_fork/digital_clock.h"
+#include "sorvik/slide_digital_clock_fork/spinner_text.h"
 #include "sorvik/sound_alerts_service.h"
 #include "tests/sorvik/sorvik_fixture.h"
 
 #include "tests/support/async.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/standins/local_services.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
+#include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
+#include "ui_kit/theme/theme_data.h"
 #include "velmaro_core/local/api_service.h"
 
 #include <QElapsedTimer>
 #include <QMap>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -201,7 +210,64 @@ TEST_F(MonitorTest, ADialogClosedByHandLeavesTheOthersAlone) {
     EXPECT_TRUE(screen->isVisible());
 }
 
-TEST(MonitorRestartTest, ABackendStoppedAndStartedAgainBringsEntriesAgain) {
+// The entrance screen's size: the Part's sizes at 1280 x 720, scaled with
+// the screen above it, so that the result reads from the door.
+struct ScreenCase {
+    const char *name;
+    QSize size;
+    bool dark;
+    int digits, cardWidth, memberName, value;
+};
+
+class MonitorScreens : public MonitorTest, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    void SetUp() override {
+        testsupport::useKit(GetParam().dark ? uikit::darkSlate() : uikit::lightSlate());
+    }
+};
+
+TEST_P(MonitorScreens, TheClockAndTheResultGrowWithTheScreen) {
+    const ScreenCase &c = GetParam();
+    open();
+    screen->resize(c.size);
+    testsupport::settle();
+    ASSERT_NE(screen->clock(), nullptr);
+    EXPECT_EQ(screen->clock()->hours()->textFont().pixelSize(), c.digits);
+    EXPECT_EQ(screen->clockCard()->width(), c.cardWidth);
+
+    push({entryOf(2)}); // Anna, whose certificate has expired
+    ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
+    EntryResponseWidget *result = screen->dialogs().last()->content();
+    EXPECT_EQ(result->nameText()->font().pixelSize(), c.memberName);
+    EXPECT_EQ(result->cards()[0]->valueText()->font().pixelSize(), c.value);
+    EXPECT_TRUE(result->reasonText()->text().contains(u"Certificato medico scaduto"))
+        << result->reasonText()->text().toStdString();
+    EXPECT_TRUE(result->reasonText()->isVisible());
+    testsupport::settle();
+    testsupport::saveScreenshot(screen.get(), QStringLiteral("sorvik_gate_") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , MonitorScreens,
+    ::testing::Values(ScreenCase{"1280x720_light", {1280, 720}, false, 24, 350, 24, 16},
+                      ScreenCase{"1366x768_light", {1366, 768}, false, 26, 373, 26, 17},
+                      ScreenCase{"1366x768_dark", {1366, 768}, true, 26, 373, 26, 17},
+                      ScreenCase{"1920x1080_light", {1920, 1080}, false, 36, 525, 36, 24},
+                      ScreenCase{"1920x1080_dark", {1920, 1080}, true, 36, 525, 36, 24}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+// The local backend stopped under the monitor and started again on the same
+// port, as the desk program does at each of its starts; entries made while
+// the monitor was away wait in the backend's log.
+struct MissedCase {
+    const char *name;
+    std::vector<std::pair<int, int>> pushed; // member, seconds after the stream was lost
+    QString shown;                           // the dialog that opens, empty for none
+};
+
+class MonitorRestartTest : public ::testing::TestWithParam<MissedCase> {};
+
+TEST_P(MonitorRestartTest, TheNewestEntryMadeWhileAwayShowsWhenStillFresh) {
     testsupport::useKit();
     sorviktest::PreferencesFile preferences;
     const auto &certificate = testsupport::trustedCertificate();
@@ -210,9 +276,11 @@ TEST(MonitorRestartTest, ABackendStoppedAndStartedAgainBringsEntriesAgain) {
     const quint16 port = backend->start(certificate.certificate, certificate.key);
     ASSERT_NE(port, 0);
     testsupport::useLocalServices(port);
-    velmaro::FixedClock clock(velmaro::DateTime::fromLocal(2024, 5, 15, 10, 0));
+    const velmaro::DateTime now = velmaro::DateTime::fromLocal(2024, 5, 15, 10, 0);
+    velmaro::FixedClock clock(now);
     MainScreen::Options options;
     options.clock = &clock;
+    options.closeDelay = 60s;
     MainScreen screen(options);
     screen.resize(1280, 720);
     screen.show();
@@ -220,20 +288,91 @@ TEST(MonitorRestartTest, ABackendStoppedAndStartedAgainBringsEntriesAgain) {
     int toasts = 0;
     QObject::connect(navigatorKey().toastHost(), &uikit::ToastHost::toastShown,
                      [&](quint64) { ++toasts; });
+    testsupport::ConsoleCapture console;
 
     backend.reset();
     ASSERT_TRUE(waitUntil([&] { return !screen.stream()->isConnected(); }));
     EXPECT_TRUE(screen.disconnectedMarker()->isVisible());
-    testsupport::spin(1500ms); // at least one attempt fails meanwhile
+    // Tries that fail meanwhile, each at most 2 s after the one before.
+    ASSERT_TRUE(waitUntil([&] { return screen.stream()->plannedRetry() == 2s; }, 6s));
+    clock.advanceSecs(10); // the monitor's now when the backend is back
 
     backend = std::make_unique<standin::LocalBackend>();
     backend->seed(testsupport::smallSeed());
     ASSERT_EQ(backend->start(certificate.certificate, certificate.key, port), port);
-    ASSERT_TRUE(waitUntil([&] { return screen.stream()->isConnected(); }, 10s));
+    QList<Entry> pushed;
+    for (const auto &[member, secondsAfter] : GetParam().pushed) {
+        Entry e = entryOf(member);
+        e.date = now.addSecs(secondsAfter);
+        pushed << e;
+    }
+    backend->pushEntries(pushed); // nobody listens yet
+    ASSERT_TRUE(waitUntil([&] { return screen.stream()->isConnected(); }, 5s));
     EXPECT_FALSE(screen.disconnectedMarker()->isVisible());
-    EXPECT_LE(toasts, 1); // one report for the whole outage
-    backend->pushEntries({entryOf(1)});
-    ASSERT_TRUE(waitUntil([&] { return screen.dialogs().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(backend->requests().begin(), backend->requests().end(),
+                           [](const auto &r) { return r.target.startsWith("/entries?"); });
+    }));
+    if (GetParam().shown.isEmpty()) {
+        testsupport::spin(300ms);
+        EXPECT_TRUE(screen.dialogs().isEmpty());
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return screen.dialogs().size() == 1; }));
+        EXPECT_EQ(screen.dialogs().first()->content()->shownName(), GetParam().shown);
+    }
+    // Members at the gate never read the connection's technical failure.
+    EXPECT_EQ(toasts, 0);
+    EXPECT_FALSE(console.messages().filter(u"HttpException").isEmpty())
+        << console.messages().join('\n').toStdString();
+
+    // And the stream works again as before.
+    backend->pushEntries({entryOf(2)});
+    const int dialogs = GetParam().shown.isEmpty() ? 1 : 2;
+    ASSERT_TRUE(waitUntil([&] { return screen.dialogs().size() == dialogs; }));
+    EXPECT_EQ(screen.dialogs().last()->content()->shownName(), u"Anna");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , MonitorRestartTest,
+    ::testing::Values(MissedCase{"newest_of_two", {{2, 7}, {1, 8}}, QStringLiteral("Mario")},
+                      MissedCase{"just_made", {{1, 10}}, QStringLiteral("Mario")},
+                      MissedCase{"older_than_the_dialog", {{1, 5}}, QString()},
+                      MissedCase{"nothing_missed", {}, QString()}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST(MonitorStartTest, ABackendDownAtStartShowsTheMarkerAndNoError) {
+    testsupport::useKit();
+    sorviktest::PreferencesFile preferences;
+    testsupport::useLocalServices(testsupport::closedPort());
+    testsupport::ConsoleCapture console;
+    MainScreen screen;
+    screen.resize(1280, 720);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.stream()->attempts() >= 2; }, 5s));
+    EXPECT_TRUE(screen.disconnectedMarker()->isVisible());
+    EXPECT_FALSE(navigatorKey().toastHost()->currentToast());
+    EXPECT_FALSE(console.messages().filter(u"HttpException").isEmpty());
+    testsupport::saveScreenshot(&screen, QStringLiteral("sorvik_backend_down"));
+}
+
+TEST(EntriesStreamTest, AGoodConnectionBringsThePauseBackToItsFirstValue) {
+    testsupport::useKit();
+    const auto &certificate = testsupport::trustedCertificate();
+    const quint16 port = testsupport::closedPort();
+    testsupport::useLocalServices(port);
+    EntriesStream stream;
+    stream.start();
+    // Failed tries: the pause grows to its longest.
+    ASSERT_TRUE(
+        waitUntil([&] { return stream.plannedRetry() == EntriesStream::longestPause; }, 6s));
+
+    auto backend = std::make_unique<standin::LocalBackend>();
+    backend->seed(testsupport::smallSeed());
+    ASSERT_EQ(backend->start(certificate.certificate, certificate.key, port), port);
+    ASSERT_TRUE(waitUntil([&] { return stream.isConnected(); }, 5s));
+    backend.reset();
+    ASSERT_TRUE(waitUntil([&] { return !stream.isConnected(); }));
+    EXPECT_EQ(stream.plannedRetry(), EntriesStream::firstPause);
 }
 
 TEST(EntriesStreamTest, AForeignCertificateIsRefusedAndTriedAgainLater) {
@@ -251,8 +390,8 @@ TEST(EntriesStreamTest, AForeignCertificateIsRefusedAndTriedAgainLater) {
     EXPECT_TRUE(failures[0].startsWith(u"HttpException [badCertificate]"))
         << failures[0].toStdString();
     EXPECT_FALSE(stream.isConnected());
-    // The next attempt waits longer, and fails without a second report.
-    ASSERT_TRUE(waitUntil([&] { return stream.pause() == 4s; }, 5s));
+    // The next attempt fails without a second report.
+    ASSERT_TRUE(waitUntil([&] { return stream.attempts() >= 3; }, 6s));
     EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(lists, 0);
 }

@@ -2,6 +2,7 @@
 #include "sorvik/entry_response_dialog.h"
 #include "sorvik/entry_response_widget.h"
 #include "sorvik/user_image.h"
+#include "ui_kit/controls/text.h"
 
 #include "tests/support/async.h"
 #include "tests/support/standins/local_backend_standin.h"
@@ -113,6 +114,12 @@ TEST_P(ResultColours, EdgeAndCardsFollowTheValidation) {
     ASSERT_EQ(content->cards().size(), 6);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(lookOf(content->cards()[i]), c.cards[size_t(i)]) << "card " << i;
+    // Amber and red say why; green needs no reason.
+    QStringList reasons;
+    for (const auto w : content->result().warnings)
+        reasons << velmaro::label(w);
+    EXPECT_EQ(content->reasonText()->isVisibleTo(content), c.response != ValidationResponse::valid);
+    EXPECT_EQ(content->reasonText()->text(), reasons.join(QStringLiteral(" · ")));
     const EntryResponseCard *red = content->cards()[0];
     if (c.cards[0] == Look::red) {
         EXPECT_EQ(*red->backgroundColor(), uikit::themeColors().destructive);

@@ -5,6 +5,7 @@
 #include "ui_kit/controls/text.h"
 #include "ui_kit/layout/box_layouts.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro_core/hosted/hosted_backend_client.h"
 #include "velmaro_core/services/sync_in_app_service.h"
 
 #include <QPointer>
@@ -50,6 +51,9 @@ SyncSettingsSection::SyncSettingsSection(SyncInAppService &inApp, SyncAccount fe
         });
     }
     connect(_retry, &QPushButton::clicked, this, [this] { retryLogin(); });
+    // The session as it is now: renewed, or signed out by a refused renewal.
+    connect(&_service.client(), &HostedBackendClient::sessionChanged, this,
+            &SyncSettingsSection::refreshStatus);
     refreshStatus();
 }
 

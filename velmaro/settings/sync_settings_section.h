@@ -35,6 +35,7 @@ public:
     bool showsConnected() const { return _connected; }
     // Shown while the hosted backend is not signed in.
     uikit::Button *retryButton() const { return _retry; }
+    uikit::Text *statusText() const { return _statusText; }
     bool isRetrying() const { return _retrying; }
 
     // "Riprova login": signs in again with the stored account.

@@ -39,8 +39,20 @@ qint64 HostedAuth::refreshMarginMs() const {
     return std::clamp<qint64>(lifetimeMs / 10, 0, 60000);
 }
 
+qint64 HostedAuth::_earliestRefreshMs() const {
+    if (!_session || _renewedAtMs == 0) return 0;
+    // A lifetime that cannot be known, or a token the service dates oddly,
+    // must not make a session just renewed ask again at once, over and over.
+    constexpr qint64 minuteMs = 60000;
+    const qint64 lifetimeMs = _session->expiresIn * 1000;
+    const qint64 waitMs =
+        lifetimeMs > 0 ? std::min(minuteMs, lifetimeMs - refreshMarginMs()) : minuteMs;
+    return _renewedAtMs + waitMs;
+}
+
 bool HostedAuth::refreshDue() const {
-    return _session && _session->expiresAtMs - refreshMarginMs() <= nowMs();
+    return _session && _session->expiresAtMs - refreshMarginMs() <= nowMs() &&
+           _earliestRefreshMs() <= nowMs();
 }
 
 bool HostedAuth::expired() const { return !_session || _session->expiresAtMs <= nowMs(); }
@@ -73,7 +85,8 @@ void HostedAuth::setSession(std::optional<HostedSession> session) {
 void HostedAuth::scheduleRefresh() {
     // During a pause the timer already holds the next try.
     if (!_session || _failures > 0) return;
-    const qint64 dueMs = _session->expiresAtMs - refreshMarginMs() - nowMs();
+    const qint64 dueMs =
+        std::max(_session->expiresAtMs - refreshMarginMs(), _earliestRefreshMs()) - nowMs();
     // The floor keeps a session that is due at once from refreshing in a loop.
     _timer.start(std::max(_client->config().refreshFloor, timerSpan(dueMs)));
 }
@@ -118,6 +131,7 @@ QCoro::Task<HostedSession> HostedAuth::signInWithPassword(const QString &email,
     if (self) {
         // A new session starts without the pause of an old one.
         _failures = 0;
+        _renewedAtMs = nowMs();
         setSession(s);
     }
     co_return s;
@@ -174,6 +188,7 @@ QCoro::Task<HostedSession> HostedAuth::refreshSession() {
     _refreshing = false;
     if (renewed) {
         _failures = 0;
+        _renewedAtMs = nowMs();
         _refreshResult = renewed;
         setSession(renewed);
         emit refreshEnded();

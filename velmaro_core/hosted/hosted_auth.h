@@ -59,6 +59,8 @@ private:
     qint64 nowMs() const;
     qint64 refreshMarginMs() const;
     bool refreshDue() const;
+    // Not before a minute after the last renewal (or the token's lifetime, if shorter).
+    qint64 _earliestRefreshMs() const;
     bool expired() const;
     void setSession(std::optional<HostedSession> session);
     void scheduleRefresh();
@@ -70,7 +72,8 @@ private:
     std::optional<HostedSession> _session;
     // The next automatic refresh, or the end of the pause after a failed one.
     QTimer _timer;
-    int _failures = 0; // failed refreshes in a row; in a pause while not 0
+    int _failures = 0;       // failed refreshes in a row; in a pause while not 0
+    qint64 _renewedAtMs = 0; // the last sign-in or refresh by this computer's clock, 0 for none
     bool _refreshing = false;
     std::optional<HostedSession> _refreshResult;
     std::exception_ptr _refreshError;

@@ -68,6 +68,26 @@ void HostedChannel::fail(const QString &reason) {
     _rejoin.start(hosted::growingPause(_realtime->_client->config().reconnectDelay, _rejoins++));
 }
 
+bool HostedChannel::isTokenRefusal(const QString &reason) {
+    // "Invalid token", "Token has expired ..." and the like.
+    return reason.contains(QLatin1String("token"), Qt::CaseInsensitive) ||
+           reason.contains(QLatin1String("jwt"), Qt::CaseInsensitive);
+}
+
+QCoro::Task<void> HostedChannel::_renewAndJoin(QString token, QString reason) {
+    qWarning() << "hosted: realtime channel" << _name
+               << "refused its token, renewing the session:" << reason;
+    QPointer<HostedChannel> self(this);
+    try {
+        // A refused refresh signs out there; the join then goes as nobody.
+        co_await _realtime->_client->auth().renewRejected(token);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "hosted: session not renewed:" << errorText(e);
+    }
+    if (!self || !_wanted) co_return;
+    joinAgain();
+}
+
 Json HostedChannel::joinPayload(const QString &accessToken) const {
     Json changes = Json::array();
     for (const auto &b : _bindings) {
@@ -108,6 +128,13 @@ void HostedChannel::handle(const Json &message) {
         if (hosted::textAt(payload, "status") != QLatin1String("ok")) {
             QString reason = hosted::textAt(response, "reason");
             if (reason.isEmpty()) reason = json::shortDump(response);
+            // Joining again with the token the service refused can never
+            // work: renew the session once, then join with the new token.
+            if (!_renewedForRefusal && isTokenRefusal(reason)) {
+                _renewedForRefusal = true;
+                _renewAndJoin(_joinToken, reason);
+                return;
+            }
             fail(reason);
             return;
         }
@@ -117,6 +144,7 @@ void HostedChannel::handle(const Json &message) {
             _bindings[i].serverId =
                 i < ids.size() ? hosted::integerAt(ids[i], "id").value_or(-1) : -1;
         _rejoins = 0;
+        _renewedForRefusal = false;
         setState(State::joined);
         emit subscribed();
     } else if (event == QLatin1String("postgres_changes")) {
@@ -252,8 +280,9 @@ void HostedRealtime::ensureConnected() {
 void HostedRealtime::join(HostedChannel *channel) {
     channel->_rejoin.stop();
     channel->_joinRef = nextRef();
+    channel->_joinToken = _client->bearerToken();
     channel->setState(HostedChannel::State::joining);
-    push(channel->topic(), QStringLiteral("phx_join"), channel->joinPayload(_client->bearerToken()),
+    push(channel->topic(), QStringLiteral("phx_join"), channel->joinPayload(channel->_joinToken),
          channel->_joinRef, channel->_joinRef);
     channel->_joinTimeout.start();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,6 +72,8 @@ private:
     void fail(const QString &reason);
     void joinAgain();
     void stopTimers();
+    static bool isTokenRefusal(const QString &reason);
+    QCoro::Task<void> _renewAndJoin(QString token, QString reason);
 
     HostedRealtime *_realtime;
     QString _name;
@@ -79,7 +83,10 @@ private:
     QString _joinRef;
     QTimer _joinTimeout;
     QTimer _rejoin;
-    int _rejoins = 0; // failures since the last confirmed join
+    int _rejoins = 0;   // failures since the last confirmed join
+    QString _joinToken; // the access token of the last join
+    // The session was renewed for a refused token since the last confirmed join.
+    bool _renewedForRefusal = false;
 };
 
 // The realtime connection (one WebSocket, protocol version 1 JSON frames):

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QtDebug>
 #include <QUrl>
 
@@ -45,8 +46,30 @@ HostedSession HostedSession::fromStored(const Json &j) {
     return s;
 }
 
+qint64 HostedSession::tokenLifetime(const QString &accessToken) {
+    // header.claims.signature, the claims in unpadded Base64url; the signature
+    // is the service's business, only the two times are read.
+    const QStringList parts = accessToken.split(QLatin1Char('.'));
+    if (parts.size() != 3) return 0;
+    const auto claims = QByteArray::fromBase64Encoding(
+        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals |
+                                 QByteArray::AbortOnBase64DecodingErrors);
+    if (!claims) return 0;
+    try {
+        const Json j = json::parse(*claims);
+        if (!j.is_object()) return 0;
+        const qint64 exp = secondsOf(j, "exp"), iat = secondsOf(j, "iat");
+        return exp > iat && iat > 0 ? exp - iat : 0;
+    } catch (const JsonError &) {
+        return 0;
+    }
+}
+
 HostedSession HostedSession::fromJson(const Json &j, qint64 nowMs) {
     HostedSession s = fromStored(j);
+    // Without "expires_in" the token's own times tell the lifetime: both are by
+    // the service's clock, so their difference holds whatever that clock says.
+    if (s.expiresIn <= 0) s.expiresIn = tokenLifetime(s.accessToken);
     if (s.expiresIn > 0 || s.expiresAtMs == 0) s.expiresAtMs = nowMs + s.expiresIn * 1000;
     return s;
 }

@@ -33,12 +33,16 @@ struct HostedSession {
     HostedUser user;
 
     // Reads the service's token answer that arrived at nowMs: the expiry is
-    // nowMs + "expires_in" ("expires_at" only when the answer has no lifetime).
+    // nowMs + "expires_in", else + the access token's "exp" - "iat"
+    // ("expires_at" only when neither tells a lifetime).
     static HostedSession fromJson(const Json &j, qint64 nowMs);
     // Reads a session written by toJson, whose "expires_at" (seconds) is
     // already by this computer's clock.
     static HostedSession fromStored(const Json &j);
     Json toJson() const;
+    // Seconds from "iat" to "exp" of a token shaped header.claims.signature; 0
+    // when it is not one or lacks them.
+    static qint64 tokenLifetime(const QString &accessToken);
 };
 
 // Keeps the session in a file of its own, readable only by the user, under

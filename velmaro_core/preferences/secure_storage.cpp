@@ -5,6 +5,7 @@
 #include "velmaro_core/util/errors.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -236,7 +237,6 @@ void SecureStorage::_reloadFromFile() {
         if (text->isEmpty()) {
             _values.clear();
             _undecodable.clear();
-            _lastGoodContent = Json::object();
             _hasRead = true;
             return;
         }
@@ -303,7 +303,13 @@ Json SecureStorage::entry(const StoredValue &value, bool encrypted) const {
 
 std::optional<Json> SecureStorage::contentForRewrite() {
     const auto text = readFile(_filePath);
-    if (!text || text->isEmpty()) return Json::object();
+    if (!text) return Json::object();
+    // Empty after this program read or wrote it whole: emptied on purpose.
+    // Empty before that: what it held is unknown, as for a broken one.
+    if (text->isEmpty()) {
+        if (_lastGoodContent) return Json::object();
+        return std::nullopt;
+    }
     try {
         Json content = parseContent(*text);
         keepBackup(*text);
@@ -328,12 +334,25 @@ void SecureStorage::save(const Json &content) {
     keepBackup(QByteArray::fromStdString(text));
 }
 
+void SecureStorage::_keepUnreadable() {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = _filePath + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = _filePath + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
+    if (!QFile::copy(_filePath, kept))
+        throw Exception(QStringLiteral("The unreadable file cannot be kept as ") + kept);
+    qWarning().noquote() << QStringLiteral("Preferences file unreadable, kept as ") + kept;
+}
+
 void SecureStorage::write(const QString &key, const StoredValue &value, bool encrypt) {
     // Values not read yet would be missing from the rewrite.
     if (!_hasRead) _reloadFromFile();
     set(key, value);
     try {
-        Json content = contentForRewrite().value_or(Json::object());
+        std::optional<Json> read = contentForRewrite();
+        // Nothing of it could be read, nor of a copy: it goes aside, never lost.
+        if (!read) _keepUnreadable();
+        Json content = read.value_or(Json::object());
         const StoredValue *now = find(key);
         if (now && !std::holds_alternative<std::monostate>(*now)) {
             content[key.toStdString()] = entry(*now, encrypt);

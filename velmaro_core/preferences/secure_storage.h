@@ -63,8 +63,9 @@ template <typename T> std::optional<T> storedAs(const StoredValue &value) {
 // entry ...") and the last good values stay in memory. An entry that does not
 // decode is absent and kept as stored; the others are read. The last file read
 // whole is kept beside it (".bak"), and a program that finds the file broken
-// before it has read it once starts from that copy. Without a pass phrase
-// nothing is encrypted or decrypted.
+// before it has read it once starts from that copy; without one, a change
+// first copies the broken (or empty) file to ".unreadable-" and the date.
+// Without a pass phrase nothing is encrypted or decrypted.
 class SecureStorage {
 public:
     // The program folder's file and the installation's pass phrase. Does not read.
@@ -115,6 +116,8 @@ private:
     // nullopt when there is none of these.
     std::optional<Json> contentForRewrite();
     void save(const Json &content);
+    // Copies the file, which nothing could read, beside it under a dated name.
+    void _keepUnreadable();
     Json entry(const StoredValue &value, bool encrypt) const;
     StoredValue decode(const std::string &key, const Json &member) const;
     void requirePassphrase() const;

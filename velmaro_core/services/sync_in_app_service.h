@@ -30,6 +30,8 @@ public:
     bool hasSavedCredentials() const;
     void setPassword(const QString &password);
     bool isLoggedIn() const;
+    // The client whose session isLoggedIn tells; it signals each change of it.
+    HostedBackendClient &client() { return _client; }
 
     // Signs in with the stored account, writes the gym's id into the account's
     // data and refreshes the session so that it carries it; then reads the

@@ -46,16 +46,34 @@ Json HostedBackend::userJson(int account) const {
     return u;
 }
 
+namespace {
+QByteArray base64Url(const Json &j) {
+    return QByteArray::fromStdString(j.dump()).toBase64(QByteArray::Base64UrlEncoding |
+                                                        QByteArray::OmitTrailingEquals);
+}
+} // namespace
+
 Json HostedBackend::sessionFor(int account) {
-    const QString access = randomToken(), refresh = randomToken();
     const qint64 issuedMs = clockNow().msecsSinceEpoch();
     const qint64 expiresAt = issuedMs / 1000 + _tokenLifetime;
+    // Shaped as the service's tokens: a header, the claims with the times by
+    // its clock, and a signature (random here, checked by lookup).
+    const Json claims = {{"sub", _accounts.at(size_t(account)).id.toStdString()},
+                         {"role", "authenticated"},
+                         {"iat", issuedMs / 1000},
+                         {"exp", expiresAt}};
+    const QString access = _opaqueTokens
+                               ? randomToken()
+                               : QString::fromLatin1(base64Url({{"alg", "HS256"}, {"typ", "JWT"}}) +
+                                                     '.' + base64Url(claims) + '.') +
+                                     randomToken();
+    const QString refresh = randomToken();
     _accessTokens[access] = {account, issuedMs + _tokenLifetime * 1000};
     _refreshTokens[refresh] = account;
     Json s = Json::object();
     s["access_token"] = access.toStdString();
     s["token_type"] = "bearer";
-    s["expires_in"] = _tokenLifetime;
+    if (!_omitExpiresIn) s["expires_in"] = _tokenLifetime;
     s["expires_at"] = expiresAt;
     s["refresh_token"] = refresh.toStdString();
     s["user"] = userJson(account);
