@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -93,6 +94,10 @@ protected:
         _owner->_requests.push_back({req.method, req.target, req.body});
         if (isWebSocketUpgrade(request))
             return _owner->_acceptsSocket && _owner->_acceptsSocket(req);
+        if (_owner->_holds && _owner->_holds(req)) {
+            _owner->_held.push_back({req, QPointer<QObject>(socket)});
+            return true;
+        }
         HttpResponse res =
             _owner->_handler ? _owner->_handler(req) : HttpResponse::text("no handler", 500);
         auto responder = makeResponder(request, socket);
@@ -109,6 +114,26 @@ protected:
 private:
     HttpsServer *_owner;
 };
+
+int HttpsServer::heldCount() const { return int(_held.size()); }
+
+void HttpsServer::releaseHeld() {
+    _holds = nullptr;
+    std::vector<Held> held;
+    held.swap(_held);
+    for (const Held &h : held) {
+        if (!h.socket) continue;
+        const HttpResponse res =
+            _handler ? _handler(h.request) : HttpResponse::text("no handler", 500);
+        // The responder of the request is gone with it: the answer is written
+        // by hand, as HTTP/1.1 on the same connection.
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(res.status) + " Held\r\n";
+        out += "Content-Type: " + res.contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(res.body.size()) + "\r\n\r\n";
+        out += res.body;
+        static_cast<QTcpSocket *>(h.socket.data())->write(out);
+    }
+}
 
 HttpsServer::HttpsServer(QObject *parent) : QObject(parent), _server(new Server(this)) {}
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWebSocket;
 
@@ -80,7 +82,19 @@ public:
     const QList<SeenRequest> &requests() const { return _requests; }
     void clearRequests() { _requests.clear(); }
 
+    // Keeps the requests that `which` picks unanswered until releaseHeld(), so
+    // a test can act while the first action is on its way. A held request is
+    // handled when it is released, in the order it arrived.
+    void holdRequests(std::function<bool(const HttpRequest &)> which) { _holds = std::move(which); }
+    int heldCount() const;
+    // Answers every held request and holds no more.
+    void releaseHeld();
+
 private:
+    struct Held {
+        HttpRequest request;
+        QPointer<QObject> socket; // the request's QTcpSocket
+    };
     class Server;
     friend class Server;
     std::unique_ptr<Server> _server;
@@ -89,6 +103,8 @@ private:
     SocketHandler _onSocket;
     quint16 _port = 0;
     QList<SeenRequest> _requests;
+    std::function<bool(const HttpRequest &)> _holds;
+    std::vector<Held> _held;
 };
 
 // The answer envelope of the local services.

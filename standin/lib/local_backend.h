@@ -84,6 +84,15 @@ public:
         _failures[{method, path}] = {status, times};
     }
 
+    // Keeps the answers to this method and path ("/files/upload") until
+    // releaseHeld(); each is handled then, in the order it came.
+    void holdRequests(const QByteArray &method, const QString &path) {
+        _server.holdRequests(
+            [method, path](const HttpRequest &r) { return r.method == method && r.path == path; });
+    }
+    int heldCount() const { return _server.heldCount(); }
+    void releaseHeld() { _server.releaseHeld(); }
+
     // As the gate: stores the entries (ids given) and sends them, as one bare
     // array, to every open "/stream/entries".
     QList<velmaro::Entry> pushEntries(QList<velmaro::Entry> entries);

@@ -187,7 +187,7 @@ TEST_F(DashboardTest, CardsOverTheMembersListFollowItsChanges) {
     ASSERT_NE(pie, nullptr);
     ASSERT_EQ(pie->count(), 2);
     EXPECT_EQ(shown(pie->slices()[0]), QStringLiteral("2 utenti Maschio"));
-    EXPECT_EQ(shown(pie->slices()[1]), QStringLiteral("1 utenti Femmina"));
+    EXPECT_EQ(shown(pie->slices()[1]), QStringLiteral("1 utente Femmina"));
     EXPECT_EQ(pie->slices()[0]->color(), uikit::themeColors().primary);
     EXPECT_EQ(pie->slices()[1]->color(), GenderPieChart::femaleColor());
 

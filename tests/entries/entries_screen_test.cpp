@@ -2,6 +2,7 @@
 #include "tests/support/csv_reader.h"
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/button.h"
+#include "ui_kit/controls/calendar.h"
 #include "ui_kit/fields/date_range_picker.h"
 #include "ui_kit/layout/lazy_list_view.h"
 #include "velmaro/entries/entries_screen.h"
@@ -119,10 +120,45 @@ TEST_F(EntriesScreenTest, ADayStepIsACalendarDayAcrossTheClockChange) {
     }
 }
 
+TEST_F(EntriesScreenTest, TwoDaysClickedOnThePickerBecomeTheRangeShown) {
+    auto screen = open();
+    settled(*screen);
+    takeRequests();
+    uikit::DateRangePicker *picker = screen->picker();
+    QTest::mouseClick(picker, Qt::LeftButton);
+    testsupport::settle();
+    ASSERT_TRUE(picker->isCalendarOpen());
+    uikit::Calendar *cal = picker->calendar();
+    cal->setShownMonth(QDate(2024, 5, 1));
+    testsupport::settle();
+    const auto clickDay = [cal](const QDate &day) {
+        const QPoint at = cal->dayRect(day).center();
+        QWidget *grid = cal->childAt(at);
+        ASSERT_NE(grid, nullptr);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->mapFrom(cal, at));
+        testsupport::settle();
+    };
+
+    clickDay(QDate(2024, 5, 8));
+    EXPECT_EQ(takeRequests(), QStringList()) << "half a range reloads nothing";
+    ASSERT_TRUE(picker->isCalendarOpen()) << "the pick goes on";
+    clickDay(QDate(2024, 5, 11));
+    settled(*screen);
+
+    EXPECT_EQ(screen->start(), DateTime::fromLocal(2024, 5, 8));
+    EXPECT_EQ(screen->end(), DateTime::fromLocal(2024, 5, 11));
+    EXPECT_EQ(picker->first(), QDate(2024, 5, 8));
+    EXPECT_EQ(picker->last(), QDate(2024, 5, 11));
+    EXPECT_EQ(takeRequests(),
+              QStringList{entriesTarget(QStringLiteral("2024-05-08T00%3A00%3A00.000"),
+                                        QStringLiteral("2024-05-11T00%3A00%3A00.000"))});
+}
+
 TEST_F(EntriesScreenTest, APickedRangeBecomesTheRangeShown) {
     auto screen = open();
     takeRequests();
-    emit screen->picker()->rangeChanged(QDate(2024, 5, 14), QDate(2024, 5, 15));
+    screen->picker()->setRange(QDate(2024, 5, 14), QDate(2024, 5, 15));
+    emit screen->picker()->calendar()->rangeCompleted();
     settled(*screen);
     EXPECT_EQ(screen->start(), DateTime::fromLocal(2024, 5, 14));
     EXPECT_EQ(screen->end(), DateTime::fromLocal(2024, 5, 15));

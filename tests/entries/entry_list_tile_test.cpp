@@ -96,4 +96,20 @@ TEST_F(EntryListTileTest, TapOpensTheSheetOnlyForAFoundMemberWhenAllowed) {
     }
 }
 
+TEST_F(EntryListTileTest, ATapOpensTheMemberAsTheListHoldsItNow) {
+    EntryListTile tile(entry(1), users, false);
+    tile.resize(800, EntryListTile::rowHeight);
+    tile.show();
+    // Saved from a sheet after the row was drawn: the list holds a new object.
+    User renamed = *tile.user();
+    renamed.phone = QStringLiteral("39333 7654321");
+    testsupport::runTask(users.update(renamed));
+    QList<std::shared_ptr<User>> opened;
+    QObject::connect(&tile, &EntryListTile::userSheetRequested,
+                     [&](std::shared_ptr<User> u) { opened << u; });
+    QTest::mouseClick(&tile, Qt::LeftButton, {}, QPoint(400, 30));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first()->phone, QStringLiteral("39333 7654321"));
+}
+
 } // namespace

@@ -133,6 +133,34 @@ TEST_F(CameraScreenTest, AFailedShotKeepsThePreviewForAnotherTry) {
     EXPECT_FALSE(result()->isValid());
 }
 
+TEST_F(CameraScreenTest, ACameraReadyAgainAfterAFailureComesBackWhole) {
+    FakeCamera *made = nullptr;
+    auto *screen = open([&] {
+        auto cam = std::make_unique<FakeCamera>(FakeCamera::Script{.captures = &captures});
+        made = cam.get();
+        return cam;
+    });
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(screen->isPreviewShown());
+    for (int round = 0; round < 2; ++round) {
+        emit made->failed(QStringLiteral("Telecamera scollegata"));
+        testsupport::settle();
+        EXPECT_FALSE(screen->isPreviewShown());
+        EXPECT_EQ(screen->message(), QStringLiteral("Telecamera scollegata"));
+        emit made->ready();
+        testsupport::settle();
+        ASSERT_TRUE(screen->isPreviewShown());
+    }
+    EXPECT_TRUE(screen->shutterButton()->isVisible());
+    EXPECT_TRUE(screen->closeButton()->isVisible());
+    EXPECT_EQ(screen->shutterButton()->mapTo(screen, QPoint(0, 0)).y(), window.height() - 20 - 80);
+
+    click(screen->shutterButton());
+    EXPECT_EQ(captures, 1);
+    ASSERT_TRUE(result());
+    EXPECT_EQ(result()->typeId(), QMetaType::QByteArray);
+}
+
 TEST_F(CameraScreenTest, TakePictureGivesTheBytesOrNothing) {
     std::optional<std::optional<QByteArray>> taken;
     [](QWidget *w, CameraFactory f, auto *out) -> QCoro::Task<void> {

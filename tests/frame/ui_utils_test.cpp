@@ -143,6 +143,8 @@ TEST_F(UiUtilsTest, DestructiveToastShowsTheErrorsTextForm) {
          "Exception: Utente non trovato"},
         {std::make_exception_ptr(std::runtime_error("boom")), "boom"},
         {std::make_exception_ptr(42), "Errore sconosciuto"},
+        // Never an empty toast.
+        {std::make_exception_ptr(std::runtime_error("")), "Errore sconosciuto"},
     };
     for (const auto &c : cases) {
         UiUtils::showDestructiveToast(c.error);

@@ -45,7 +45,6 @@ protected:
 };
 
 TEST_F(DocsTest, AnUploadedCertificateTakesOnlyItsOwnPath) {
-    const auto mario = listed(1);
     auto *docs = docsOf(1);
     for (auto type : {DocumentType::medicalDocument, DocumentType::subscriptionDocument,
                       DocumentType::affiliationDocument})
@@ -72,9 +71,10 @@ TEST_F(DocsTest, AnUploadedCertificateTakesOnlyItsOwnPath) {
     EXPECT_TRUE(docs->deleteButton(DocumentType::medicalDocument)->isVisible());
     EXPECT_FALSE(docs->deleteButton(DocumentType::affiliationDocument)->isVisible());
     EXPECT_EQ(toastTitle(), QStringLiteral("File caricato con successo!"));
-    // Written through the members list: the sheet edits the list's new object.
-    EXPECT_EQ(now, listed(1));
-    EXPECT_NE(now, mario);
+    // Written through the members list: the list shows it too; the sheet
+    // goes on editing its own copy.
+    EXPECT_EQ(listed(1)->medicalDocumentPath, now->medicalDocumentPath);
+    EXPECT_NE(now, listed(1));
 }
 
 TEST_F(DocsTest, AFileWithoutADotGoesWithItsWholeName) {

@@ -9,6 +9,7 @@
 #include "ui_kit/theme/animations.h"
 #include "velmaro/frame/camera_screen.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
+#include "velmaro/frame/text_bounds.h"
 #include "velmaro/frame/user_image.h"
 #include "velmaro/members/autocompiler_dialog.h"
 #include "velmaro/members/city_picker_dialog.h"
@@ -16,7 +17,10 @@
 #include "velmaro_core/services/city_utils.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 using namespace velmaro;
 using member_sheet_test::SheetTest;
@@ -93,12 +97,12 @@ TEST_P(FiscalCodeButton, ComputesTheCodeOrNamesWhatIsMissing) {
     QTest::mouseClick(profile->fiscalCodeButton(), Qt::LeftButton);
 
     if (c.code) {
-        EXPECT_EQ(member->fiscalCode, c.code);
+        EXPECT_EQ(sheet->user()->fiscalCode, c.code);
         EXPECT_EQ(text(profile, "Codice Fiscale"), *c.code);
         EXPECT_EQ(changes, 1);
         EXPECT_TRUE(log.titles.isEmpty());
     } else {
-        EXPECT_FALSE(member->fiscalCode);
+        EXPECT_FALSE(sheet->user()->fiscalCode);
         EXPECT_EQ(toastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
         EXPECT_EQ(toastDescription(), c.toast);
         EXPECT_EQ(changes, 0);
@@ -136,9 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Maschio"),
                    QStringLiteral("RSSXXX80A01H501T"),
                    {}},
+        // Said, not an empty toast.
         FiscalCase{"place_matching_nothing", QStringLiteral("Mario"), QStringLiteral("Rossi"),
                    QStringLiteral("Atlantide"), born1980, QStringLiteral("Maschio"), std::nullopt,
-                   QString()},
+                   QStringLiteral("Comune di nascita non trovato: Atlantide")},
+        FiscalCase{"place_matching_nothing_and_no_gender", QStringLiteral("Mario"),
+                   QStringLiteral("Rossi"), QStringLiteral("Atlantide"), born1980, std::nullopt,
+                   std::nullopt,
+                   QStringLiteral("Indica il sesso, Comune di nascita non trovato: Atlantide")},
         FiscalCase{"no_gender_and_an_empty_name", QString(), QStringLiteral("Rossi"),
                    QStringLiteral("Roma"), born1980, std::nullopt, std::nullopt,
                    QStringLiteral("Inserisci un nome, Indica il sesso")},
@@ -149,6 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A place left blank in the picker names no municipality.
         FiscalCase{"blank_place", QStringLiteral("Mario"), QStringLiteral("Rossi"), QString(),
                    born1980, QStringLiteral("Maschio"), std::nullopt,
+                   QStringLiteral("Inserisci un luogo di nascita")},
+        FiscalCase{"only_blanks_as_place", QStringLiteral("Mario"), QStringLiteral("Rossi"),
+                   QStringLiteral("   "), born1980, QStringLiteral("Maschio"), std::nullopt,
                    QStringLiteral("Inserisci un luogo di nascita")},
         FiscalCase{"no_birthday", QStringLiteral("Mario"), QStringLiteral("Rossi"),
                    QStringLiteral("Roma"), std::nullopt, QStringLiteral("Maschio"), std::nullopt,
@@ -214,7 +226,7 @@ TEST_F(ProfileTest, ShowsTheMemberAndItsAgeByTheCalendar) {
     // A new birth date moves the age at once.
     type(profile->birthdayField()->lineEdit(), QStringLiteral("15051990"));
     QTest::keyClick(profile->birthdayField()->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(luca->birthday, DateTime::fromLocal(1990, 5, 15));
+    EXPECT_EQ(sheet->user()->birthday, DateTime::fromLocal(1990, 5, 15));
     EXPECT_EQ(profile->ageLabel()->text(), QStringLiteral("L'utente ha 34 anni"));
 }
 
@@ -226,7 +238,7 @@ TEST_F(ProfileTest, ANewMemberHasNoPhotoButtons) {
     EXPECT_FALSE(profile->ageLabel()->isVisible());
 }
 
-TEST_F(ProfileTest, EditsChangeTheMemberInPlace) {
+TEST_F(ProfileTest, EditsChangeTheSheetsCopyOfTheMember) {
     const auto mario = listed(1);
     auto *profile = profileOf(mario);
     const struct {
@@ -247,13 +259,13 @@ TEST_F(ProfileTest, EditsChangeTheMemberInPlace) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         type(profile->field(QString::fromUtf8(c.label))->lineEdit(), QString::fromUtf8(c.typed));
-        EXPECT_EQ((*mario).*c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ((*sheet->user()).*c.field, QString::fromUtf8(c.typed));
     }
     type(profile->nameEdit(), QStringLiteral("Marco"));
-    EXPECT_EQ(mario->name, QStringLiteral("Marco"));
+    EXPECT_EQ(sheet->user()->name, QStringLiteral("Marco"));
     profile->genderSelect()->choose(1);
-    EXPECT_EQ(mario->gender, QStringLiteral("Femmina"));
-    EXPECT_EQ(listed(1)->name, QStringLiteral("Marco")) << "the list's own object";
+    EXPECT_EQ(sheet->user()->gender, QStringLiteral("Femmina"));
+    EXPECT_EQ(mario->name, QStringLiteral("Mario")) << "the list keeps the stored member";
 }
 
 TEST_F(ProfileTest, CapIsANumberOrAbsentAndKeepsItsZeros) {
@@ -271,7 +283,7 @@ TEST_F(ProfileTest, CapIsANumberOrAbsentAndKeepsItsZeros) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         type(cap, QString::fromUtf8(c.typed));
-        EXPECT_EQ(mario->zipCode, c.zip);
+        EXPECT_EQ(sheet->user()->zipCode, c.zip);
         EXPECT_EQ(cap->text(), QString::fromUtf8(c.typed)) << "as typed";
     }
 }
@@ -316,34 +328,62 @@ protected:
 };
 
 TEST_F(CityPickTest, ABirthPlaceFromTheListFillsCapAndProvince) {
-    const auto mario = listed(1);
-    auto *profile = profileOf(mario);
+    auto *profile = profileOf(listed(1));
     auto *picker = openPicker(profile, "Luogo di nascita");
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->countLabel()->text(),
               QStringLiteral("%1 risultati trovati").arg(CityUtils::cities().size()));
     QTest::keyClicks(picker->searchField()->lineEdit(), QStringLiteral("roma"));
     EXPECT_EQ(picker->countLabel()->text(), QStringLiteral("42 risultati trovati"));
-    int roma = -1;
-    for (int i = 0; i < int(picker->results().size()); ++i)
-        if (picker->results()[size_t(i)].name == QStringLiteral("Roma")) roma = i;
-    ASSERT_GE(roma, 0);
-    picker->listView()->scrollToRow(roma);
-    testsupport::settle();
-    auto *row = qobject_cast<uikit::ListRow *>(picker->listView()->rowWidget(roma));
+    // The town called so first, on screen without scrolling.
+    ASSERT_FALSE(picker->results().empty());
+    EXPECT_EQ(picker->results().front().name, QStringLiteral("Roma"));
+    auto *row = qobject_cast<uikit::ListRow *>(picker->listView()->rowWidget(0));
     ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isVisible());
     EXPECT_EQ(row->subtitleLabel()->text(), QStringLiteral("Lazio"));
     QTest::mouseClick(row, Qt::LeftButton);
     testsupport::settle();
 
+    const User &member = *profile->user();
     EXPECT_FALSE(topmost() && qobject_cast<CityPickerDialog *>(topmost()));
-    EXPECT_EQ(mario->birthdayCity, QStringLiteral("Roma"));
-    EXPECT_EQ(mario->zipCode, 118);
-    EXPECT_EQ(mario->province, QStringLiteral("Roma"));
+    EXPECT_EQ(member.birthdayCity, QStringLiteral("Roma"));
+    EXPECT_EQ(member.zipCode, 118);
+    // As the members hold it: the two-letter code.
+    EXPECT_EQ(member.province, QStringLiteral("RM"));
     EXPECT_EQ(text(profile, "Luogo di nascita"), QStringLiteral("Roma"));
     EXPECT_EQ(text(profile, "CAP"), QStringLiteral("00118"));
-    EXPECT_EQ(text(profile, "Provincia"), QStringLiteral("Roma"));
-    EXPECT_FALSE(mario->city) << "the residence stays";
+    EXPECT_EQ(text(profile, "Provincia"), QStringLiteral("RM"));
+    EXPECT_FALSE(member.city) << "the residence stays";
+}
+
+TEST(CityRanking, TheTownCalledSoThenThoseStartingSoThenTheRest) {
+    const struct {
+        const char *typed;
+        std::vector<const char *> first; // the head of the results, in order
+    } cases[] = {
+        {"roma", {"Roma", "Romagnano al Monte", "Romagnano Sesia", "Romagnese"}},
+        {"  Desio ", {"Desio"}},
+        {"rea", {"Rea", "Realmonte", "Reana del Rojale", "Reano"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<City> ranked = CityPickerDialog::ranked(QString::fromUtf8(c.typed));
+        ASSERT_GE(ranked.size(), c.first.size());
+        for (size_t i = 0; i < c.first.size(); ++i)
+            EXPECT_EQ(ranked[i].name, QString::fromUtf8(c.first[i]));
+        // Everything the plain search finds is still there.
+        EXPECT_EQ(ranked.size(), CityUtils::getByName(QString::fromUtf8(c.typed)).size());
+    }
+}
+
+TEST_F(CityPickTest, ThePickerShowsEnoughRowsToChoose) {
+    auto *picker = openPicker(profileOf(listed(1)), "Città di residenza");
+    ASSERT_TRUE(picker);
+    QTest::keyClicks(picker->searchField()->lineEdit(), QStringLiteral("san"));
+    auto *view = picker->listView();
+    EXPECT_GE(view->lastVisibleRow() - view->firstVisibleRow() + 1, 6);
+    EXPECT_TRUE(window.rect().contains(picker->panel()->geometry()));
 }
 
 TEST_F(CityPickTest, ATownTypedByHandTakesOnlyThePlace) {
@@ -362,16 +402,16 @@ TEST_F(CityPickTest, ATownTypedByHandTakesOnlyThePlace) {
     QTest::keyClick(picker->typedField()->lineEdit(), Qt::Key_Return);
     testsupport::settle();
 
-    EXPECT_EQ(mario->city, QStringLiteral("Lugano (CH)"));
+    EXPECT_EQ(sheet->user()->city, QStringLiteral("Lugano (CH)"));
     EXPECT_EQ(text(profile, "Città di residenza"), QStringLiteral("Lugano (CH)"));
-    EXPECT_EQ(mario->zipCode, 184);
-    EXPECT_EQ(mario->province, QStringLiteral("Roma"));
+    EXPECT_EQ(sheet->user()->zipCode, 184);
+    EXPECT_EQ(sheet->user()->province, QStringLiteral("Roma"));
 }
 
 TEST_F(CityPickTest, DismissingEitherPickerChangesNothing) {
     const auto mario = listed(1);
     auto *profile = profileOf(mario);
-    const QString before = mario->toString();
+    const QString before = sheet->user()->toString();
     for (const char *label : {"Luogo di nascita", "Città di residenza"}) {
         SCOPED_TRACE(label);
         auto *picker = openPicker(profile, label);
@@ -381,7 +421,7 @@ TEST_F(CityPickTest, DismissingEitherPickerChangesNothing) {
         testsupport::settle();
         EXPECT_FALSE(qobject_cast<CityPickerDialog *>(topmost()));
     }
-    EXPECT_EQ(mario->toString(), before);
+    EXPECT_EQ(sheet->user()->toString(), before);
 }
 
 // ---- The card autocompile -------------------------------------------------
@@ -409,7 +449,7 @@ TEST_F(ProfileTest, TheCardFillsTheProfileAndTheCodeIsComputed) {
     QTest::keyClick(dialog->input(), Qt::Key_Return);
     testsupport::settle();
     ASSERT_EQ(topmost(), dialog);
-    EXPECT_EQ(mario->name, QStringLiteral("Mario"));
+    EXPECT_EQ(sheet->user()->name, QStringLiteral("Mario"));
     EXPECT_EQ(dialog->input()->text(), QString()) << "ready for the next card";
 
     for (const QChar c : cardLine)
@@ -418,14 +458,14 @@ TEST_F(ProfileTest, TheCardFillsTheProfileAndTheCodeIsComputed) {
     testsupport::settle();
 
     EXPECT_NE(topmost(), dialog);
-    EXPECT_EQ(mario->name, QStringLiteral("ANNA MARIA"));
-    EXPECT_EQ(mario->surname, QStringLiteral("DELL'ORO"));
-    EXPECT_EQ(mario->birthday, DateTime::fromLocal(2005, 2, 28));
-    EXPECT_EQ(mario->gender, QStringLiteral("Femmina"));
-    EXPECT_EQ(mario->birthdayCity, QStringLiteral("Torino"));
-    EXPECT_EQ(mario->zipCode, 10121);
-    EXPECT_EQ(mario->province, QStringLiteral("Torino"));
-    EXPECT_EQ(mario->fiscalCode, QStringLiteral("DLLNMR05B68L219J"));
+    EXPECT_EQ(sheet->user()->name, QStringLiteral("ANNA MARIA"));
+    EXPECT_EQ(sheet->user()->surname, QStringLiteral("DELL'ORO"));
+    EXPECT_EQ(sheet->user()->birthday, DateTime::fromLocal(2005, 2, 28));
+    EXPECT_EQ(sheet->user()->gender, QStringLiteral("Femmina"));
+    EXPECT_EQ(sheet->user()->birthdayCity, QStringLiteral("Torino"));
+    EXPECT_EQ(sheet->user()->zipCode, 10121);
+    EXPECT_EQ(sheet->user()->province, QStringLiteral("TO")) << "as the members hold it";
+    EXPECT_EQ(sheet->user()->fiscalCode, QStringLiteral("DLLNMR05B68L219J"));
     EXPECT_EQ(profile->nameEdit()->text(), QStringLiteral("ANNA MARIA"));
     EXPECT_EQ(profile->birthdayField()->text(), QStringLiteral("28/02/2005"));
     EXPECT_EQ(profile->genderSelect()->currentText(), QStringLiteral("Femmina"));
@@ -474,26 +514,26 @@ TEST_F(ProfileTest, BornAbroadTheCardLeavesNoPlace) {
     QTest::keyClicks(dialog->input(), QStringLiteral("%DLCNCL99E09Z133RDE LUCA  NICOLO' ______?"));
     QTest::keyClick(dialog->input(), Qt::Key_Return);
     testsupport::settle();
-    EXPECT_EQ(mario->surname, QStringLiteral("DE LUCA"));
-    EXPECT_EQ(mario->gender, QStringLiteral("Maschio"));
-    EXPECT_FALSE(mario->birthdayCity);
-    EXPECT_FALSE(mario->zipCode);
-    EXPECT_FALSE(mario->province);
-    EXPECT_EQ(mario->fiscalCode, QStringLiteral("DLCNCL99E09Z133R"));
+    EXPECT_EQ(sheet->user()->surname, QStringLiteral("DE LUCA"));
+    EXPECT_EQ(sheet->user()->gender, QStringLiteral("Maschio"));
+    EXPECT_FALSE(sheet->user()->birthdayCity);
+    EXPECT_FALSE(sheet->user()->zipCode);
+    EXPECT_FALSE(sheet->user()->province);
+    EXPECT_EQ(sheet->user()->fiscalCode, QStringLiteral("DLCNCL99E09Z133R"));
     EXPECT_EQ(text(profile, "Luogo di nascita"), QString());
 }
 
 TEST_F(ProfileTest, ChiudiFillsNothing) {
     const auto mario = listed(1);
     auto *profile = profileOf(mario);
-    const QString before = mario->toString();
+    const QString before = sheet->user()->toString();
     QTest::mouseClick(profile->autocompilerButton(), Qt::LeftButton);
     auto *dialog = qobject_cast<AutocompilerDialog *>(topmost());
     ASSERT_TRUE(dialog);
     QTest::mouseClick(dialog->closeAction(), Qt::LeftButton);
     testsupport::settle();
     EXPECT_NE(topmost(), dialog);
-    EXPECT_EQ(mario->toString(), before);
+    EXPECT_EQ(sheet->user()->toString(), before);
 }
 
 // ---- The photo --------------------------------------------------------------
@@ -513,9 +553,9 @@ TEST_F(ProfileTest, AnImageWithoutADotGoesWithItsWholeNameAsExtension) {
     EXPECT_EQ(upload["extension"], "ritratto");
     EXPECT_EQ(upload["fileName"], "image");
     EXPECT_EQ(upload["userId"], 1);
-    ASSERT_TRUE(mario->imagePath);
-    EXPECT_TRUE(mario->imagePath->endsWith(QStringLiteral("/1/image.ritratto")));
-    EXPECT_EQ(local.backend.users.rows.at(1).imagePath, mario->imagePath);
+    ASSERT_TRUE(sheet->user()->imagePath);
+    EXPECT_TRUE(sheet->user()->imagePath->endsWith(QStringLiteral("/1/image.ritratto")));
+    EXPECT_EQ(local.backend.users.rows.at(1).imagePath, sheet->user()->imagePath);
     EXPECT_EQ(toastTitle(), QStringLiteral("Immagine caricata con successo!"));
     EXPECT_TRUE(profile->deleteImageButton()->isVisible());
 }
@@ -534,7 +574,7 @@ TEST_F(ProfileTest, APhotoFromTheCameraGoesAsPng) {
     const Json upload = lastBody("POST", "/files");
     EXPECT_EQ(upload["extension"], ".png");
     EXPECT_EQ(upload["bytes"].size(), size_t(fakeCameraPng().size()));
-    EXPECT_TRUE(mario->imagePath->endsWith(QStringLiteral("/1/image.png")));
+    EXPECT_TRUE(sheet->user()->imagePath->endsWith(QStringLiteral("/1/image.png")));
     EXPECT_EQ(toastTitle(), QStringLiteral("Immagine caricata con successo!"));
 }
 
@@ -562,10 +602,10 @@ TEST_F(ProfileTest, AFailedMemberWriteKeepsTheUploadedPath) {
     // The upload lands; the member is gone from the backend by the write.
     local.backend.users.rows.at(1).name = QStringLiteral("Mario");
     QObject::connect(profile, &UserSheetSection::userChanged, [&] {
-        if (mario->imagePath) local.backend.users.rows.erase(1);
+        if (sheet->user()->imagePath) local.backend.users.rows.erase(1);
     });
     testsupport::runTask(profile->_pickImage());
-    EXPECT_TRUE(mario->imagePath);
+    EXPECT_TRUE(sheet->user()->imagePath);
     EXPECT_EQ(toastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
     EXPECT_TRUE(toastDescription().contains(QStringLiteral("Utente non trovato")));
 }
@@ -575,14 +615,14 @@ TEST_F(ProfileTest, DeletingThePhotoClearsItsPathAndWritesTheMember) {
     files.answer = file(QStringLiteral("foto.png"), fakeCameraPng());
     auto *profile = profileOf(mario);
     testsupport::runTask(profile->_pickImage());
-    ASSERT_TRUE(mario->imagePath);
+    ASSERT_TRUE(sheet->user()->imagePath);
     takeRequests();
 
     QTest::mouseClick(profile->deleteImageButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !profile->isBusy(); }));
     EXPECT_EQ(takeRequests(),
               (QStringList{QStringLiteral("DELETE /files"), QStringLiteral("PUT /users")}));
-    EXPECT_FALSE(mario->imagePath);
+    EXPECT_FALSE(sheet->user()->imagePath);
     EXPECT_FALSE(local.backend.users.rows.at(1).imagePath);
     EXPECT_FALSE(profile->deleteImageButton()->isVisible());
 }
@@ -594,8 +634,38 @@ TEST_F(ProfileTest, AFailedPhotoDeletionKeepsThePath) {
     takeRequests();
     testsupport::runTask(profile->_deleteImage());
     EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("DELETE /files")});
-    EXPECT_EQ(mario->imagePath, QStringLiteral("/elsewhere/image.png"));
+    EXPECT_EQ(sheet->user()->imagePath, QStringLiteral("/elsewhere/image.png"));
     EXPECT_TRUE(profile->deleteImageButton()->isVisible());
+}
+
+// ---- Long pastes ------------------------------------------------------------
+
+TEST_F(ProfileTest, APasteLongerThanAFieldHoldsIsCutAndSaysSo) {
+    auto *profile = profileOf(listed(1));
+    QGuiApplication::clipboard()->setText(QString(40000, u'a'));
+    const auto paste = [](QWidget *w) { QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier); };
+
+    profile->nameEdit()->selectAll();
+    paste(profile->nameEdit());
+    EXPECT_EQ(sheet->user()->name.value_or(QString()).size(), text_bounds::name);
+    EXPECT_EQ(toastDescription(), text_bounds::noticeText(text_bounds::name));
+
+    uikit::TextField *address = profile->field(QStringLiteral("Indirizzo di residenza"));
+    address->lineEdit()->selectAll();
+    paste(address->lineEdit());
+    EXPECT_EQ(sheet->user()->address.value_or(QString()).size(), text_bounds::address);
+    EXPECT_EQ(address->error(), text_bounds::noticeText(text_bounds::address));
+
+    sheet->privateNoteEdit()->setFocus();
+    paste(sheet->privateNoteEdit());
+    EXPECT_EQ(sheet->user()->privateNote.value_or(QString()).size(), text_bounds::note);
+
+    // What is saved is what the fields show, and the notice is no error of the form.
+    save(sheet);
+    EXPECT_EQ(toastTitle(), QStringLiteral("Salvataggio effettuato con successo!"));
+    const User &stored = local.backend.users.rows.at(1);
+    EXPECT_EQ(stored.name.value_or(QString()).size(), text_bounds::name);
+    EXPECT_EQ(stored.address.value_or(QString()).size(), text_bounds::address);
 }
 
 // ---- Pictures ---------------------------------------------------------------
@@ -621,7 +691,7 @@ TEST_P(ProfilePictures, ProfileDialogsInBothThemes) {
     mario->fiscalCode = QStringLiteral("RSSMRA80A01H501U");
     mario->birthdayCity = QStringLiteral("Roma");
     mario->zipCode = 118;
-    mario->province = QStringLiteral("Roma");
+    mario->province = QStringLiteral("RM");
     profile = profileOf(mario);
     ASSERT_TRUE(waitUntil([&] { return profile->image()->state() == PhotoLoader::State::loaded; }));
     testsupport::saveScreenshot(&window, QStringLiteral("member_profile_photo_") + theme);

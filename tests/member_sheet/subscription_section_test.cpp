@@ -184,6 +184,16 @@ TEST_F(SubscriptionSectionTest, NuovoAbbonamentoStoresOneExpiringNow) {
     ASSERT_EQ(section->state(), SubscriptionSection::State::none);
     ASSERT_TRUE(section->newButton());
     EXPECT_EQ(section->newButton()->mapTo(section, QPoint()).y(), window.height() / 2 - 125);
+    // Not a lone button: the state is said above it.
+    ASSERT_TRUE(section->emptyNotice());
+    EXPECT_TRUE(section->emptyNotice()->isVisible());
+    EXPECT_LT(section->emptyNotice()->mapTo(section, QPoint()).y() +
+                  section->emptyNotice()->height(),
+              section->newButton()->mapTo(section, QPoint()).y());
+    QStringList said;
+    for (auto *t : section->emptyNotice()->findChildren<uikit::Text *>())
+        said << t->text();
+    EXPECT_EQ(said.value(0), QStringLiteral("Nessun abbonamento per questo utente"));
     EXPECT_FALSE(handed());
     takeRequests();
 

@@ -9,6 +9,7 @@
 #include "velmaro/frame/validation_badge.h"
 #include "velmaro/members/subscription_section.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -77,7 +78,9 @@ TEST_F(UserSheetTest, SavingANewMemberInsertsItAndGrowsTheTabsWithoutClosing) {
     EXPECT_TRUE(sheet->isOpen());
     ASSERT_TRUE(sheet->user()->id);
     EXPECT_EQ(users.users().size(), before + 1);
-    EXPECT_EQ(users.users().last(), sheet->user()) << "the sheet edits the list's object now";
+    EXPECT_EQ(users.users().last()->toString(), sheet->user()->toString())
+        << "the list holds the member as stored";
+    EXPECT_NE(users.users().last(), sheet->user()) << "the sheet edits a copy";
     EXPECT_EQ(tabLabels(*sheet), allTabs);
     EXPECT_EQ(sheet->currentIndex(), 0);
     EXPECT_TRUE(sheet->navigationBar()->rows()[0]->isSelected());
@@ -123,7 +126,8 @@ TEST_P(UserSheetOpens, WithTheMembersFlagsTabsAndSubscription) {
     const OpenCase &c = GetParam();
     auto *sheet = open(listed(c.id));
     EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("GET /subscriptions")});
-    EXPECT_EQ(sheet->user(), listed(c.id)) << "the very object of the list";
+    EXPECT_NE(sheet->user(), listed(c.id)) << "a copy, not the list's object";
+    EXPECT_EQ(sheet->user()->toString(), listed(c.id)->toString());
     EXPECT_EQ(tabLabels(*sheet), allTabs);
     EXPECT_EQ(switchStates(*sheet), c.switches);
     EXPECT_EQ(sheet->sendButton()->isVisible(), c.send);
@@ -140,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"flagged_blocked_no_phone", 3, {false, true, false, true}, false, false}),
     [](const auto &p) { return std::string(p.param.name); });
 
-TEST_F(UserSheetTest, EditsShowInTheListAtOnceAndSalvaWritesThem) {
+TEST_F(UserSheetTest, SalvaWritesTheEditsAndTheListShowsThemThen) {
     const auto mario = listed(1);
     auto *sheet = open(mario);
     takeRequests();
@@ -148,26 +152,28 @@ TEST_F(UserSheetTest, EditsShowInTheListAtOnceAndSalvaWritesThem) {
     sheet->switchOf(QStringLiteral(" Sincronizza su Fendra"))->click();
     QTest::keyClicks(sheet->privateNoteEdit(), QStringLiteral("Chiede la fattura"));
 
-    // Not saved yet: the members list shows the edits, the backend not.
-    EXPECT_EQ(mario->archived, 1);
-    EXPECT_EQ(mario->fendra, 0);
-    EXPECT_EQ(mario->privateNote, QStringLiteral("Chiede la fattura"));
+    // Not saved yet: neither the members list nor the backend has the edits.
+    EXPECT_EQ(sheet->user()->archived, 1);
+    EXPECT_FALSE(mario->archived);
+    EXPECT_FALSE(mario->privateNote);
     EXPECT_FALSE(local.backend.users.rows.at(1).archived);
 
     save(sheet);
     EXPECT_EQ(takeRequests(),
-              (QStringList{QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
+              (QStringList{QStringLiteral("GET /subscriptions"),
+                           QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
     const User &stored = local.backend.users.rows.at(1);
     EXPECT_EQ(stored.archived, 1);
     EXPECT_EQ(stored.fendra, 0);
     EXPECT_EQ(stored.privateNote, QStringLiteral("Chiede la fattura"));
     EXPECT_FALSE(stored.flagged) << "an untouched switch stays absent";
-    EXPECT_EQ(sheet->user(), listed(1)) << "the sheet follows the list's new object";
+    EXPECT_EQ(listed(1)->archived, 1) << "the list holds the member as stored";
+    EXPECT_EQ(listed(1)->privateNote, QStringLiteral("Chiede la fattura"));
     EXPECT_EQ(toastTitle(), QStringLiteral("Salvataggio effettuato con successo!"));
 
-    // Edits after the save reach the list's object too.
+    // Edits after the save stay in the sheet until the next one.
     sheet->switchOf(QStringLiteral(" Contrassegna"))->click();
-    EXPECT_EQ(listed(1)->flagged, 1);
+    EXPECT_FALSE(listed(1)->flagged);
 }
 
 TEST_F(UserSheetTest, AFailedUpdateKeepsEveryTypedValueAndShowsTheError) {
@@ -181,14 +187,14 @@ TEST_F(UserSheetTest, AFailedUpdateKeepsEveryTypedValueAndShowsTheError) {
 
     // The subscription written first stays written.
     EXPECT_EQ(takeRequests(),
-              (QStringList{QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
+              (QStringList{QStringLiteral("GET /subscriptions"),
+                           QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
     EXPECT_EQ(toastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
     EXPECT_TRUE(toastDescription().contains(QStringLiteral("Utente non trovato")))
         << toastDescription().toStdString();
     EXPECT_EQ(sheet->publicNoteEdit()->toPlainText(), QStringLiteral(" - pagato"));
     EXPECT_EQ(sheet->user()->publicNote, QStringLiteral(" - pagato"));
     EXPECT_TRUE(sheet->switchOf(QStringLiteral(" Forza blocco"))->isChecked());
-    EXPECT_EQ(sheet->user(), listed(1));
     EXPECT_FALSE(sheet->isSaving()) << "a retry is possible";
 }
 
@@ -200,7 +206,8 @@ TEST_F(UserSheetTest, AFailedSubscriptionUpdateWritesNoMember) {
 
     save(sheet);
 
-    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("PUT /subscriptions")});
+    EXPECT_EQ(takeRequests(), (QStringList{QStringLiteral("GET /subscriptions"),
+                                           QStringLiteral("PUT /subscriptions")}));
     EXPECT_TRUE(toastDescription().contains(QStringLiteral("Abbonamento non trovato")));
     EXPECT_FALSE(local.backend.users.rows.at(1).archived);
 }
@@ -238,7 +245,7 @@ TEST_F(UserSheetTest, TheBadgeChangesOnlyAtASave) {
     const auto anna = listed(2);
     auto *sheet = open(anna);
     EXPECT_EQ(sheet->validation()->response, ValidationResponse::notValid);
-    anna->medicalCertificateExpiration = DateTime::fromLocal(2025, 5, 1);
+    sheet->user()->medicalCertificateExpiration = DateTime::fromLocal(2025, 5, 1);
     sheet->switchOf(QStringLiteral(" Contrassegna"))->click();
     EXPECT_EQ(sheet->validationBadge()->result().response, ValidationResponse::notValid);
 
@@ -267,7 +274,8 @@ TEST_F(UserSheetTest, TheSubscriptionTabsEditsAreWhatSalvaWrites) {
 
     save(sheet);
     EXPECT_EQ(takeRequests(),
-              (QStringList{QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
+              (QStringList{QStringLiteral("GET /subscriptions"),
+                           QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
     EXPECT_EQ(local.backend.subscriptions.rows.at(1).badgeCode, QStringLiteral("0042"));
     EXPECT_EQ(sheet->subscription(), section->subscription());
 }
@@ -280,7 +288,8 @@ TEST_F(UserSheetTest, OnAnotherTabSalvaSavesWithoutTheProfile) {
     takeRequests();
     save(sheet);
     EXPECT_EQ(takeRequests(),
-              (QStringList{QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
+              (QStringList{QStringLiteral("GET /subscriptions"),
+                           QStringLiteral("PUT /subscriptions"), QStringLiteral("PUT /users")}));
     EXPECT_EQ(sheet->currentIndex(), UserSheet::documents) << "the tab stays after a save";
 }
 
@@ -308,7 +317,26 @@ TEST_F(UserSheetTest, ClosingWritesNothing) {
     testsupport::settle();
     testsupport::spin(std::chrono::milliseconds(50));
     EXPECT_EQ(takeRequests(), QStringList());
-    EXPECT_EQ(listed(1)->archived, 1) << "the unsaved edit stays in the list until it reloads";
+    EXPECT_FALSE(listed(1)->archived) << "the list keeps the record as it was";
+}
+
+TEST_F(UserSheetTest, TheToastOfSalvaCoversNoButtonOfTheSheet) {
+    auto *sheet = open(listed(1));
+    save(sheet);
+    auto *host = navigatorKey().toastHost();
+    ASSERT_TRUE(host->isShowing());
+    testsupport::settle();
+    // The toast without its shadow.
+    constexpr int shadow = 16;
+    const QRect toast = QRect(host->mapTo(&window, QPoint(0, 0)), host->size())
+                            .adjusted(shadow, shadow, -shadow, -shadow);
+    for (auto *b : sheet->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(&window)) continue;
+        EXPECT_FALSE(QRect(b->mapTo(&window, QPoint(0, 0)), b->size()).intersects(toast))
+            << b->text().toStdString() << " " << b->toolTip().toStdString();
+    }
+    EXPECT_TRUE(window.rect().contains(toast)) << "still in the window";
+    testsupport::saveScreenshot(&window, QStringLiteral("user_sheet_saved_toast"));
 }
 
 class UserSheetPictures : public SheetTest,

@@ -1,5 +1,6 @@
 #include "tests/shell/shell_environment.h"
 #include "tests/support/async.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/fake_process_runner.h"
 #include "tests/support/standins/local_backend_standin.h"
 #include "tests/support/widgets/screenshot.h"
@@ -123,6 +124,7 @@ protected:
     UsersListProvider users;
     std::optional<UpdaterConfig> updaterConfig;
     int mainWindows = 0;
+    testsupport::ConsoleCapture console;
 };
 
 const QString destructive = QString::fromUtf8(UiUtils::destructiveTitle);
@@ -136,6 +138,14 @@ TEST_F(SplashTest, BackendDownStopsOnTheFailureViewAndRiprovaReachesTheMainWindo
     EXPECT_TRUE(splash->retryButton()->isVisibleTo(splash));
     EXPECT_TRUE(splash->retryButton()->isEnabled());
     EXPECT_EQ(toasts->titles.last(), destructive);
+    // The reason in Italian; the class names and the transport's words stay
+    // in the console.
+    EXPECT_EQ(toasts->descriptions.last(), "Errore di comunicazione con il servizio locale");
+    for (const QString &text : toasts->descriptions)
+        EXPECT_FALSE(text.contains("Exception")) << text.toStdString();
+    const QStringList logged = console.messages();
+    EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(),
+                            [](const QString &m) { return m.contains("HttpException"); }));
     testsupport::saveScreenshot(&window, "splash_failed");
 
     testsupport::LocalBackendStandIn local; // the backend is up now
@@ -179,9 +189,8 @@ TEST_P(SplashRestarts, TheFirstFailureIsShownAndSkipsTheRestAndTheStartGoesOn) {
         EXPECT_EQ(call.arguments.value(0), "restart");
     }
     if (c.failing)
-        EXPECT_EQ(
-            toasts->descriptions.value(0),
-            QString("Exception: nssm.exe restart %1 è terminato con il codice 3").arg(c.failing));
+        EXPECT_EQ(toasts->descriptions.value(0),
+                  QString("nssm.exe restart %1 è terminato con il codice 3").arg(c.failing));
     else
         EXPECT_FALSE(toasts->hasTitle(destructive));
 }

@@ -2,11 +2,14 @@
 
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
+#include "ui_kit/overlays/overlay.h"
 #include "ui_kit/theme/animations.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/paint.h"
 #include "ui_kit/theme/theme.h"
 
+#include <algorithm>
+#include <QAbstractButton>
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
@@ -207,11 +210,38 @@ void ToastHost::place() {
     const QSize size(_current->width(), s.height());
     resize(size);
     _current->setGeometry(QRect(QPoint(0, 0), size));
-    const int x = _corner == ToastContent::Corner::bottomLeft
-                      ? kEdge - kShadow
-                      : _window->width() - size.width() - kEdge + kShadow;
-    const int y = _window->height() - size.height() - kEdge + kShadow + int(_slideOffset);
-    move(x, y);
+    const int left = kEdge - kShadow, right = _window->width() - size.width() - kEdge + kShadow;
+    const int bottom = _window->height() - size.height() - kEdge + kShadow;
+    const int top = kEdge - kShadow;
+    // The corner asked for, unless it covers an action of the sheet or dialog
+    // on top ("Salva" at the bottom right of every sheet): then the first
+    // other corner that covers none.
+    const bool wantsLeft = _corner == ToastContent::Corner::bottomLeft;
+    const QPoint spots[] = {{wantsLeft ? left : right, bottom},
+                            {wantsLeft ? left : right, top},
+                            {wantsLeft ? right : left, bottom},
+                            {wantsLeft ? right : left, top}};
+    const QList<QRect> actions = _actionsOnTop();
+    QPoint at = spots[0];
+    for (const QPoint &spot : spots) {
+        const QRect area(spot + QPoint(kShadow, kShadow), size - QSize(2 * kShadow, 2 * kShadow));
+        if (std::none_of(actions.begin(), actions.end(),
+                         [&](const QRect &r) { return r.intersects(area); })) {
+            at = spot;
+            break;
+        }
+    }
+    move(at.x(), at.y() + int(_slideOffset));
+}
+
+QList<QRect> ToastHost::_actionsOnTop() const {
+    QList<QRect> out;
+    Overlay *overlay = Overlay::topmost(_window);
+    if (!overlay || !overlay->isVisible()) return out;
+    for (const QAbstractButton *b : overlay->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(_window))
+            out << QRect(b->mapTo(_window.data(), QPoint(0, 0)), b->size());
+    return out;
 }
 
 bool ToastHost::eventFilter(QObject *watched, QEvent *event) {

@@ -3,7 +3,9 @@
 #include "ui_kit/feedback/dismiss_timer.h"
 
 #include <QColor>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <chrono>
@@ -35,9 +37,10 @@ struct ToastContent {
 };
 
 // The toast area of one window, at its bottom right unless a toast asks for
-// the bottom left. It shows one toast at a time: a new toast replaces the one
-// on screen and restarts the timer. A toast whose content changes size is
-// placed again.
+// the bottom left; where that would cover a button of the sheet or dialog on
+// top, at the first other corner that covers none. It shows one toast at a time: a new toast
+// replaces the one on screen and restarts the timer. A toast whose content changes size is placed
+// again.
 class ToastHost : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +73,8 @@ protected:
 
 private:
     void place();
+    // Where the buttons of the sheet or dialog on top stand, in the window.
+    QList<QRect> _actionsOnTop() const;
 
     QPointer<QWidget> _window;
     QWidget *_current = nullptr;

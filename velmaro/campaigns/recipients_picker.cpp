@@ -7,6 +7,7 @@
 #include "ui_kit/layout/lazy_list_view.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/count_text.h"
 #include "velmaro/frame/error_state_widget.h"
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/frame/themed_widget.h"
@@ -310,7 +311,8 @@ void RecipientsPicker::selectionChanged() {
 
 void RecipientsPicker::refreshControls() {
     if (_state != State::ready) return;
-    _count->setText(QStringLiteral("%1 destinatari selezionati").arg(_order.size()));
+    _count->setText(countText(_order.size(), QStringLiteral("destinatario selezionato"),
+                              QStringLiteral("destinatari selezionati")));
     bool any = false, all = true;
     for (int i : _visible) {
         any = true;

@@ -13,6 +13,7 @@
 #include "velmaro/courses/course_picture.h"
 #include "velmaro/frame/image_utils.h"
 #include "velmaro/frame/open_file_dialog.h"
+#include "velmaro/frame/text_bounds.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/shared/digits_formatter.h"
 #include "velmaro_core/repositories/course_repository.h"
@@ -73,6 +74,8 @@ InfoSection::InfoSection(std::shared_ptr<Course> course, CourseServices services
                               QStringLiteral("Descrizione"), uikit::TextStyle::body);
     connect(_description, &QLineEdit::textEdited, this,
             [this](const QString &t) { _course->description = t; });
+    boundText(_name, text_bounds::title);
+    boundText(_description, text_bounds::description);
     auto *texts = new QWidget;
     texts->setMinimumWidth(kTextsMinWidth);
     auto *textCol = new QVBoxLayout(texts);

@@ -3,6 +3,7 @@
 #include "ui_kit/fields/text_field.h"
 #include "velmaro/frame/money_format.h"
 #include "velmaro/frame/money_input_formatter.h"
+#include "velmaro/frame/text_bounds.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/shared/digits_formatter.h"
 #include "velmaro_core/repositories/plan_repository.h"
@@ -25,11 +26,13 @@ PlanDialog::PlanDialog(std::shared_ptr<Plan> plan, int courseId, QWidget *contex
     _name->setText(_plan->name);
     connect(_name->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString &t) { _plan->name = t; });
+    boundText(_name, text_bounds::title);
 
     _description = new uikit::TextField(QStringLiteral("Descrizione"));
     _description->setText(_plan->description);
     connect(_description->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString &t) { _plan->description = t; });
+    boundText(_description, text_bounds::description);
 
     _price = new uikit::TextField(QStringLiteral("Prezzo"));
     _price->setText(shortestNumber(_plan->price));

@@ -8,6 +8,7 @@
 #include "ui_kit/theme/theme.h"
 #include "velmaro/courses/plan_dialog.h"
 #include "velmaro/courses/tint_box.h"
+#include "velmaro/frame/count_text.h"
 #include "velmaro/frame/money_format.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/ui_utils.h"
@@ -36,12 +37,12 @@ PlanListTile::PlanListTile(std::shared_ptr<Plan> plan, QWidget *parent)
         _description->setElided(true);
     }
 
-    auto *badges =
-        uikit::row({_buildBadge(QStringLiteral("wallet"), euroPrefix(_plan->price)),
-                    _buildBadge(QStringLiteral("calendar-days"),
-                                QString::number(_plan->validityDays) + QStringLiteral(" giorni")),
-                    uikit::Item::fill()},
-                   8);
+    auto *badges = uikit::row({_buildBadge(QStringLiteral("wallet"), euroPrefix(_plan->price)),
+                               _buildBadge(QStringLiteral("calendar-days"),
+                                           countText(_plan->validityDays, QStringLiteral("giorno"),
+                                                     QStringLiteral("giorni"))),
+                               uikit::Item::fill()},
+                              8);
 
     _deleteButton = uikit::Button::iconOnly(
         QStringLiteral("trash-2"), uikit::Button::Variant::outline, uikit::Button::Size::iconSmall);

@@ -9,6 +9,8 @@
 #include "ui_kit/layout/box_layouts.h"
 #include "ui_kit/layout/separator.h"
 #include "ui_kit/theme/theme.h"
+#include "velmaro/frame/count_text.h"
+#include "velmaro/frame/text_bounds.h"
 #include "velmaro/frame/time_formatter.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/shared/calendar_names.h"
@@ -115,11 +117,13 @@ ShiftDialog::ShiftDialog(const Course &course, std::shared_ptr<Shift> shift,
     _name->setText(_shift->name.value_or(QString()));
     connect(_name->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString &t) { _shift->name = t; });
+    boundText(_name, text_bounds::title);
     _trainer = new uikit::TextField(QStringLiteral("Allenatore"),
                                     QStringLiteral("Inserisci nome allenatore"));
     _trainer->setText(_shift->trainer.value_or(QString()));
     connect(_trainer->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString &t) { _shift->trainer = t; });
+    boundText(_trainer, text_bounds::name);
 
     _seats = new uikit::TextField(QStringLiteral("Posti disponibili"),
                                   QStringLiteral("Inserisci numero massimo di posti prenotabili"));
@@ -207,8 +211,10 @@ QString ShiftDialog::_bookableFromLabel() const {
     const std::optional<DateTime> from = _shift->bookableFromDate(_clock);
     if (!from) return {};
     QStringList parts;
-    if (_offsetDays > 0) parts << QString::number(_offsetDays) + QStringLiteral(" giorni");
-    if (_offsetHours > 0) parts << QString::number(_offsetHours) + QStringLiteral(" ore");
+    if (_offsetDays > 0)
+        parts << countText(_offsetDays, QStringLiteral("giorno"), QStringLiteral("giorni"));
+    if (_offsetHours > 0)
+        parts << countText(_offsetHours, QStringLiteral("ora"), QStringLiteral("ore"));
     const QDateTime at = from->toLocal().toQDateTime();
     return parts.join(QStringLiteral(" e ")) + QStringLiteral(" prima (") +
            QString::number(at.date().day()) + QLatin1Char('/') +

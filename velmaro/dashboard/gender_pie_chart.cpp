@@ -4,6 +4,7 @@
 #include "ui_kit/theme/theme.h"
 #include "ui_kit/theme/typography.h"
 #include "velmaro/dashboard/dashboard_chart_view.h"
+#include "velmaro/frame/count_text.h"
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/shared/users_list_provider.h"
 
@@ -41,7 +42,7 @@ GenderPieChart::Counts GenderPieChart::count(const QList<std::shared_ptr<User>> 
 }
 
 QString GenderPieChart::sliceLabel(int count, const QString &gender) {
-    return QString::number(count) + QStringLiteral(" utenti ") + gender;
+    return countText(count, QStringLiteral("utente "), QStringLiteral("utenti ")) + gender;
 }
 
 void GenderPieChart::refresh() {
@@ -65,8 +66,8 @@ void GenderPieChart::refresh() {
     series->setPieSize(0.8);
     // The name under the count, so a label fits in a slice of a narrow card.
     const auto twoLines = [](int n, const QString &gender) {
-        return sliceLabel(n, gender).replace(QStringLiteral(" utenti "),
-                                             QStringLiteral(" utenti<br>"));
+        QString label = sliceLabel(n, gender);
+        return label.replace(label.lastIndexOf(u' '), 1, QStringLiteral("<br>"));
     };
     QPieSlice *male = series->append(twoLines(c.male, QStringLiteral("Maschio")), c.male);
     QPieSlice *female = series->append(twoLines(c.female, QStringLiteral("Femmina")), c.female);

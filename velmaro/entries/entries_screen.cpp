@@ -7,6 +7,7 @@
 #include "ui_kit/layout/cross_fade.h"
 #include "ui_kit/layout/lazy_list_view.h"
 #include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/count_text.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/frame/ui_utils.h"
@@ -61,13 +62,17 @@ EntriesScreen::EntriesScreen(UsersListProvider &users, const Clock &clock, QWidg
 
     connect(_previous, &QPushButton::clicked, this, &EntriesScreen::previousDay);
     connect(_next, &QPushButton::clicked, this, &EntriesScreen::nextDay);
+    // A range is taken once its second day is picked: the first click alone
+    // would reload the page and restart the pick. "Cancella date" empties it.
+    const auto at = [](const std::optional<QDate> &d) -> std::optional<DateTime> {
+        if (!d) return std::nullopt;
+        return DateTime::fromDate(*d);
+    };
+    connect(_picker->calendar(), &uikit::Calendar::rangeCompleted, this,
+            [this, at] { setRange(at(_picker->first()), at(_picker->last())); });
     connect(_picker, &uikit::DateRangePicker::rangeChanged, this,
             [this](std::optional<QDate> first, std::optional<QDate> last) {
-                const auto at = [](const std::optional<QDate> &d) -> std::optional<DateTime> {
-                    if (!d) return std::nullopt;
-                    return DateTime::fromDate(*d);
-                };
-                setRange(at(first), at(last));
+                if (!first && !last) setRange(std::nullopt, std::nullopt);
             });
     connect(_exportButton, &QPushButton::clicked, this, [this] { exportEntries(); });
     reload();
@@ -94,7 +99,7 @@ void EntriesScreen::reload() {
         if (!d) return std::nullopt;
         return d->toLocal().date();
     };
-    _picker->setRange(date(_start), date(_end));
+    if (!_picker->isCalendarOpen()) _picker->setRange(date(_start), date(_end));
     showLoading();
     load(++_generation, _start, _end);
 }
@@ -145,7 +150,8 @@ void EntriesScreen::showEntries(QList<Entry> entries) {
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(0, 12, 0, 0);
     l->setSpacing(8);
-    _count = new uikit::Text(QString::number(entries.size()) + QStringLiteral(" ingressi trovati"),
+    _count = new uikit::Text(velmaro::countText(entries.size(), QStringLiteral("ingresso trovato"),
+                                                QStringLiteral("ingressi trovati")),
                              uikit::TextStyle::small, uikit::Role::mutedForeground);
     l->addWidget(_count);
     _model = new EntriesListModel(w);

@@ -121,6 +121,14 @@ bool CameraScreen::isPreviewShown() const { return _stack->currentWidget() == _p
 
 void CameraScreen::showPreview() {
     if (!_camera || isPreviewShown()) return;
+    // Ready again after a failure: the page built the first time comes back
+    // whole, with a shutter that can shoot.
+    if (_previewPage->layout()) {
+        _capturing = false;
+        _shutter->setEnabled(true);
+        _stack->setCurrentWidget(_previewPage);
+        return;
+    }
     QWidget *preview = _camera->createPreview(_previewPage);
     auto *grid = new QGridLayout(_previewPage);
     grid->setContentsMargins(0, 0, 0, 0);

@@ -5,9 +5,12 @@
 #include "ui_kit/layout/lazy_list_view.h"
 #include "ui_kit/layout/list_row.h"
 #include "ui_kit/layout/separator.h"
+#include "velmaro/frame/count_text.h"
 #include "velmaro_core/services/city_utils.h"
 
 #include <QAbstractListModel>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -82,8 +85,9 @@ CityPickerDialog::CityPickerDialog(QWidget *context)
     _stack = new QStackedWidget;
     _stack->addWidget(_list);
     _stack->addWidget(_empty);
-    // The dialog keeps its size whatever the search finds.
-    _stack->setFixedHeight(186);
+    // The dialog keeps its size whatever the search finds; enough rows show
+    // to choose among namesakes.
+    _stack->setFixedHeight(visibleRows * rowHeight + 6);
 
     body()->addSpacing(12);
     body()->addWidget(_search);
@@ -109,11 +113,28 @@ QCoro::Task<std::optional<CityPickerDialog::Choice>> CityPickerDialog::pick(QWid
     co_return result.value<Choice>();
 }
 
+std::vector<City> CityPickerDialog::ranked(const QString &text) {
+    std::vector<City> found =
+        text.trimmed().isEmpty() ? CityUtils::cities() : CityUtils::getByName(text);
+    // The town called so first, then those whose name starts so, then the
+    // rest, each in the list's order.
+    const QString wanted = text.trimmed().toLower();
+    if (wanted.isEmpty()) return found;
+    const auto rank = [&wanted](const City &c) {
+        const QString name = c.name.trimmed().toLower();
+        return name == wanted ? 0 : name.startsWith(wanted) ? 1 : 2;
+    };
+    std::stable_sort(found.begin(), found.end(),
+                     [&rank](const City &a, const City &b) { return rank(a) < rank(b); });
+    return found;
+}
+
 void CityPickerDialog::search(const QString &text) {
-    _results = text.isEmpty() ? CityUtils::cities() : CityUtils::getByName(text);
+    _results = ranked(text);
     static_cast<ResultsModel *>(_model)->reset();
     _list->scrollToRow(0);
-    _count->setText(QStringLiteral("%1 risultati trovati").arg(_results.size()));
+    _count->setText(countText(qsizetype(_results.size()), QStringLiteral("risultato trovato"),
+                              QStringLiteral("risultati trovati")));
     const bool none = _results.empty();
     _stack->setCurrentWidget(none ? _empty : static_cast<QWidget *>(_list));
     // "Conferma" takes the typed town: it belongs to the empty search only.

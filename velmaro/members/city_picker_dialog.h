@@ -40,6 +40,9 @@ public:
     // The search's results, in the list's order.
     const std::vector<City> &results() const { return _results; }
     void search(const QString &text);
+    // The towns whose name contains the text: the one called so first, then
+    // those whose name starts with it, then the rest.
+    static std::vector<City> ranked(const QString &text);
     // Closes the dialog with the result at that row.
     void choose(int row);
     // Closes the dialog with the town typed by hand.
@@ -54,6 +57,7 @@ public:
 
     static constexpr int side = 400;
     static constexpr int rowHeight = 60;
+    static constexpr int visibleRows = 6;
 
 private:
     std::vector<City> _results;

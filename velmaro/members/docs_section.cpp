@@ -7,6 +7,7 @@
 #include "velmaro/frame/shad_date_text_form_field.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/members/profile_section.h"
+#include "velmaro/members/record_merge.h"
 #include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/platform/program_folder.h"
 #include "velmaro_core/repositories/file_repository.h"
@@ -146,36 +147,56 @@ QCoro::Task<void> DocsSection::_pickFile(DocumentType type) {
 
 QCoro::Task<void> DocsSection::_uploadFile(QByteArray bytes, QString extension, DocumentType type) {
     QPointer<DocsSection> self(this);
-    const std::shared_ptr<User> member = _user;
     const Row &row = rowOf(type);
     try {
-        (*member).*row.path = co_await FileRepository::upload(
+        // A save of this member on its way ends first.
+        const auto turn = co_await _waitForTurn();
+        // The member as the sheet holds it now; if the sheet closes meanwhile,
+        // the path still reaches the backend with the member as it was.
+        std::shared_ptr<User> member = self ? _user : nullptr;
+        if (!member) co_return;
+        const QString path = co_await FileRepository::upload(
             std::move(bytes), type, std::move(extension), member->id.value_or(0));
+        if (self) member = _user;
+        (*member).*row.path = path;
         if (self) {
             refresh();
             emit userChanged();
         }
-        // Written at once; when this fails, the path goes with the next save.
-        const std::shared_ptr<User> stored = co_await _services.users->update(*member);
+        co_await _storeMember(member);
         if (!self) co_return;
-        emit userStored(stored);
         UiUtils::showValidToast(QStringLiteral("File caricato con successo!"));
     } catch (const std::exception &e) {
         UiUtils::showDestructiveToast(uploadFailed + errorText(e));
     }
 }
 
+QCoro::Task<void> DocsSection::_storeMember(std::shared_ptr<User> member) {
+    QPointer<DocsSection> self(this);
+    // Written at once; when this fails, the path goes with the next save.
+    const User sent = *member;
+    const std::shared_ptr<User> stored = co_await _services.users->update(sent);
+    // What was typed while the write was on its way stays.
+    if (stored) *member = mergeAfterWrite(sent, *stored, *member);
+    if (self && member == _user) {
+        userReplaced();
+        emit userChanged();
+    }
+}
+
 QCoro::Task<void> DocsSection::_deleteFile(DocumentType type) {
     const Row &row = rowOf(type);
-    const std::shared_ptr<User> member = _user;
-    if (_busy || !((*member).*row.path)) co_return;
+    if (_busy || !((*_user).*row.path)) co_return;
     _busy = true;
     QPointer<DocsSection> self(this);
     QPointer<uikit::Button> button(partsOf(type).remove);
     button->setLoading(true);
-    const QString path = *((*member).*row.path);
+    const QString path = *((*_user).*row.path);
+    const std::shared_ptr<User> captured = _user;
     std::exception_ptr failure;
+    std::shared_ptr<MemberWrites::Turn> turn;
     try {
+        turn = co_await _waitForTurn();
         co_await FileRepository::remove(path);
     } catch (...) {
         failure = std::current_exception();
@@ -188,14 +209,14 @@ QCoro::Task<void> DocsSection::_deleteFile(DocumentType type) {
         co_return;
     }
     // Only this document's path goes; the member's other fields stay as they are.
+    const std::shared_ptr<User> member = self ? _user : captured;
     (*member).*row.path = std::nullopt;
     if (self) {
         refresh();
         emit userChanged();
     }
     try {
-        const std::shared_ptr<User> stored = co_await _services.users->update(*member);
-        if (self) emit userStored(stored);
+        co_await _storeMember(member);
     } catch (...) {
         UiUtils::showDestructiveToast(std::current_exception());
     }

@@ -55,10 +55,6 @@ public:
     uikit::Button *folderButton() const { return _folder; }
     bool isBusy() const { return _busy; }
 
-signals:
-    // The member as the members list now holds it, after a document's write.
-    void userStored(std::shared_ptr<User> stored);
-
 protected:
     void userReplaced() override;
 
@@ -71,7 +67,8 @@ private:
     const Row &rowOf(DocumentType type) const;
     const Parts &partsOf(DocumentType type) const;
     void refresh();
-    QCoro::Task<void> writeMember();
+    // Writes the member through the members list and takes back what was stored.
+    QCoro::Task<void> _storeMember(std::shared_ptr<User> member);
 
     UserSheetServices _services;
     QList<Parts> _parts;

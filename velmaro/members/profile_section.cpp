@@ -9,14 +9,17 @@
 #include "ui_kit/layout/separator.h"
 #include "ui_kit/theme/typography.h"
 #include "velmaro/frame/camera_screen.h"
+#include "velmaro/frame/count_text.h"
 #include "velmaro/frame/open_file_dialog.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
+#include "velmaro/frame/text_bounds.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/user_image.h"
 #include "velmaro/members/autocompiler_dialog.h"
 #include "velmaro/members/city_picker_dialog.h"
+#include "velmaro/members/record_merge.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/repositories/file_repository.h"
-#include "velmaro_core/repositories/user_repository.h"
 #include "velmaro_core/services/city_utils.h"
 #include "velmaro_core/services/fiscal_code.h"
 #include "velmaro_core/util/clock.h"
@@ -137,6 +140,8 @@ void ProfileSection::build() {
 
     _name = bigInput(QStringLiteral("Nome"));
     _surname = bigInput(QStringLiteral("Cognome"));
+    boundText(_name, text_bounds::name);
+    boundText(_surname, text_bounds::name);
     column->addLayout(uikit::row({uikit::Item(_name, 1), uikit::Item(_surname, 1)}, 16));
     connect(_name, &QLineEdit::textEdited, this, [this](const QString &text) {
         _user->name = text;
@@ -224,6 +229,20 @@ void ProfileSection::build() {
     for (auto *f : {birthPlace, _zipCode, province, fiscalCode, city, address, phone, email, job,
                     phone2, phone2Type, phone3, phone3Type})
         _form->add(f);
+    for (auto [f, max] : {std::pair{birthPlace, text_bounds::place},
+                          {_zipCode, text_bounds::zipCode},
+                          {province, text_bounds::province},
+                          {fiscalCode, text_bounds::fiscalCode},
+                          {city, text_bounds::place},
+                          {address, text_bounds::address},
+                          {phone, text_bounds::phone},
+                          {email, text_bounds::email},
+                          {job, text_bounds::job},
+                          {phone2, text_bounds::phone},
+                          {phone2Type, text_bounds::phoneType},
+                          {phone3, text_bounds::phone},
+                          {phone3Type, text_bounds::phoneType}})
+        boundText(f, max);
 
     // The two places are chosen from the municipalities, or typed there.
     for (auto [f, place] :
@@ -273,8 +292,9 @@ void ProfileSection::changed() { emit userChanged(); }
 void ProfileSection::refreshAge() {
     _age->setVisible(_user->birthday.has_value());
     if (_user->birthday)
-        _age->setText(QStringLiteral("L'utente ha %1 anni")
-                          .arg(age(*_user->birthday, _services.clock->now())));
+        _age->setText(QStringLiteral("L'utente ha ") +
+                      countText(age(*_user->birthday, _services.clock->now()),
+                                QStringLiteral("anno"), QStringLiteral("anni")));
 }
 
 void ProfileSection::refreshPhoto(bool reload) {
@@ -309,7 +329,7 @@ QStringList ProfileSection::missingForFiscalCode(const User &u) {
     QStringList out;
     if (!u.name || u.name->isEmpty()) out << QStringLiteral("Inserisci un nome");
     if (!u.surname || u.surname->isEmpty()) out << QStringLiteral("Inserisci un cognome");
-    if (!u.birthdayCity || u.birthdayCity->isEmpty())
+    if (!u.birthdayCity || u.birthdayCity->trimmed().isEmpty())
         out << QStringLiteral("Inserisci un luogo di nascita");
     if (!u.gender) out << QStringLiteral("Indica il sesso");
     if (!u.birthday) out << QStringLiteral("Inserisci data di nascita");
@@ -339,7 +359,12 @@ void ProfileSection::_generateFiscalCode() {
     const std::optional<City> city =
         u.birthdayCity ? birthMunicipality(*u.birthdayCity) : std::nullopt;
     if (!u.name || !u.surname || !city || !u.birthday || !u.gender) {
-        UiUtils::showDestructiveToast(missingForFiscalCode(u).join(QStringLiteral(", ")));
+        QStringList missing = missingForFiscalCode(u);
+        // A place typed by hand that names no municipality has no code.
+        if (!city && u.birthdayCity && !u.birthdayCity->trimmed().isEmpty())
+            missing << QStringLiteral("Comune di nascita non trovato: %1")
+                           .arg(u.birthdayCity->trimmed());
+        UiUtils::showDestructiveToast(missing.join(QStringLiteral(", ")));
         return;
     }
     Person person;
@@ -350,8 +375,12 @@ void ProfileSection::_generateFiscalCode() {
     person.gender = u.gender->contains(male) ? Gender::m : Gender::f;
     try {
         _user->fiscalCode = FiscalCode::generateFiscalCode(person);
-    } catch (const std::exception &) {
-        UiUtils::showDestructiveToast(missingForFiscalCode(u).join(QStringLiteral(", ")));
+    } catch (const std::exception &e) {
+        qWarning() << "tax code:" << errorText(e);
+        const QStringList missing = missingForFiscalCode(u);
+        UiUtils::showDestructiveToast(missing.isEmpty()
+                                          ? QStringLiteral("Codice fiscale non calcolabile")
+                                          : missing.join(QStringLiteral(", ")));
         return;
     }
     field(QStringLiteral("Codice Fiscale"))->setText(*_user->fiscalCode);
@@ -368,7 +397,9 @@ QCoro::Task<void> ProfileSection::_runAutocompiler() {
     u.birthday = person->birthday;
     u.birthdayCity = person->city ? std::optional(person->city->name) : std::nullopt;
     u.zipCode = person->city ? std::optional(person->city->zipCode) : std::nullopt;
-    u.province = person->city ? std::optional(person->city->province) : std::nullopt;
+    u.province = !person->city                          ? std::nullopt
+                 : person->city->provinceCode.isEmpty() ? std::optional(person->city->province)
+                                                        : std::optional(person->city->provinceCode);
     u.gender = person->gender == Gender::m ? male : female;
     // Computed from what was read, not taken from the card.
     try {
@@ -393,7 +424,8 @@ QCoro::Task<void> ProfileSection::pickCity(std::optional<QString> User::*place) 
     if (const City *city = std::get_if<City>(&*choice)) {
         u.*place = city->name;
         u.zipCode = city->zipCode;
-        u.province = city->province;
+        // In the form the members hold it: the two-letter code.
+        u.province = city->provinceCode.isEmpty() ? city->province : city->provinceCode;
     } else {
         u.*place = std::get<QString>(*choice);
     }
@@ -443,16 +475,24 @@ QCoro::Task<void> ProfileSection::_pickImage() {
 
 QCoro::Task<void> ProfileSection::upload(QByteArray bytes, QString extension) {
     QPointer<ProfileSection> self(this);
-    const std::shared_ptr<User> member = _user;
     try {
-        member->imagePath = co_await FileRepository::upload(
+        // A save of this member on its way ends first.
+        const auto turn = co_await _waitForTurn();
+        // The member as the sheet holds it now; if the sheet closes meanwhile,
+        // the path still reaches the backend with the member as it was.
+        std::shared_ptr<User> member = self ? _user : nullptr;
+        if (!member) co_return;
+        const QString path = co_await FileRepository::upload(
             std::move(bytes), DocumentType::image, std::move(extension), member->id.value_or(0));
+        if (self) member = _user;
+        member->imagePath = path;
         if (self) {
             refreshPhoto(true);
             changed();
         }
-        // The whole member, unsaved edits included.
-        co_await UserRepository::update(*member);
+        // The whole member, unsaved edits included, through the members list
+        // so that its row shows the photo too.
+        co_await _storeMember(member);
         if (!self) co_return;
         UiUtils::showValidToast(QStringLiteral("Immagine caricata con successo!"));
     } catch (...) {
@@ -461,14 +501,28 @@ QCoro::Task<void> ProfileSection::upload(QByteArray bytes, QString extension) {
     }
 }
 
+QCoro::Task<void> ProfileSection::_storeMember(std::shared_ptr<User> member) {
+    QPointer<ProfileSection> self(this);
+    const User sent = *member;
+    const std::shared_ptr<User> stored = co_await _services.users->update(sent);
+    // What was typed while the write was on its way stays.
+    if (stored) *member = mergeAfterWrite(sent, *stored, *member);
+    if (self && member == _user) {
+        refreshPhoto(false);
+        changed();
+    }
+}
+
 QCoro::Task<void> ProfileSection::_deleteImage() {
     if (_busy || !_user->imagePath) co_return;
     _busy = true;
     QPointer<ProfileSection> self(this);
-    const std::shared_ptr<User> member = _user;
-    const QString path = *member->imagePath;
+    const std::shared_ptr<User> captured = _user;
+    const QString path = *captured->imagePath;
     bool removed = false;
+    std::shared_ptr<MemberWrites::Turn> turn;
     try {
+        turn = co_await _waitForTurn();
         co_await FileRepository::remove(path);
         removed = true;
     } catch (const std::exception &e) {
@@ -476,13 +530,14 @@ QCoro::Task<void> ProfileSection::_deleteImage() {
         qWarning() << "photo not deleted:" << errorText(e);
     }
     if (removed) {
+        const std::shared_ptr<User> member = self ? _user : captured;
         member->imagePath.reset();
         if (self) {
             refreshPhoto(false);
             changed();
         }
         try {
-            co_await UserRepository::update(*member);
+            co_await _storeMember(member);
         } catch (...) {
             UiUtils::showDestructiveToast(std::current_exception());
         }

@@ -100,6 +100,8 @@ private:
     // A municipality or a typed name for the birth place or the residence.
     QCoro::Task<void> pickCity(std::optional<QString> User::*place);
     QCoro::Task<void> upload(QByteArray bytes, QString extension);
+    // Writes the member through the members list and takes back what was stored.
+    QCoro::Task<void> _storeMember(std::shared_ptr<User> member);
 
     UserSheetServices _services;
     bool _busy = false;

@@ -127,6 +127,7 @@ QCoro::Task<void> SalesSection::_openNewSaleSheet() {
     if (go) {
         co_await _services.saleWizard(this);
         if (!self) co_return;
+        emit saleWizardClosed();
         co_await _reloadSales();
         if (!self) co_return;
     }

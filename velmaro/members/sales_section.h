@@ -48,6 +48,9 @@ public:
 
 signals:
     void loaded();
+    // The new-sale wizard opened from this tab has closed: a sale may have
+    // moved the member's subscription on.
+    void saleWizardClosed();
 
 private:
     void showState(State state);

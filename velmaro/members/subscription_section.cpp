@@ -10,9 +10,11 @@
 #include "ui_kit/layout/card.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/count_text.h"
 #include "velmaro/frame/money_format.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
+#include "velmaro/frame/text_bounds.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro_core/repositories/course_repository.h"
 #include "velmaro_core/repositories/plan_repository.h"
@@ -28,6 +30,8 @@
 namespace velmaro {
 
 namespace {
+
+constexpr int kNoticeGap = 16;
 
 constexpr int kSecondsPerDay = 24 * 3600;
 
@@ -72,6 +76,7 @@ void SubscriptionSection::showState(State state) {
     _content = nullptr;
     _newButton = nullptr;
     _emptyTop = nullptr;
+    _emptyNotice = nullptr;
     _expiration = nullptr;
     _badge = _accesses = nullptr;
     _courseSelect = _planSelect = nullptr;
@@ -104,8 +109,18 @@ QCoro::Task<void> SubscriptionSection::_loadSubscription() {
     if (!self || read != _reads) co_return;
     _subscription = found ? std::make_shared<Subscription>(std::move(*found)) : nullptr;
     showState(_subscription ? State::shown : State::none);
-    if (_subscription) emit subscriptionChanged(_subscription);
+    if (_subscription) {
+        emit subscriptionRead(*_subscription);
+        emit subscriptionChanged(_subscription);
+    }
     emit loaded();
+}
+
+void SubscriptionSection::showSubscription(std::shared_ptr<Subscription> subscription) {
+    // A read of this tab still on its way is older than this one.
+    ++_reads;
+    _subscription = std::move(subscription);
+    showState(_subscription ? State::shown : State::none);
 }
 
 QWidget *SubscriptionSection::buildEmpty() {
@@ -115,6 +130,22 @@ QWidget *SubscriptionSection::buildEmpty() {
     column->setSpacing(0);
     _emptyTop = new QWidget;
     column->addWidget(_emptyTop);
+    // The button alone does not say why it is there: the state above it.
+    _emptyNotice = new QWidget;
+    auto *notice = new QVBoxLayout(_emptyNotice);
+    notice->setContentsMargins(0, 0, 0, 0);
+    notice->setSpacing(4);
+    auto *title = new uikit::Text(QStringLiteral("Nessun abbonamento per questo utente"),
+                                  uikit::TextStyle::large);
+    auto *hint = new uikit::Text(
+        QStringLiteral("Crea un abbonamento per registrare scadenza, codice badge e accessi."),
+        uikit::TextStyle::small, uikit::Role::mutedForeground);
+    for (auto *t : {title, hint}) {
+        t->setAlignment(Qt::AlignHCenter);
+        notice->addWidget(t);
+    }
+    column->addWidget(_emptyNotice);
+    column->addSpacing(kNoticeGap);
     _newButton = new uikit::Button(QStringLiteral("Nuovo abbonamento"));
     _newButton->setIconName(QStringLiteral("plus"));
     column->addWidget(_newButton, 0, Qt::AlignHCenter);
@@ -128,7 +159,9 @@ void SubscriptionSection::placeNewButton() {
     if (!_emptyTop) return;
     // Its top at half the window's height less 125, counted from the tab's top.
     const QWidget *win = window();
-    _emptyTop->setFixedHeight(std::max(0, (win ? win->height() : height()) / 2 - 125));
+    // The notice above it takes its room from the gap.
+    const int notice = _emptyNotice->sizeHint().height() + kNoticeGap;
+    _emptyTop->setFixedHeight(std::max(0, (win ? win->height() : height()) / 2 - 125 - notice));
 }
 
 void SubscriptionSection::resizeEvent(QResizeEvent *e) {
@@ -192,6 +225,7 @@ QWidget *SubscriptionSection::buildSubscription() {
     _badge = new uikit::TextField(QStringLiteral("Codice badge"),
                                   QStringLiteral("Inserisci codice badge"));
     _badge->setText(sub.badgeCode.value_or(QString()));
+    boundText(_badge, text_bounds::badgeCode);
     connect(_badge, &uikit::TextField::textEdited, this, [this](const QString &text) {
         _subscription->badgeCode = text;
         changed();
@@ -199,6 +233,7 @@ QWidget *SubscriptionSection::buildSubscription() {
     _accesses = new uikit::TextField(QStringLiteral("Numero accessi totali"),
                                      QStringLiteral("Inserisci numero accessi totali"));
     _accesses->setText(sub.accessesAvaiable ? QString::number(*sub.accessesAvaiable) : QString());
+    boundText(_accesses, text_bounds::number);
     connect(_accesses, &uikit::TextField::textEdited, this, [this](const QString &text) {
         _subscription->accessesAvaiable = wholeNumber(text);
         changed();
@@ -353,7 +388,8 @@ QString SubscriptionSection::planChosenText(const Plan &plan) {
 }
 
 QString SubscriptionSection::planDetail(const Plan &plan) {
-    return QStringLiteral("%1 - %2 giorni").arg(shortestEuro(plan.price)).arg(plan.validityDays);
+    return shortestEuro(plan.price) + QStringLiteral(" - ") +
+           countText(plan.validityDays, QStringLiteral("giorno"), QStringLiteral("giorni"));
 }
 
 void SubscriptionSection::_fastRenew(Subscription &subscription, const Plan &plan) {
@@ -367,9 +403,9 @@ QString SubscriptionSection::renewQuestion(const Subscription &subscription, con
     const auto day = [](const DateTime &d) {
         return d.toLocal().date().toString(QStringLiteral("dd-MM-yyyy"));
     };
-    return QStringLiteral("Sicuro di voler rinnovare l'abbonamento di %1 giorni, da data %2 a %3")
-        .arg(plan.validityDays)
-        .arg(day(subscription.expiration), day(renewed.expiration));
+    return QStringLiteral("Sicuro di voler rinnovare l'abbonamento di %1, da data %2 a %3")
+        .arg(countText(plan.validityDays, QStringLiteral("giorno"), QStringLiteral("giorni")),
+             day(subscription.expiration), day(renewed.expiration));
 }
 
 QCoro::Task<void> SubscriptionSection::quickRenew() {

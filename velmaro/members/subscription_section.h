@@ -45,6 +45,8 @@ public:
 
     // Reads the member's subscription again and shows it (none on a failure).
     QCoro::Task<void> _loadSubscription();
+    // Shows and edits this subscription from now on (the sheet's, read again).
+    void showSubscription(std::shared_ptr<Subscription> subscription);
     // "Nuovo abbonamento": stores a subscription expiring now, then reads it back.
     QCoro::Task<void> createSubscription();
     // "Rinnovo Rapido": reads the plan and asks before renewing.
@@ -60,6 +62,7 @@ public:
 
     // The parts, for tests; null while not shown.
     uikit::Button *newButton() const { return _newButton; }
+    QWidget *emptyNotice() const { return _emptyNotice; }
     ShadDateTextFormField *expirationField() const { return _expiration; }
     uikit::TextField *badgeField() const { return _badge; }
     uikit::TextField *accessesField() const { return _accesses; }
@@ -75,6 +78,8 @@ signals:
     // The subscription that the sheet writes at "Salva", after each read
     // that found one and after each edit.
     void subscriptionChanged(std::shared_ptr<Subscription> subscription);
+    // The subscription as the backend held it at this tab's read.
+    void subscriptionRead(const Subscription &stored);
     // A read of the subscription, the courses or the plans has been shown.
     void loaded();
 
@@ -104,6 +109,7 @@ private:
     QVBoxLayout *_layout;
     QWidget *_content = nullptr;
     QWidget *_emptyTop = nullptr;
+    QWidget *_emptyNotice = nullptr;
     uikit::Button *_newButton = nullptr;
     ShadDateTextFormField *_expiration = nullptr;
     uikit::TextField *_badge = nullptr;

@@ -11,11 +11,14 @@
 #include "ui_kit/layout/separator.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/text_area_box.h"
+#include "velmaro/frame/text_bounds.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/frame/validation_badge.h"
 #include "velmaro/members/docs_section.h"
 #include "velmaro/members/entries_section.h"
+#include "velmaro/members/member_writes.h"
 #include "velmaro/members/profile_section.h"
+#include "velmaro/members/record_merge.h"
 #include "velmaro/members/sales_section.h"
 #include "velmaro/members/subscription_section.h"
 #include "velmaro/members/user_sheet_section.h"
@@ -23,8 +26,10 @@
 #include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/services/validator.h"
+#include "velmaro_core/util/errors.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -87,7 +92,7 @@ const QList<UserSheet::SwitchRow> &UserSheet::switchRows() {
 UserSheet::UserSheet(QWidget *context, std::shared_ptr<User> member, UserSheetServices services)
     : uikit::Sheet(context, uikit::Sheet::Side::bottom),
       _services(UserSheetServices::program(std::move(services))), _usersListProv(*_services.users),
-      _user(std::move(member)) {
+      _user(member ? std::make_shared<User>(*member) : nullptr), _writes(new MemberWrites(this)) {
     setObjectName(QStringLiteral("userSheet"));
     auto *loading = new QWidget;
     loading->setObjectName(QStringLiteral("userSheetLoading"));
@@ -125,6 +130,7 @@ QCoro::Task<void> UserSheet::_initDatas() {
         }
         if (!self) co_return;
     }
+    _subscriptionBase = found;
     _subscription = found ? std::make_shared<Subscription>(std::move(*found)) : nullptr;
     _validation = Validator::validate(_subscription.get(), *_user, *_services.clock);
     _initNavigationBar();
@@ -142,21 +148,24 @@ void UserSheet::_initNavigationBar() {
                   }});
     if (_user->id) {
         _tabs.append({QStringLiteral("Documenti"), QStringLiteral("file-text"), [this] {
-                          auto *section = new DocsSection(_user, _services);
-                          connect(section, &DocsSection::userStored, this, &UserSheet::adoptUser);
-                          return static_cast<QWidget *>(section);
+                          return static_cast<QWidget *>(new DocsSection(_user, _services));
                       }});
         _tabs.append({QStringLiteral("Abbonamento"), QStringLiteral("credit-card"), [this] {
                           auto *section = new SubscriptionSection(_user, *_services.clock);
                           connect(section, &SubscriptionSection::subscriptionChanged, this,
                                   &UserSheet::setSubscription);
+                          connect(section, &SubscriptionSection::subscriptionRead, this,
+                                  [this](const Subscription &read) { _subscriptionBase = read; });
                           return static_cast<QWidget *>(section);
                       }});
         _tabs.append({QStringLiteral("Accessi"), QStringLiteral("door-open"), [this] {
                           return static_cast<QWidget *>(new EntriesSection(_user, _services));
                       }});
         _tabs.append({QStringLiteral("Vendite"), QStringLiteral("receipt"), [this] {
-                          return static_cast<QWidget *>(new SalesSection(_user, _services));
+                          auto *section = new SalesSection(_user, _services);
+                          connect(section, &SalesSection::saleWizardClosed, this,
+                                  [this] { _reloadSubscription(); });
+                          return static_cast<QWidget *>(section);
                       }});
     }
     if (_currentIndex >= _tabs.size()) _currentIndex = 0;
@@ -218,6 +227,8 @@ void UserSheet::buildReady() {
                            _user->publicNote);
     _privateNote = noteEdit(QStringLiteral("privateNote"), QStringLiteral("Inserisci nota privata"),
                             _user->privateNote);
+    boundText(_publicNote, text_bounds::note);
+    boundText(_privateNote, text_bounds::note);
     connect(_publicNote, &QPlainTextEdit::textChanged, this,
             [this] { _user->publicNote = _publicNote->toPlainText(); });
     connect(_privateNote, &QPlainTextEdit::textChanged, this,
@@ -278,7 +289,10 @@ QWidget *UserSheet::sectionAt(int index) {
     if (QWidget *built = _sections.value(index)) return built;
     QWidget *section = _tabs[index].page();
     auto *tab = qobject_cast<UserSheetSection *>(section);
-    if (tab) connect(tab, &UserSheetSection::userChanged, this, &UserSheet::refresh);
+    if (tab) {
+        tab->setWrites(_writes);
+        connect(tab, &UserSheetSection::userChanged, this, &UserSheet::refresh);
+    }
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 4, 24, 16);
@@ -367,6 +381,10 @@ QCoro::Task<void> UserSheet::save() {
     _saving = true;
     _saveButton->setLoading(true);
     QPointer<UserSheet> self(this);
+    // An upload or deletion of this member on its way ends first; what it
+    // stored goes with this save.
+    const auto turn = co_await MemberWrites::take(_writes);
+    if (!self) co_return;
     std::function<QCoro::Task<void>()> write = [this] { return _save(); };
     co_await _validate(write);
     if (!self) co_return;
@@ -387,43 +405,79 @@ QCoro::Task<void> UserSheet::_save() {
 
 QCoro::Task<void> UserSheet::_insert() {
     QPointer<UserSheet> self(this);
-    std::shared_ptr<User> stored = co_await _usersListProv.insert(*_user);
+    const User sent = *_user;
+    std::shared_ptr<User> stored = co_await _usersListProv.insert(sent);
     if (!self) co_return;
-    takeStored(std::move(stored));
+    takeStored(sent, *stored);
 }
 
 void UserSheet::repointSections() {
-    // The sections already built edit the member as stored from now on.
     for (const QPointer<QWidget> &w : std::as_const(_sections))
         if (auto *section = qobject_cast<UserSheetSection *>(w.data())) section->setUser(_user);
 }
 
-void UserSheet::adoptUser(std::shared_ptr<User> stored) {
-    // A tab wrote the member through the members list, which holds a new
-    // object now: the sheet goes on editing that one.
-    if (!stored || stored->id != _user->id) return;
-    _user = std::move(stored);
-    repointSections();
-    refresh();
-}
-
-void UserSheet::takeStored(std::shared_ptr<User> stored) {
-    _user = std::move(stored);
+void UserSheet::takeStored(const User &sent, const User &stored) {
+    // The sheet goes on editing its own copy, now as stored; what was typed
+    // while the write was on its way stays.
+    *_user = mergeAfterWrite(sent, stored, *_user);
     _validation = Validator::validate(_subscription.get(), *_user, *_services.clock);
     _badge->setResult(*_validation);
     _initNavigationBar();
+}
+
+QCoro::Task<Subscription> UserSheet::_subscriptionToWrite() {
+    // Taken before the read: the sheet may be gone by its answer.
+    const Subscription edited = *_subscription;
+    const std::optional<Subscription> base = _subscriptionBase;
+    const std::optional<Subscription> stored = co_await SubscriptionRepository::get(edited.userId);
+    if (!stored || !base || stored->id != edited.id) co_return edited;
+    co_return mergeAfterWrite(*base, *stored, edited);
+}
+
+QCoro::Task<void> UserSheet::_reloadSubscription() {
+    if (!_user->id) co_return;
+    QPointer<UserSheet> self(this);
+    std::optional<Subscription> found;
+    try {
+        found = co_await SubscriptionRepository::get(*_user->id);
+    } catch (const std::exception &e) {
+        // "Salva" reads it again before writing.
+        qWarning() << "subscription read after a sale:" << errorText(e);
+        co_return;
+    }
+    if (!self || !found) co_return;
+    const bool same = _subscription && _subscriptionBase && _subscription->id == found->id;
+    const Subscription now =
+        same ? mergeAfterWrite(*_subscriptionBase, *found, *_subscription) : *found;
+    _subscriptionBase = found;
+    if (_subscription)
+        *_subscription = now;
+    else
+        _subscription = std::make_shared<Subscription>(now);
+    if (auto *tab = qobject_cast<SubscriptionSection *>(_sections.value(subscriptionTab).data()))
+        tab->showSubscription(_subscription);
 }
 
 QCoro::Task<void> UserSheet::_update() {
     QPointer<UserSheet> self(this);
     // Written first: it stays written when the member's update then fails.
     if (_subscription) {
-        co_await SubscriptionRepository::update(*_subscription);
+        const Subscription written = co_await _subscriptionToWrite();
         if (!self) co_return;
+        co_await SubscriptionRepository::update(written);
+        if (!self) co_return;
+        _subscriptionBase = written;
+        if (written.toJson() != _subscription->toJson()) {
+            *_subscription = written;
+            if (auto *tab =
+                    qobject_cast<SubscriptionSection *>(_sections.value(subscriptionTab).data()))
+                tab->showSubscription(_subscription);
+        }
     }
-    std::shared_ptr<User> stored = co_await _usersListProv.update(*_user);
+    const User sent = *_user;
+    std::shared_ptr<User> stored = co_await _usersListProv.update(sent);
     if (!self) co_return;
-    takeStored(std::move(stored));
+    takeStored(sent, *stored);
 }
 
 } // namespace velmaro

@@ -28,15 +28,16 @@ class Switch;
 
 namespace velmaro {
 
+class MemberWrites;
 class UserSheetSection;
 class UsersListProvider;
 class ValidationBadge;
 
-// The member sheet, from the bottom of the window: a new member, or an
-// existing one edited in place (the very object the members list holds, so
-// unsaved edits show there too). The four switches and the notes, the tabs of
-// the member's sections, the validation and "Salva", which inserts or updates
-// the member and writes the subscription. Closing writes nothing.
+// The member sheet, from the bottom of the window: a new member, or a copy of
+// an existing one, so that edits closed without "Salva" leave the record as
+// it was. The four switches and the notes, the tabs of the member's sections,
+// the validation and "Salva", which inserts or updates the member and writes
+// the subscription. Closing writes nothing.
 class UserSheet : public uikit::Sheet {
     Q_OBJECT
 public:
@@ -113,14 +114,22 @@ private:
     QStringList profileErrors();
     void placeSheet();
     // The member as the members list now holds it: validated, tabs rebuilt.
-    void takeStored(std::shared_ptr<User> stored);
-    void adoptUser(std::shared_ptr<User> stored);
+    void takeStored(const User &sent, const User &stored);
     void repointSections();
+    // The subscription to write: the sheet's edits over the one stored now,
+    // never an older copy over a newer one.
+    QCoro::Task<Subscription> _subscriptionToWrite();
+    // After a sale from the "Vendite" tab: the subscription read again, the
+    // edits made here kept over it.
+    QCoro::Task<void> _reloadSubscription();
 
     UserSheetServices _services;
     UsersListProvider &_usersListProv;
     std::shared_ptr<User> _user;
     std::shared_ptr<Subscription> _subscription;
+    // The subscription as last read from the backend, before the edits here.
+    std::optional<Subscription> _subscriptionBase;
+    MemberWrites *_writes;
     std::optional<ValidationResult> _validation;
     int _currentIndex = 0;
     QList<ShadNavigationBarDestination> _tabs;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "velmaro/members/member_writes.h"
 #include "velmaro_core/models/user.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -11,9 +13,9 @@ class QVBoxLayout;
 
 namespace velmaro {
 
-// A tab of the member sheet. It edits the member object the sheet holds, in
-// place, and tells the sheet after each change; after a save the sheet hands
-// it the member as stored, the object the members list now holds.
+// A tab of the member sheet. It edits the sheet's copy of the member in
+// place and tells the sheet after each change; after a save the sheet hands
+// it the copy again, with what the backend stored.
 class UserSheetSection : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
         _user = std::move(user);
         userReplaced();
     }
+    // The sheet's queue of this member's writes; a tab on its own has none.
+    void setWrites(MemberWrites *writes) { _writes = writes; }
 
     // "Mario Rossi" in an export's name; an absent part is left out.
     QString fullName() const {
@@ -53,7 +57,14 @@ protected:
             focused->clearFocus();
     }
 
+    // Resolves once no other write of this member runs; the write holds the
+    // turn until it ends.
+    QCoro::Task<std::shared_ptr<MemberWrites::Turn>> _waitForTurn() {
+        return MemberWrites::take(_writes);
+    }
+
     std::shared_ptr<User> _user;
+    QPointer<MemberWrites> _writes;
 };
 
 } // namespace velmaro

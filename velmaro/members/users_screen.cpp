@@ -10,6 +10,7 @@
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/count_text.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/frame/ui_utils.h"
@@ -210,7 +211,11 @@ void UsersScreen::follow() {
             break;
         }
     }
-    if (_count) _count->setText(QStringLiteral("%1 utenti trovati").arg(_users.users().size()));
+    if (_count)
+        _count->setText(_users.isCurrent()
+                            ? countText(_users.users().size(), QStringLiteral("utente trovato"),
+                                        QStringLiteral("utenti trovati"))
+                            : QStringLiteral("Elenco non aggiornato: ricerca non riuscita"));
 
     const bool filtered = !_filters.selectedFilter()->isClear();
     if (filtered != _badgeShown) {

@@ -9,6 +9,7 @@
 #include "ui_kit/layout/separator.h"
 #include "ui_kit/overlays/popover.h"
 #include "ui_kit/theme/theme.h"
+#include "velmaro/frame/count_text.h"
 #include "velmaro/frame/money_format.h"
 #include "velmaro/sales/money_field.h"
 #include "velmaro/sales/sale_lines_card.h"
@@ -173,7 +174,8 @@ void Cart::rebuild() {
 
     auto *summary = new uikit::Card;
     summary->setPadding(14);
-    _countText = QString::number(itemCount()) + QStringLiteral(" prodotti");
+    _countText =
+        velmaro::countText(itemCount(), QStringLiteral("prodotto"), QStringLiteral("prodotti"));
     _totalText = formatAmount(toCents(sale ? sale->total : 0)) + QStringLiteral("€");
     const auto figure = [](const QString &label, const QString &value, Qt::Alignment align) {
         auto *box = new QVBoxLayout;

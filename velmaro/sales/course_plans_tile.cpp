@@ -7,6 +7,7 @@
 #include "ui_kit/feedback/shimmer.h"
 #include "ui_kit/layout/card.h"
 #include "ui_kit/layout/separator.h"
+#include "velmaro/frame/count_text.h"
 #include "velmaro/frame/money_format.h"
 #include "velmaro/sales/picker_row.h"
 #include "velmaro/shared/clickable_row.h"
@@ -80,7 +81,7 @@ CoursePlansTile::CoursePlansTile(const Course &course, bool associated, AddActio
 
 QString CoursePlansTile::planDetail(const Plan &plan) {
     return formatAmount(toCents(plan.price)) + QStringLiteral("€ - ") +
-           QString::number(plan.validityDays) + QStringLiteral(" giorni");
+           countText(plan.validityDays, QStringLiteral("giorno"), QStringLiteral("giorni"));
 }
 
 QCoro::Task<void> CoursePlansTile::load() {

@@ -1,4 +1,5 @@
 #include "velmaro/sales/note_card.h"
+#include "velmaro/frame/text_bounds.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@ NoteCard::NoteCard(const QString &text, const QString &placeholder, QWidget *par
     : uikit::Card(QStringLiteral("Note"), {}, parent) {
     _field = new QPlainTextEdit;
     _field->setPlainText(text);
+    boundText(_field, text_bounds::note);
     _field->setPlaceholderText(placeholder);
     _field->setTabChangesFocus(true);
     const int line = _field->fontMetrics().lineSpacing();

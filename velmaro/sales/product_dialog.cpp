@@ -2,6 +2,7 @@
 
 #include "ui_kit/fields/text_field.h"
 #include "velmaro/frame/money_format.h"
+#include "velmaro/frame/text_bounds.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/sales/money_field.h"
 #include "velmaro_core/repositories/product_repository.h"
@@ -26,12 +27,14 @@ ProductDialog::ProductDialog(QWidget *context, std::shared_ptr<Product> product)
     _name->setText(_product->name);
     connect(_name, &uikit::TextField::textEdited, this,
             [this](const QString &text) { _product->name = text; });
+    boundText(_name, text_bounds::title);
     body()->addWidget(_name);
 
     _description = new uikit::TextField(QStringLiteral("Descrizione"));
     _description->setText(_product->description.value_or(QString()));
     connect(_description, &uikit::TextField::textEdited, this,
             [this](const QString &text) { _product->description = text; });
+    boundText(_description, text_bounds::description);
     body()->addWidget(_description);
 
     _price = new uikit::TextField(QStringLiteral("Prezzo"));

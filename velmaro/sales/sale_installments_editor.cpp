@@ -7,6 +7,7 @@
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/money_format.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
+#include "velmaro/frame/text_bounds.h"
 #include "velmaro/sales/money_field.h"
 
 #include <QHBoxLayout>
@@ -158,6 +159,7 @@ SaleInstallmentsEditor::Row SaleInstallmentsEditor::buildRow(int index) {
 
     parts.note = new uikit::TextField(QStringLiteral("Nota"));
     parts.note->setText(item.note.value_or(QString()));
+    boundText(parts.note, text_bounds::note);
     connect(parts.note, &uikit::TextField::textEdited, this, [this, index](const QString &text) {
         if (index < list().size()) list()[index].note = text;
     });

@@ -176,7 +176,7 @@ QString EntryListTile::shortNote(const QString &note) {
 
 EntryListTile::EntryListTile(const Entry &entry, const UsersListProvider &users,
                              bool disableOpening, QWidget *parent)
-    : uikit::ListRow(parent), _entry(entry), _user(findUser(users, entry.userId)) {
+    : uikit::ListRow(parent), _entry(entry), _users(&users), _user(findUser(users, entry.userId)) {
     setFixedHeight(rowHeight);
     setBorder(true);
 
@@ -210,6 +210,10 @@ EntryListTile::EntryListTile(const Entry &entry, const UsersListProvider &users,
     if (_user && !disableOpening) {
         setClickable(true);
         connect(this, &uikit::ListRow::clicked, this, [this] {
+            // The member as the list holds it now, not as it was when the row
+            // was drawn: a save meanwhile put a new object in the list.
+            if (_users)
+                if (auto now = findUser(*_users, _entry.userId)) _user = std::move(now);
             emit userSheetRequested(_user);
             openUserSheet(this, _user);
         });

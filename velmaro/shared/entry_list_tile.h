@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <QPointer>
+
 #include <memory>
 
 namespace velmaro {
@@ -49,6 +51,7 @@ signals:
 
 private:
     Entry _entry;
+    QPointer<const UsersListProvider> _users;
     std::shared_ptr<User> _user;
 };
 

@@ -1,5 +1,6 @@
 #include "velmaro/shared/users_list_provider.h"
 
+#include "velmaro/frame/error_reason.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/shared/users_filter_provider.h"
 #include "velmaro_core/repositories/user_repository.h"
@@ -26,9 +27,10 @@ public:
     QCoro::Task<void> remove(int id) override { return UserRepository::remove(id); }
 };
 
-// Callers read "Exception: " followed by the underlying failure's text.
+// Callers read "Exception: " followed by the underlying failure's text; the
+// desk is told the underlying failure's reason.
 [[noreturn]] void rethrowWrapped(std::exception_ptr failure) {
-    throw Exception(errorText(failure));
+    throw WrappedError(errorText(failure), failure);
 }
 
 } // namespace
@@ -69,6 +71,7 @@ QCoro::Task<void> UsersListProvider::list(std::optional<UsersFilter> filter,
         _users = std::move(users);
         ++_listsTaken;
     }
+    _current = !failure;
     _isLoading = false;
     emit changed();
     if (failure) rethrowWrapped(failure);

@@ -49,6 +49,9 @@ public:
     const QList<std::shared_ptr<User>> &users() const { return _users; }
     // From the start of the latest `list` until its answer has been taken.
     bool isLoading() const { return _isLoading; }
+    // False once the latest `list` failed: the members shown are those of an
+    // earlier answer, not of the search or filter asked for.
+    bool isCurrent() const { return _current; }
 
     // Replaces the list with the backend's answer. When loads overlap, only the
     // latest one counts: an earlier answer arriving later is dropped, failure
@@ -78,6 +81,7 @@ private:
     ErrorReporter _reportError;
     QList<std::shared_ptr<User>> _users;
     bool _isLoading = false;
+    bool _current = true;
     quint64 _latestList = 0;
     // Counts the answers of `list` taken, so a failed removal knows whether
     // the list it took the member from is still the one shown.

@@ -3,6 +3,7 @@
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
 #include "velmaro/frame/app_progress_indicator.h"
+#include "velmaro/frame/error_reason.h"
 #include "velmaro/frame/package_info.h"
 #include "velmaro/frame/theme_provider.h"
 #include "velmaro/frame/ui_utils.h"
@@ -13,7 +14,9 @@
 #include "velmaro_core/repositories/backup_repository.h"
 #include "velmaro_core/services/sync_in_app_service.h"
 #include "velmaro_core/services/updates_manager.h"
+#include "velmaro_core/util/errors.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -126,7 +129,8 @@ QCoro::Task<void> SplashScreen::_restartServices() {
         co_await _steps.restartBackup();
         co_await _steps.restartAccessControl();
     } catch (...) {
-        UiUtils::showDestructiveToast(std::current_exception());
+        qWarning() << "service restart at start:" << errorText(std::current_exception());
+        UiUtils::showDestructiveToast(errorReason(std::current_exception()));
     }
 }
 
@@ -148,7 +152,8 @@ QCoro::Task<void> SplashScreen::_load() {
             co_await _steps.loginSupabase();
         } catch (...) {
             // Hosted features then fail where they are used; the start goes on.
-            UiUtils::showDestructiveToast(std::current_exception());
+            qWarning() << "sign-in at start:" << errorText(std::current_exception());
+            UiUtils::showDestructiveToast(errorReason(std::current_exception()));
         }
         if (!self) co_return;
         setMessage(QStringLiteral("Caricamento utenti..."));
@@ -170,7 +175,9 @@ QCoro::Task<void> SplashScreen::_load() {
         failure = std::current_exception();
     }
     if (failure) {
-        UiUtils::showDestructiveToast(failure);
+        // The reason for the desk, the technical text for the console.
+        qWarning() << "start failed:" << errorText(failure);
+        UiUtils::showDestructiveToast(errorReason(failure));
         if (self && !_replaced) {
             setFailed(true);
             setMessage(QStringLiteral("Errore durante l'avvio"));

@@ -18,6 +18,8 @@ City City::fromJson(const Json &json) {
     City c;
     c.name = json::required<QString>(json, "nome");
     c.province = json::required<QString>(member(json, "provincia"), "nome");
+    if (const auto it = json.find("sigla"); it != json.end() && it->is_string())
+        c.provinceCode = QString::fromStdString(it->get<std::string>());
     c.region = json::required<QString>(member(json, "regione"), "nome");
     c.code = json::required<QString>(json, "codiceCatastale");
     const Json &caps = member(json, "cap");

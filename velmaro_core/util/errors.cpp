@@ -4,7 +4,9 @@ namespace velmaro {
 
 QString errorText(const std::exception &e) {
     if (auto own = dynamic_cast<const Exception *>(&e)) return own->text();
-    return QString::fromUtf8(e.what());
+    // A toast never shows an empty text.
+    const QString what = QString::fromUtf8(e.what());
+    return what.isEmpty() ? QStringLiteral("Errore sconosciuto") : what;
 }
 
 QString errorText(std::exception_ptr e) {

@@ -1,5 +1,7 @@
 #include "tests/members/screens/members_fixture.h"
+#include "tests/support/standins/local_services.h"
 #include "tests/support/widgets/screenshot.h"
+#include "tests/support/widgets/toast_log.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/checkbox.h"
 #include "ui_kit/controls/select.h"
@@ -94,6 +96,45 @@ protected:
 
     std::unique_ptr<UsersScreen> screen;
 };
+
+TEST_F(UsersScreenTest, ASearchWithTheBackendDownSaysSoAndMarksTheListNotCurrent) {
+    loadAll();
+    open();
+    testsupport::ToastLog log(velmaro::navigatorKey().toastHost());
+    testsupport::useLocalServices(testsupport::closedPort());
+
+    type("Rossi");
+    enter();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !log.titles.isEmpty() && !users.isLoading(); }));
+    EXPECT_EQ(log.titles.last(), QString::fromUtf8(velmaro::UiUtils::destructiveTitle));
+    EXPECT_FALSE(log.descriptions.last().isEmpty());
+    EXPECT_EQ(screen->countLabel()->text(), "Elenco non aggiornato: ricerca non riuscita")
+        << "no count of a search that was never made";
+
+    // Back up: the same search makes the list current again.
+    testsupport::useLocalServices(local.port());
+    enter();
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return users.isCurrent(); }));
+    EXPECT_TRUE(screen->countLabel()->text().endsWith("trovati") ||
+                screen->countLabel()->text().endsWith("trovato"));
+}
+
+TEST_F(UsersScreenTest, OneMemberFoundIsSaidInTheSingular) {
+    loadAll();
+    open();
+    // A tax code names one member.
+    QString code;
+    for (const auto &u : users.users())
+        if (u->fiscalCode && !u->fiscalCode->isEmpty()) code = *u->fiscalCode;
+    ASSERT_FALSE(code.isEmpty());
+    type(code);
+    enter();
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_EQ(users.users().size(), 1);
+    EXPECT_EQ(screen->countLabel()->text(), "1 utente trovato");
+}
 
 TEST_F(UsersScreenTest, ShowsTheListOrWhatStandsInItsPlace) {
     open();
@@ -370,7 +411,8 @@ TEST_F(UsersScreenTest, NuovoUtenteAndARowTapOpenTheMemberSheet) {
     auto *sheet = qobject_cast<velmaro::UserSheet *>(uikit::Overlay::topmost(&window));
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->isLoading(); }));
-    EXPECT_EQ(sheet->user(), tile->member()) << "the row's own object, edited in place";
+    EXPECT_EQ(sheet->user()->id, tile->member()->id) << "the row's member";
+    EXPECT_NE(sheet->user(), tile->member()) << "edited on a copy";
 }
 
 TEST_F(UsersScreenTest, ScreenshotLight) {

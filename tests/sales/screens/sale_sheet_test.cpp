@@ -331,10 +331,10 @@ TEST_F(SaleSheetTest, ASaleHoldsOnePlanAndProductsAsOftenAsAdded) {
         int lines;
         const char *count, *total;
     } steps[] = {
-        {"a plan", [&] { addPlan(section, QStringLiteral("Sala pesi"), 0); }, 0, "1 prodotti",
+        {"a plan", [&] { addPlan(section, QStringLiteral("Sala pesi"), 0); }, 0, "1 prodotto",
          "320.00€"},
         {"another plan replaces it", [&] { addPlan(section, QStringLiteral("Sala pesi"), 1); }, 0,
-         "1 prodotti", "50.00€"},
+         "1 prodotto", "50.00€"},
         {"a product", [&] { addProduct(section, QStringLiteral("Acqua")); }, 1, "2 prodotti",
          "51.00€"},
         {"twice", [&] { addProduct(section, QStringLiteral("Acqua")); }, 1, "3 prodotti", "52.00€"},
