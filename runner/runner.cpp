@@ -3,6 +3,7 @@
 #include "runner/exit_code.h"
 #include "runner/initial_window.h"
 #include "runner/process.h"
+#include "velmaro_core/util/start_trace.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -19,6 +20,7 @@ void registerPlugins(const ProgramValues &values) {
 int runWindow(const ProgramValues &values, AppEntry entry, const QStringList &arguments) {
     std::unique_ptr<QWidget> window(entry(arguments));
     if (!window) return exitCannotStart;
+    velmaro::startTrace::step("window made");
     window->setWindowTitle(values.title);
     // Logical pixels: Qt scales them by the monitor's DPI.
     window->setGeometry(InitialWindow::x, InitialWindow::y, InitialWindow::width,
@@ -60,6 +62,7 @@ int runWindow(const ProgramValues &values, AppEntry entry, const QStringList &ar
 }
 
 int run(int argc, char **argv, const ProgramValues &values, AppEntry entry) {
+    velmaro::startTrace::step("runner entered");
     process::attachConsole();
     process::ComApartment com;
     const QStringList arguments = process::commandLineArguments(argc, argv);
@@ -67,6 +70,7 @@ int run(int argc, char **argv, const ProgramValues &values, AppEntry entry) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(values.name);
     QApplication::setApplicationVersion(values.version);
+    velmaro::startTrace::step("application made");
     return runWindow(values, entry, arguments);
 }
 
