@@ -16,15 +16,15 @@
 #include "velmaro/frame/open_file_dialog.h"
 #include "velmaro/frame/user_image.h"
 #include "velmaro/members/profile_section.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/util/clock.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -82,7 +82,8 @@ private:
 // The request the program sends, posted with libcurl: the same JSON text.
 struct CurlPost {
     CURL *curl = curl_easy_init();
-    curl_slist *headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
+    curl_slist *headers =
+        curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
     std::string body, answer;
 
     CurlPost(quint16 port, const QString &certificate, std::string json) : body(std::move(json)) {
@@ -94,11 +95,11 @@ struct CurlPost {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-                         +[](char *data, size_t, size_t n, void *out) {
-                             static_cast<std::string *>(out)->append(data, n);
-                             return n;
-                         });
+        curl_easy_setopt(
+            curl, CURLOPT_WRITEFUNCTION, +[](char *data, size_t, size_t n, void *out) {
+                static_cast<std::string *>(out)->append(data, n);
+                return n;
+            });
     }
     ~CurlPost() {
         curl_slist_free_all(headers);
@@ -106,8 +107,7 @@ struct CurlPost {
     }
     bool run() {
         answer.clear();
-        return curl_easy_perform(curl) == CURLE_OK &&
-               answer.find("filePath") != std::string::npos;
+        return curl_easy_perform(curl) == CURLE_OK && answer.find("filePath") != std::string::npos;
     }
 };
 
@@ -161,7 +161,7 @@ void BM_PhotoUploadVsCurl(benchmark::State &state) {
     user->id = 1;
     user->name = QStringLiteral("Mario");
     user->surname = QStringLiteral("Rossi");
-    auto *profile = new ProfileSection(user, services.resolved());
+    auto *profile = new ProfileSection(user, UserSheetServices::program(services));
     layout->addWidget(profile);
     window.show();
     QAbstractButton *pick = nullptr;
@@ -180,16 +180,16 @@ void BM_PhotoUploadVsCurl(benchmark::State &state) {
         t.start();
         QTest::mouseClick(pick, Qt::LeftButton);
         failed = failed || !spinUntil([&] {
-            return toasts.hasTitle(QStringLiteral("Immagine caricata con successo!"));
-        });
+                     return toasts.hasTitle(QStringLiteral("Immagine caricata con successo!"));
+                 });
         const double ms = double(t.nsecsElapsed()) / 1e6;
         // The tab fetches and shows the new photo meanwhile: the next round
         // starts once it is on screen.
         auto *image = profile->findChild<UserImage *>();
         failed = failed || !image || !spinUntil([&] {
-            return image->state() == PhotoLoader::State::loaded ||
-                   image->state() == PhotoLoader::State::failed;
-        });
+                     return image->state() == PhotoLoader::State::loaded ||
+                            image->state() == PhotoLoader::State::failed;
+                 });
         photoShown.push_back(double(t.nsecsElapsed()) / 1e6);
         failed = failed || image->state() != PhotoLoader::State::loaded;
         return ms;
