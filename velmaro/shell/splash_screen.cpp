@@ -13,6 +13,7 @@
 #include "velmaro_core/repositories/backup_repository.h"
 #include "velmaro_core/services/sync_in_app_service.h"
 #include "velmaro_core/services/updates_manager.h"
+#include "velmaro_core/util/start_trace.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -136,10 +137,12 @@ QCoro::Task<void> SplashScreen::_load() {
     _retry->setEnabled(false);
 
     co_await _restartServices();
+    startTrace::step("services restarted");
     if (!self) co_return;
     setFailed(false);
     setMessage(QStringLiteral("Inizializzazione..."));
     co_await QCoro::sleepFor(std::chrono::milliseconds(settleMs));
+    startTrace::step("splash wait over");
     if (!self) co_return;
 
     std::exception_ptr failure;
@@ -150,9 +153,11 @@ QCoro::Task<void> SplashScreen::_load() {
             // Hosted features then fail where they are used; the start goes on.
             UiUtils::showDestructiveToast(std::current_exception());
         }
+        startTrace::step("signed in");
         if (!self) co_return;
         setMessage(QStringLiteral("Caricamento utenti..."));
         co_await _steps.loadUsers();
+        startTrace::step("members loaded");
         if (!self) co_return;
         if (_steps.backupOnStart()) {
             setMessage(QStringLiteral("Backup in corso..."));
