@@ -71,9 +71,8 @@ struct Sparse {
 };
 
 TEST(CsvFromRecords, LinesWithOtherKeysAsFromTheirMaps) {
-    const QList<Sparse> records = {{1, QStringLiteral("a")},
-                                   {std::nullopt, QStringLiteral("b")},
-                                   {3, std::nullopt}};
+    const QList<Sparse> records = {
+        {1, QStringLiteral("a")}, {std::nullopt, QStringLiteral("b")}, {3, std::nullopt}};
     QList<Json> rows;
     for (const Sparse &r : records)
         rows << r.toJson();

@@ -27,9 +27,7 @@ std::optional<std::string> ordinaryDump(const QByteArray &text) {
     }
 }
 
-QByteArray nested(int depth) {
-    return QByteArray(depth, '[') + '1' + QByteArray(depth, ']');
-}
+QByteArray nested(int depth) { return QByteArray(depth, '[') + '1' + QByteArray(depth, ']'); }
 
 struct Text {
     const char *name;
@@ -61,27 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
         Text{"key_given_twice_keeps_its_place_and_last_value", R"({"a":1,"b":2,"a":{"c":3}})",
              true},
         Text{"escaped_key", R"({"\u0062ody":1})", true},
-        Text{"nul_in_a_text", R"(["a\u0000b"])", true},
-        Text{"minus_zero", "[-0,-0.0]", true},
+        Text{"nul_in_a_text", R"(["a\u0000b"])", true}, Text{"minus_zero", "[-0,-0.0]", true},
         Text{"surrogate_pair", R"(["\ud83d\ude00"])", true},
-        Text{"nested_256_deep", nested(256), true},
-        Text{"blanks_around", " \n[1]\t ", true},
+        Text{"nested_256_deep", nested(256), true}, Text{"blanks_around", " \n[1]\t ", true},
         // Left to the ordinary reading, which takes them:
         Text{"integer_beyond_64_bits", "[18446744073709551616]", false},
-        Text{"byte_order_mark", "\xEF\xBB\xBF[1]", false},
-        Text{"bare_number", "5", false},
+        Text{"byte_order_mark", "\xEF\xBB\xBF[1]", false}, Text{"bare_number", "5", false},
         // ... or refuses them.
         Text{"nested_257_deep", nested(257), false},
         Text{"number_beyond_a_double", "[1e400]", false},
-        Text{"text_after_the_value", "[1] x", false},
-        Text{"second_value", "{\"a\":1}}", false},
-        Text{"comma_before_the_end", "[1,]", false},
-        Text{"missing_colon", R"({"a" 1})", false},
+        Text{"text_after_the_value", "[1] x", false}, Text{"second_value", "{\"a\":1}}", false},
+        Text{"comma_before_the_end", "[1,]", false}, Text{"missing_colon", R"({"a" 1})", false},
         Text{"lone_surrogate", R"(["\ud800"])", false},
-        Text{"control_character", "[\"a\x01\"]", false},
-        Text{"bad_utf8", "[\"\xff\"]", false},
-        Text{"cut_literal", "[tru]", false},
-        Text{"long_literal", "[nulll]", false},
+        Text{"control_character", "[\"a\x01\"]", false}, Text{"bad_utf8", "[\"\xff\"]", false},
+        Text{"cut_literal", "[tru]", false}, Text{"long_literal", "[nulll]", false},
         Text{"leading_zero", "[01]", false},
         Text{"unknown_key_holds_bad_syntax", R"({"id":1,"x":[1 2]})", false},
         Text{"empty", "", false}),
@@ -182,8 +173,8 @@ TEST(FastRecords, EnvelopeShapes) {
     };
     for (const auto &c : cases) {
         QByteArray text(c.text);
-        EXPECT_EQ(json::readItems(text, json::Shape::envelope, [](std::size_t) {},
-                                  [](const json::View &) {}),
+        EXPECT_EQ(json::readItems(
+                      text, json::Shape::envelope, [](std::size_t) {}, [](const json::View &) {}),
                   c.taken)
             << c.text;
     }

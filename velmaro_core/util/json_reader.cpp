@@ -181,8 +181,8 @@ template <typename Read> bool readText(QByteArray &text, Read &&read) {
     ++reading;
     const auto done = qScopeGuard([] { --reading; });
     try {
-        od::document document = take(parser.iterate(
-            padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING));
+        od::document document = take(parser.iterate(padded.data(), padded.size(),
+                                                    padded.size() + simdjson::SIMDJSON_PADDING));
         Builder builder;
         read(document, builder);
         return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
