@@ -26,8 +26,8 @@ enum class Shape {
 };
 
 // The items of the array that the text holds: onCount(n) once, before the
-// first of the n items; onItem(item) for each item in order. An exception from either leaves it as it is. The text is
-// padded in place for the parser and given back as it was.
+// first of the n items; onItem(item) for each item in order. An exception from either leaves it as
+// it is. The text is padded in place for the parser and given back as it was.
 bool readItems(QByteArray &text, Shape shape, const std::function<void(std::size_t)> &onCount,
                const std::function<void(const View &)> &onItem);
 

@@ -9,7 +9,16 @@ namespace velmaro::json {
 
 // The kinds of JSON value, split as the records read numbers: a whole number
 // without a sign is unsigned, one with a minus sign is signed.
-enum class Kind : quint8 { null, boolean, integer, unsignedInteger, floating, string, array, object };
+enum class Kind : quint8 {
+    null,
+    boolean,
+    integer,
+    unsignedInteger,
+    floating,
+    string,
+    array,
+    object
+};
 
 // One value read by the fast reader (json_reader.h): a scalar, a text in the
 // parser's own buffer, or the place of a container's items.
