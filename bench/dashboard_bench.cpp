@@ -1,6 +1,7 @@
 // Building the dashboard over a year of entries for 2,000 members (about
-// 250,000 entries on the local backend stand-in), next to fetching and
-// decoding those entries alone through the repository. The dashboard starts
+// 250,000 entries on the local backend stand-in, which runs in a process of
+// its own as the real backend does), next to fetching and decoding those
+// entries alone through the repository. The dashboard starts
 // with the members list already loaded, as the program has it, and counts
 // as built once every card shows its figure and the page has been painted.
 // Subject and baseline alternate in the same loop, round after round; the
@@ -8,10 +9,11 @@
 // wall time. A second pair sets the page beside the two weeks of entries it
 // asks for itself.
 #include "bench/side_by_side.h"
+#include "bench/support/bench_main.h"
+#include "bench/support/standin_process.h"
 #include "bench/support/widgets_main.h"
 #include "standin/lib/certificates.h"
 #include "standin/lib/demo_data.h"
-#include "standin/lib/local_backend.h"
 
 #include "ui_kit/initialize.h"
 #include "velmaro/dashboard/dashboard_screen.h"
@@ -48,7 +50,8 @@ namespace {
 
 constexpr int members = 2000;
 constexpr int entriesPerMember = 125;
-const DateTime today = DateTime::fromLocal(2025, 3, 1, 19, 0);
+// The stand-in counts by its own clock: the data ends today.
+const DateTime today = DateTime::now();
 
 // The demo's members, courses and subscriptions, with a year of entries.
 Json yearOfData() {
@@ -80,7 +83,7 @@ Json yearOfData() {
 struct Desk {
     QTemporaryDir folder;
     FixedClock clock{today};
-    standin::LocalBackend backend;
+    std::unique_ptr<benchsupport::StandInProcess> backend;
     std::unique_ptr<SecureStorage> storage;
     std::unique_ptr<UsersListProvider> users;
     std::unique_ptr<UsersFilterProvider> filters;
@@ -91,11 +94,11 @@ struct Desk {
         InstallationSettings settings;
         settings.localCertificatePath = files.certificate;
         InstallationSettings::setCurrent(settings);
-        backend.setClock(&clock);
-        backend.seed(yearOfData());
-        backend.start(files.certificate, files.key);
+        backend = std::make_unique<benchsupport::StandInProcess>(
+            files.certificate, files.key, QByteArray::fromStdString(yearOfData().dump()));
+        if (!backend->port()) qFatal("no stand-in: %s", backend->output().constData());
         ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
-        ApiService::instance().setPort(backend.port());
+        ApiService::instance().setPort(backend->port());
         storage = std::make_unique<SecureStorage>(folder.filePath(QStringLiteral("prefs.json")),
                                                   QStringLiteral("bench"));
         users = std::make_unique<UsersListProvider>();
@@ -138,6 +141,8 @@ bool built(const DashboardScreen &s) {
 Desk &desk() {
     static Desk *d = [] {
         auto *made = new Desk();
+        // The stand-in's process ends with the benchmarks.
+        benchsupport::atEnd([made] { made->backend.reset(); });
         await(made->users->list());
         return made;
     }();

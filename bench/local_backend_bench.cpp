@@ -1,6 +1,7 @@
-// Listing every member through the repository, side by side with fetching the
-// very same answer with a bare GET and parsing it into a JSON document only:
-// the ratio is what the client adds (envelope step and reading the records).
+// Listing every member through the repository, side by side with the
+// physical limit: fetching the very same answer with a bare GET and parsing
+// it with simdjson (the fastest JSON reader in Debian) only. The ratio is what
+// the client adds: the envelope step and reading the records.
 // A server replays one answer of the backend stand-in, so that only transfer
 // and client count (the stand-in's own work would drown them).
 #include "bench/side_by_side.h"
@@ -19,6 +20,7 @@
 #include <QNetworkReply>
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <memory>
 
@@ -51,12 +53,13 @@ testsupport::CannedServer &replay() {
     return *server;
 }
 
-void ListUsers_RepositoryOverPlainGetAndParse(benchmark::State &state) {
+void ListUsers_RepositoryOverPlainGetAndSimdjsonParse(benchmark::State &state) {
     replay();
     QNetworkAccessManager manager;
     const LocalServicesTrust trust = LocalServicesTrust::current();
     const QUrl url = ApiService::instance().url(QStringLiteral("/users?q=null"));
     bool wrongCount = false;
+    simdjson::dom::parser parser;
     const auto repository = [&] {
         const QList<User> users = testsupport::runTask(UserRepository::list());
         wrongCount = wrongCount || users.size() != members;
@@ -70,18 +73,21 @@ void ListUsers_RepositoryOverPlainGetAndParse(benchmark::State &state) {
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
-        const Json doc = json::parse(reply->readAll());
-        wrongCount = wrongCount || doc["body"].size() != std::size_t(members);
-        benchmark::DoNotOptimize(doc);
+        const QByteArray bytes = reply->readAll();
+        const simdjson::padded_string text(bytes.constData(), std::size_t(bytes.size()));
+        simdjson::dom::array body;
+        wrongCount = wrongCount || parser.parse(text)["body"].get_array().get(body) ||
+                     body.size() != std::size_t(members);
+        benchmark::DoNotOptimize(body);
     };
     // Both connections set up (TLS handshake) before the first round.
     repository();
     plainGet();
-    bench::sideBySide(state, "repository", repository, "plain_get", plainGet);
+    bench::sideBySide(state, "repository", repository, "get_and_simdjson", plainGet);
     if (wrongCount) state.SkipWithError("wrong count");
     state.SetItemsProcessed(state.iterations() * members);
 }
-BENCHMARK(ListUsers_RepositoryOverPlainGetAndParse)
+BENCHMARK(ListUsers_RepositoryOverPlainGetAndSimdjsonParse)
     ->Iterations(31)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

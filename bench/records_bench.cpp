@@ -1,11 +1,16 @@
-// Decoding a members list against parsing the same text only, side by side,
-// and the validator's throughput, on 20,000 generated members.
+// Decoding a members list against parsing the same text only (simdjson's
+// full parse, the fastest reader in Debian), side by side; the same decode
+// against the ordinary reading (nlohmann's document, then the records); and
+// the validator's throughput, on 20,000 generated members.
 #include "bench/side_by_side.h"
 #include "velmaro_core/models/user.h"
 #include "velmaro_core/repositories/record_io.h"
 #include "velmaro_core/services/validator.h"
 
+#include <QElapsedTimer>
+
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <random>
 
@@ -69,23 +74,55 @@ const std::string &text() {
 // Reading the members (parse and decode) against parsing the same text only:
 // what the records add on top of the JSON parser.
 void DecodeUsers_OverParseOnly(benchmark::State &state) {
-    text(); // generated outside the timed loop
-    bench::sideBySide(
+    const QByteArray bytes = QByteArray::fromStdString(text()); // outside the timed loop
+    const simdjson::padded_string padded(text());
+    simdjson::dom::parser parser;
+    // Each side's copy of the text is made outside its time, as a stream's
+    // message or an answer comes: a text of its own.
+    bench::sideBySideTimed(
         state, "decode",
-        [] {
-            // As the repositories read a list.
-            const QList<User> users =
-                records::listFrom<User>(json::parse(std::string_view(text())));
+        [&] {
+            QByteArray own(bytes.constData(), bytes.size());
+            QElapsedTimer t;
+            t.start();
+            const QList<User> users = records::listFromText<User>(std::move(own));
             benchmark::DoNotOptimize(users.constData());
+            return double(t.nsecsElapsed()) / 1e6;
         },
         "parse",
-        [] {
-            Json doc = json::parse(std::string_view(text()));
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            simdjson::dom::element doc;
+            if (parser.parse(padded).get(doc)) state.SkipWithError("parse failed");
             benchmark::DoNotOptimize(doc);
+            return double(t.nsecsElapsed()) / 1e6;
         });
     state.counters["bytes"] = double(text().size());
 }
 BENCHMARK(DecodeUsers_OverParseOnly)->Iterations(31)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same decode against the ordinary reading of the same text.
+void DecodeUsers_OverOrdinaryReading(benchmark::State &state) {
+    const QByteArray bytes = QByteArray::fromStdString(text());
+    bench::sideBySide(
+        state, "decode",
+        [&] {
+            const QList<User> users =
+                records::listFromText<User>(QByteArray(bytes.constData(), bytes.size()));
+            benchmark::DoNotOptimize(users.constData());
+        },
+        "ordinary",
+        [&] {
+            const QList<User> users =
+                records::listFrom<User>(json::parse(std::string_view(text())));
+            benchmark::DoNotOptimize(users.constData());
+        });
+}
+BENCHMARK(DecodeUsers_OverOrdinaryReading)
+    ->Iterations(11)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Validate(benchmark::State &state) {
     const Json doc = json::parse(std::string_view(text()));

@@ -1,20 +1,24 @@
-// From an entry pushed by the local backend stand-in to the monitor's result
-// dialog on screen, next to the two bare HTTPS GETs that fetch the same member
+// From an entry pushed to the local backend stand-in to the monitor's result
+// dialog painted, next to the two bare HTTPS GETs that fetch the same member
 // and subscription: the gap is what the stream, the records, the validation
-// and the dialog's build add. Subject and baseline alternate in the same loop,
+// and the dialog's build add. The stand-in runs in a process of its own, as
+// the real backend does. Subject and baseline alternate in the same loop,
 // round after round; the counters give the median ratio and its spread
 // (lowest and highest round), wall time.
+#include "bench/side_by_side.h"
+#include "bench/support/standin_process.h"
 #include "bench/support/widgets_main.h"
 #include "sorvik/entry_response_dialog.h"
 #include "sorvik/main_screen.h"
 #include "standin/lib/certificates.h"
-#include "standin/lib/local_backend.h"
 
 #include "velmaro_core/local/api_service.h"
+#include "velmaro_core/models/entry.h"
 #include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/platform/local_tls.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -23,18 +27,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 
 using namespace velmaro;
 
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 bool spinUntil(const std::function<bool()> &done) {
     QElapsedTimer bound;
@@ -46,15 +43,25 @@ bool spinUntil(const std::function<bool()> &done) {
     return true;
 }
 
-Json seed() {
-    return json::parse(std::string_view(R"({
-      "users": [{"id": 1, "name": "Mario", "surname": "Rossi", "publicNote": "Armadietto 7",
-                 "subscriptionExpiration": "2099-12-31", "affiliationExpiration": "2099-12-31",
-                 "medicalCertificateExpiration": "2099-12-31"}],
-      "subscriptions": [{"id": 1, "userId": 1, "courseId": 1, "expiration": "2099-06-30",
-                         "accessesAvaiable": 12}]
-    })"));
-}
+const char *seed = R"({
+  "users": [{"id": 1, "name": "Mario", "surname": "Rossi", "publicNote": "Armadietto 7",
+             "subscriptionExpiration": "2099-12-31", "affiliationExpiration": "2099-12-31",
+             "medicalCertificateExpiration": "2099-12-31"}],
+  "subscriptions": [{"id": 1, "userId": 1, "courseId": 1, "expiration": "2099-06-30",
+                     "accessesAvaiable": 12}]
+})";
+
+// Notes the first paint of a result dialog (or of anything inside one).
+struct DialogPainted : QObject {
+    bool painted = false;
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if (e->type() == QEvent::Paint && !painted) {
+            for (QObject *o = watched; o; o = o->parent())
+                if (qobject_cast<sorvik::EntryResponseDialog *>(o)) painted = true;
+        }
+        return false;
+    }
+};
 
 // Lets the close's deletions and repaints happen outside the next round.
 void settle() {
@@ -73,10 +80,13 @@ void BM_EntryToDialogVsTwoGets(benchmark::State &state) {
     InstallationSettings::setCurrent(settings);
     setSecureStorage(std::make_unique<SecureStorage>(folder.filePath(QStringLiteral("p.json")),
                                                      QStringLiteral("bench")));
-    standin::LocalBackend backend;
-    backend.seed(seed());
+    benchsupport::StandInProcess backend(files.certificate, files.key, seed);
+    if (!backend.port()) {
+        state.SkipWithError(("no stand-in: " + backend.output().toStdString()).c_str());
+        return;
+    }
     ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
-    ApiService::instance().setPort(backend.start(files.certificate, files.key));
+    ApiService::instance().setPort(backend.port());
 
     sorvik::MainScreen::Options options;
     options.closeDelay = std::chrono::hours(1); // each round closes its own dialog
@@ -90,10 +100,13 @@ void BM_EntryToDialogVsTwoGets(benchmark::State &state) {
 
     QNetworkAccessManager manager;
     const LocalServicesTrust trust = LocalServicesTrust::current();
+    auto request = [&](const QString &path) {
+        QNetworkRequest r(ApiService::instance().url(path));
+        r.setSslConfiguration(trust.clientConfiguration());
+        return r;
+    };
     auto get = [&](const QString &path) {
-        QNetworkRequest request(ApiService::instance().url(path));
-        request.setSslConfiguration(trust.clientConfiguration());
-        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        std::unique_ptr<QNetworkReply> reply(manager.get(request(path)));
         trust.guard(reply.get());
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -106,36 +119,45 @@ void BM_EntryToDialogVsTwoGets(benchmark::State &state) {
     entry.userId = 1;
     entry.subscriptionId = 1;
     entry.date = DateTime::fromLocal(2025, 3, 1, 10, 0);
+    const QByteArray push = QByteArray::fromStdString(entry.toJson().dump());
 
-    std::vector<double> shownMs, getsMs, ratios;
-    for (auto _ : state) {
+    DialogPainted painted;
+    qApp->installEventFilter(&painted);
+    bool failed = false;
+    auto shown = [&] {
+        painted.painted = false;
         QElapsedTimer t;
         t.start();
-        backend.pushEntries({entry});
-        if (!spinUntil([&] { return screen.dialogs().size() == 1; })) {
-            state.SkipWithError("no dialog");
-            return;
-        }
-        const double shown = double(t.nsecsElapsed()) / 1e6;
-        screen.dialogs().first()->done();
+        // As the gate pushes it; its answer is not waited for.
+        QNetworkRequest r = request(QStringLiteral("/gate/entries"));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply *reply = manager.post(r, push);
+        trust.guard(reply);
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        failed = failed || !spinUntil([&] { return painted.painted; });
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        for (auto *dialog : screen.dialogs())
+            dialog->done();
         spinUntil([&] { return screen.dialogs().isEmpty(); });
         settle();
-
-        t.restart();
+        return ms;
+    };
+    auto gets = [&] {
+        QElapsedTimer t;
+        t.start();
         const bool ok = get(QStringLiteral("/users/1")) &&
                         get(QStringLiteral("/subscriptions?badgeCode=null&id=null&userId=1"));
-        const double gets = double(t.nsecsElapsed()) / 1e6;
-        if (!ok) state.SkipWithError("bad answer");
-        shownMs.push_back(shown);
-        getsMs.push_back(gets);
-        ratios.push_back(shown / gets);
-    }
-    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-    state.counters["ratio_median"] = median(ratios);
-    state.counters["ratio_min"] = *lo;
-    state.counters["ratio_max"] = *hi;
-    state.counters["dialog_ms_median"] = median(shownMs);
-    state.counters["two_gets_ms_median"] = median(getsMs);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        failed = failed || !ok;
+        settle();
+        return ms;
+    };
+    // Connections (TLS handshakes), fonts and the dialog's first build before the rounds.
+    shown();
+    gets();
+    bench::sideBySideTimed(state, "dialog", shown, "two_gets", gets);
+    qApp->removeEventFilter(&painted);
+    if (failed) state.SkipWithError("no dialog or a bad answer");
 }
 BENCHMARK(BM_EntryToDialogVsTwoGets)->Iterations(41)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -5,6 +5,7 @@
 #include "runner/process.h"
 #include "runner/single_instance.h"
 #include "velmaro_core/platform/program_folder.h"
+#include "velmaro_core/util/start_trace.h"
 
 #include <QApplication>
 #include <QtDebug>
@@ -31,6 +32,7 @@ int runWindow(const ProgramValues &values, AppEntry entry, const QStringList &ar
     }
     std::unique_ptr<QWidget> window(entry(arguments));
     if (!window) return exitCannotStart;
+    velmaro::startTrace::step("window made");
     window->setWindowTitle(values.title);
     // Logical pixels: Qt scales them by the monitor's DPI.
     window->setGeometry(InitialWindow::x, InitialWindow::y, InitialWindow::width,
@@ -79,6 +81,7 @@ int runWindow(const ProgramValues &values, AppEntry entry, const QStringList &ar
 }
 
 int run(int argc, char **argv, const ProgramValues &values, AppEntry entry) {
+    velmaro::startTrace::step("runner entered");
     process::attachConsole();
     process::ComApartment com;
     const QStringList arguments = process::commandLineArguments(argc, argv);
@@ -86,6 +89,7 @@ int run(int argc, char **argv, const ProgramValues &values, AppEntry entry) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(values.name);
     QApplication::setApplicationVersion(values.version);
+    velmaro::startTrace::step("application made");
     return runWindow(values, entry, arguments);
 }
 

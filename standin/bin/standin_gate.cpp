@@ -63,10 +63,10 @@ int main(int argc, char **argv) {
     std::vector<velmaro::EntryRejectionReason> reasons;
     try {
         entry.response = velmaro::json::as<velmaro::EntryResponse>(
-            value(args, "response").toStdString(), "response");
+            velmaro::Json(value(args, "response").toStdString()), "response");
         for (const QString &name : value(args, "reasons").split(u',', Qt::SkipEmptyParts))
             reasons.push_back(velmaro::json::as<velmaro::EntryRejectionReason>(
-                name.trimmed().toStdString(), "reasons"));
+                velmaro::Json(name.trimmed().toStdString()), "reasons"));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -375,6 +375,19 @@ const Operation operations[] = {
      "POST", "/files",
      text(R"({"bytes":[137,80,78,71],"extension":".png","fileName":"image","userId":1})"),
      "/1/image.png 89504e47"},
+    {"FileUploadWritesEveryByteAndTheExtensionAsTheWriterDoes",
+     [](auto &t) {
+         const QString path =
+             runTask(FileRepository::upload(QByteArray("\x00\x09\x0a\x22\x5c\xc8\xff", 7),
+                                            DocumentType::image, QStringLiteral(".jpeg"), 1));
+         QFile f(path);
+         f.open(QIODevice::ReadOnly);
+         return QString(path).remove(t.filesFolder()) + u' ' +
+                QString::fromLatin1(f.readAll().toHex());
+     },
+     "POST", "/files",
+     text(R"({"bytes":[0,9,10,34,92,200,255],"extension":".jpeg","fileName":"image","userId":1})"),
+     "/1/image.jpeg 00090a225cc8ff"},
     {"FileGet",
      [](auto &t) {
          QDir(t.filesFolder()).mkpath(QStringLiteral("2"));

@@ -28,11 +28,14 @@
 #include "velmaro_core/services/country_utils.h"
 #include "velmaro_core/services/fiscal_code.h"
 #include "velmaro_core/util/csv.h"
+#include "velmaro_core/util/json_reader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -62,19 +65,94 @@ template <typename T> void roundTrip(const T &record, const char *name) {
     }
 }
 
+std::string written(const Json &j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The fast reader (json_reader.h) must read a text as the ordinary parser
+// does, or leave it: when it takes one, its value is the parser's.
+void fastReadsAsParse(const QByteArray &input) {
+    QByteArray text = input;
+    std::optional<Json> fast;
+    if (!json::readValue(text, json::Shape::bare,
+                         [&](const json::View &v) { fast = json::toJson(v); }))
+        return;
+    Json ordinary;
+    try {
+        ordinary = json::parse(input);
+    } catch (const JsonError &e) {
+        throw Fault("the fast reader takes a text the parser refuses: " +
+                    e.message().toStdString());
+    }
+    if (ordinary != *fast || written(ordinary) != written(*fast))
+        throw Fault("the fast reader reads " + written(*fast) + " for " + written(ordinary));
+}
+
+// A record read from a View of the fast reader is the record read from the
+// parser's value: both read, alike, or both fail.
+template <typename T> void fastRecord(const QByteArray &input, const char *name) {
+    if constexpr (requires(const json::View &v) { T::fromJson(v); }) {
+        QByteArray text = input;
+        std::optional<std::string> fast;
+        bool fastFailed = false;
+        try {
+            if (!json::readValue(text, json::Shape::bare, [&](const json::View &v) {
+                    fast = written(T::fromJson(v).toJson());
+                }))
+                return;
+        } catch (const Exception &) {
+            fastFailed = true;
+        }
+        std::optional<std::string> ordinary;
+        try {
+            ordinary = written(T::fromJson(json::parse(input)).toJson());
+        } catch (const Exception &) {
+        }
+        if (fastFailed != !ordinary.has_value() || (fast && fast != ordinary))
+            throw Fault(std::string(name) + " read from the fast reader is not the ordinary one");
+    }
+}
+
 template <typename T> void record(const QByteArray &input, const char *name) {
+    fastRecord<T>(input, name);
     const Json j = json::parse(input);
     const T read = T::fromJson(j);
     roundTrip(read, name);
     if constexpr (requires { read.toString(); }) (void)read.toString();
 }
 
+// What a list read gives: its records written, or its error's text.
+template <typename T> std::string outcome(const std::function<QList<T>()> &read) {
+    try {
+        std::string out;
+        for (const T &item : read())
+            out += written(item.toJson()) + "\n";
+        return out;
+    } catch (const Exception &e) {
+        return "error: " + e.text().toStdString();
+    }
+}
+
+// A stream's message, read as the stream reads it (straight from the text),
+// must give what the ordinary reading gives, records or error.
 template <typename T> void stream(const QByteArray &input, const char *name) {
-    for (const T &item : records::listFrom<T>(json::parse(input)))
+    const std::string fast = outcome<T>([&] { return records::listFromText<T>(input); });
+    const std::string ordinary =
+        outcome<T>([&] { return records::listFrom<T>(json::parse(input)); });
+    if (fast != ordinary) throw Fault(std::string(name) + " stream read otherwise: " + fast);
+    for (const T &item : records::listFromText<T>(input))
         roundTrip(item, name);
 }
 
 void envelope(const QByteArray &input) {
+    // A list answer read straight from its text gives what the answer step
+    // and the ordinary reading give.
+    const RawAnswer raw{200, "application/json", input};
+    const std::string fast = outcome<Entry>([&] { return records::listFromAnswer<Entry>(raw); });
+    const std::string ordinary = outcome<Entry>(
+        [&] { return records::listFrom<Entry>(ApiService::successStep(raw.decoded())); });
+    if (fast != ordinary) throw Fault("a list answer read otherwise: " + fast);
+
     HttpAnswer answer{200, LocalHttpClient::decode("application/json", input)};
     try {
         (void)ApiService::successStep(answer);
@@ -301,7 +379,11 @@ void csvExport(const QByteArray &input) {
 
 const std::vector<Reader> &readers() {
     static const std::vector<Reader> all = {
-        {"json", [](const QByteArray &in) { (void)json::parse(in).dump(); }},
+        {"json",
+         [](const QByteArray &in) {
+             fastReadsAsParse(in);
+             (void)json::parse(in).dump();
+         }},
         {"backup_shift", [](const QByteArray &in) { record<BackupShift>(in, "BackupShift"); }},
         {"booking", [](const QByteArray &in) { record<Booking>(in, "Booking"); }},
         {"city", [](const QByteArray &in) { (void)City::fromJson(json::parse(in)); }},

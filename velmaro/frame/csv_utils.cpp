@@ -29,6 +29,11 @@ QString CsvUtils::exportToCsv(const QList<Json> &rows, const QString &name, cons
     return csv::writeFile(rows, name, folder);
 }
 
+QString CsvUtils::exportToCsv(const QByteArray &content, const QString &name,
+                              const QString &folder) {
+    return csv::writeFile(content, name, folder);
+}
+
 std::optional<QString> CsvUtils::pickFolder() {
     auto &picker = installedPicker();
     if (!picker) picker = std::make_unique<SystemFolderPicker>();

@@ -2,6 +2,7 @@
 
 #include "velmaro_core/util/json.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -25,6 +26,9 @@ public:
     // Writes "<folder>/<name>.csv" through an atomic replace and returns its
     // path (csv::writeFile).
     static QString exportToCsv(const QList<Json> &rows, const QString &name, const QString &folder);
+    // The same with the file's bytes already written (csv::fromRecords).
+    static QString exportToCsv(const QByteArray &content, const QString &name,
+                               const QString &folder);
 
     // Asks the installed picker (the system's folder dialog unless replaced).
     static std::optional<QString> pickFolder();

@@ -24,6 +24,7 @@
 #include "velmaro/shared/user_list_tile.h"
 #include "velmaro/shared/users_filter_provider.h"
 #include "velmaro/shared/users_list_provider.h"
+#include "velmaro_core/util/csv.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QDebug>
@@ -306,11 +307,8 @@ void UsersScreen::exportMembers() {
     try {
         const auto folder = CsvUtils::pickFolder();
         if (!folder) throw Exception(QStringLiteral("Nessuna cartella scelta"));
-        QList<Json> rows;
-        rows.reserve(_users.users().size());
-        for (const auto &member : _users.users())
-            rows << member->toJson();
-        CsvUtils::exportToCsv(rows, QStringLiteral("Utenti"), *folder);
+        // Straight from the records: 20,000 JSON maps first cost more than the file.
+        CsvUtils::exportToCsv(csv::fromRecords(_users.users()), QStringLiteral("Utenti"), *folder);
     } catch (const std::exception &e) {
         qDebug() << "members export:" << errorText(e);
         UiUtils::showDestructiveToast(QStringLiteral("Errore durante l'esportazione"));

@@ -16,6 +16,7 @@
 #include "velmaro_core/preferences/secure_storage.h"
 #include "velmaro_core/services/city_utils.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/start_trace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,11 +65,15 @@ QWidget *Main::main(const QStringList &) {
             return showStartupError(problem);
         }
         _initPreferences();
+        startTrace::step("preferences read");
         // The member sheet's town fields search the index: built meanwhile.
         CityUtils::prepare();
+        startTrace::step("towns index started");
         initializeHostedBackend();
         readPackageInfo();
+        startTrace::step("hosted backend set up");
         listCameras();
+        startTrace::step("cameras listed");
         return showApp();
     } catch (const std::exception &e) {
         // The start stops before the window is shown.
@@ -109,14 +114,17 @@ QWidget *Main::showStartupError(const QString &problem) {
 
 QWidget *Main::showApp() {
     uikit::initialize(themeProvider().theme());
+    startTrace::step("kit and theme ready");
     navigationProvider().setDestinations(NavigationScaffold::destinations());
     auto *app = new App;
     QPointer<App> root(app);
     app->setHome(new SplashScreen(SplashSteps::program([root] {
         if (!root) return;
+        startTrace::step("splash steps done");
         auto *scaffold = new NavigationScaffold;
         scaffold->installEventFilter(new FirstFrame(scaffold));
         root->setHome(scaffold);
+        startTrace::step("main window made");
     })));
     return app;
 }

@@ -15,6 +15,7 @@
 #include "velmaro_core/services/sync_in_app_service.h"
 #include "velmaro_core/services/updates_manager.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/start_trace.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -140,10 +141,12 @@ QCoro::Task<void> SplashScreen::_load() {
     _retry->setEnabled(false);
 
     co_await _restartServices();
+    startTrace::step("services restarted");
     if (!self) co_return;
     setFailed(false);
     setMessage(QStringLiteral("Inizializzazione..."));
     co_await QCoro::sleepFor(std::chrono::milliseconds(settleMs));
+    startTrace::step("splash wait over");
     if (!self) co_return;
 
     std::exception_ptr failure;
@@ -155,9 +158,11 @@ QCoro::Task<void> SplashScreen::_load() {
             qWarning() << "sign-in at start:" << errorText(std::current_exception());
             UiUtils::showDestructiveToast(errorReason(std::current_exception()));
         }
+        startTrace::step("signed in");
         if (!self) co_return;
         setMessage(QStringLiteral("Caricamento utenti..."));
         co_await _steps.loadUsers();
+        startTrace::step("members loaded");
         if (!self) co_return;
         if (_steps.backupOnStart()) {
             setMessage(QStringLiteral("Backup in corso..."));

@@ -82,25 +82,46 @@ HttpException ApiService::failureStep(const HttpOutcome &outcome) {
     return HttpException(HttpErrorKind::unknown, message, outcome.answer);
 }
 
-QCoro::Task<Json> ApiService::request(QByteArray method, QString pathAndQuery,
-                                      std::optional<Json> body) {
+namespace {
+std::optional<QByteArray> jsonText(const std::optional<Json> &body) {
+    if (!body) return std::nullopt;
+    return QByteArray::fromStdString(body->dump());
+}
+} // namespace
+
+QCoro::Task<RawAnswer> ApiService::requestRaw(QByteArray method, QString pathAndQuery,
+                                              std::optional<QByteArray> jsonBody) {
     const QUrl target = url(pathAndQuery);
-    HttpOutcome outcome = co_await _client.send(method, target, std::move(body));
+    HttpOutcome outcome = co_await _client.sendRaw(method, target, std::move(jsonBody));
     if (!outcome.succeeded()) throw failureStep(outcome);
-    co_return successStep(std::move(*outcome.answer));
+    co_return RawAnswer{outcome.answer->status, std::move(outcome.contentType),
+                        std::move(outcome.bytes)};
+}
+
+QCoro::Task<Json> ApiService::request(QByteArray method, QString pathAndQuery,
+                                      std::optional<QByteArray> jsonBody) {
+    const RawAnswer answer =
+        co_await requestRaw(std::move(method), std::move(pathAndQuery), std::move(jsonBody));
+    co_return successStep(answer.decoded());
 }
 
 QCoro::Task<Json> ApiService::get(QString pathAndQuery) {
     return request("GET", std::move(pathAndQuery), std::nullopt);
 }
 QCoro::Task<Json> ApiService::post(QString pathAndQuery, std::optional<Json> body) {
-    return request("POST", std::move(pathAndQuery), std::move(body));
+    return request("POST", std::move(pathAndQuery), jsonText(body));
 }
 QCoro::Task<Json> ApiService::put(QString pathAndQuery, std::optional<Json> body) {
-    return request("PUT", std::move(pathAndQuery), std::move(body));
+    return request("PUT", std::move(pathAndQuery), jsonText(body));
 }
 QCoro::Task<Json> ApiService::del(QString pathAndQuery) {
     return request("DELETE", std::move(pathAndQuery), std::nullopt);
+}
+QCoro::Task<RawAnswer> ApiService::getRaw(QString pathAndQuery) {
+    return requestRaw("GET", std::move(pathAndQuery), std::nullopt);
+}
+QCoro::Task<Json> ApiService::postText(QString pathAndQuery, QByteArray jsonBody) {
+    return request("POST", std::move(pathAndQuery), std::move(jsonBody));
 }
 
 QString ApiService::queryValue(const std::optional<QString> &value) {

@@ -39,6 +39,12 @@ public:
     QCoro::Task<Json> post(QString pathAndQuery, std::optional<Json> body = std::nullopt);
     QCoro::Task<Json> put(QString pathAndQuery, std::optional<Json> body = std::nullopt);
     QCoro::Task<Json> del(QString pathAndQuery);
+    // GET whose accepted answer is given as it came, for a reader that takes
+    // a long list straight from the text (records::listFromAnswer); a failed
+    // exchange throws as get() does.
+    QCoro::Task<RawAnswer> getRaw(QString pathAndQuery);
+    // POST with the body's JSON text already written.
+    QCoro::Task<Json> postText(QString pathAndQuery, QByteArray jsonBody);
 
     // The answer steps, applied to every exchange.
     // Success step (status 2xx): the body of an "ok" envelope, else throws.
@@ -57,7 +63,10 @@ private:
     ApiService() = default;
     static ApiService *_privateConstructor();
 
-    QCoro::Task<Json> request(QByteArray method, QString pathAndQuery, std::optional<Json> body);
+    QCoro::Task<Json> request(QByteArray method, QString pathAndQuery,
+                              std::optional<QByteArray> jsonBody);
+    QCoro::Task<RawAnswer> requestRaw(QByteArray method, QString pathAndQuery,
+                                      std::optional<QByteArray> jsonBody);
     QUrl buildUrl(const char *scheme, const QString &pathAndQuery) const;
 
     QString _host = QStringLiteral("127.0.0.1");

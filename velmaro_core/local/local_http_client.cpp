@@ -43,12 +43,12 @@ QNetworkAccessManager *LocalHttpClient::networkManager() const {
     return _manager ? _manager.data() : programManager();
 }
 
-namespace {
-bool isJsonType(const QByteArray &contentType) {
+bool LocalHttpClient::isJsonType(const QByteArray &contentType) {
     const QByteArray mime = contentType.split(';').first().trimmed().toLower();
     return mime == "application/json" || mime == "text/json" || mime.endsWith("+json");
 }
 
+namespace {
 struct ReplyDeleter {
     void operator()(QNetworkReply *r) const { r->deleteLater(); }
 };
@@ -66,23 +66,36 @@ Json LocalHttpClient::decode(const QByteArray &contentType, const QByteArray &by
     return Json(bytes.toStdString());
 }
 
+HttpAnswer RawAnswer::decoded() const {
+    return HttpAnswer{status, LocalHttpClient::decode(contentType, bytes)};
+}
+
 QCoro::Task<HttpOutcome> LocalHttpClient::send(QByteArray method, QUrl url,
                                                std::optional<Json> body) const {
+    std::optional<QByteArray> payload;
+    if (body) payload = QByteArray::fromStdString(body->dump());
+    HttpOutcome out = co_await sendRaw(std::move(method), std::move(url), std::move(payload));
+    if (out.answer && out.succeeded()) {
+        out.answer->data = decode(out.contentType, out.bytes);
+        out.bytes.clear();
+    }
+    co_return out;
+}
+
+QCoro::Task<HttpOutcome> LocalHttpClient::sendRaw(QByteArray method, QUrl url,
+                                                  std::optional<QByteArray> jsonBody) const {
     const LocalServicesTrust trust = LocalServicesTrust::current();
     QNetworkRequest request(url);
     request.setSslConfiguration(trust.clientConfiguration());
     isolate(request);
-    QByteArray payload;
-    if (body) {
-        payload = QByteArray::fromStdString(body->dump());
+    if (jsonBody)
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/json; charset=utf-8"));
-    }
 
     QNetworkAccessManager *manager = networkManager();
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        body || method == "POST" || method == "PUT"
-            ? manager->sendCustomRequest(request, method, payload)
+        jsonBody || method == "POST" || method == "PUT"
+            ? manager->sendCustomRequest(request, method, jsonBody.value_or(QByteArray()))
             : manager->sendCustomRequest(request, method));
     trust.guard(reply.get());
     co_await reply.get();
@@ -93,9 +106,13 @@ QCoro::Task<HttpOutcome> LocalHttpClient::send(QByteArray method, QUrl url,
     out.untrustedPeer = reply->property("velmaroUntrustedPeer").toBool();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
-        out.answer = HttpAnswer{
-            status.toInt(), decode(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                                   reply->readAll())};
+        out.answer = HttpAnswer{status.toInt(), nullptr};
+        out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        out.bytes = reply->readAll();
+        if (!out.succeeded()) {
+            out.answer->data = decode(out.contentType, out.bytes);
+            out.bytes.clear();
+        }
     }
     co_return out;
 }

@@ -19,8 +19,22 @@ struct HttpOutcome {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorString;
     bool untrustedPeer = false;
+    // The content as it came, when the exchange was asked to keep it (raw).
+    QByteArray contentType;
+    QByteArray bytes;
 
     bool succeeded() const;
+};
+
+// An accepted answer as it came, for a caller that reads the text itself
+// (a long list, straight into its records).
+struct RawAnswer {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray bytes;
+
+    // The answer as send() gives it.
+    HttpAnswer decoded() const;
 };
 
 // The HTTPS client of the local services (backend and backup): JSON bodies,
@@ -37,6 +51,11 @@ public:
     // One exchange; never throws for a failed exchange, the outcome tells.
     QCoro::Task<HttpOutcome> send(QByteArray method, QUrl url,
                                   std::optional<Json> body = std::nullopt) const;
+    // The same with the JSON text of the body already written; a successful
+    // answer keeps its bytes and content type undecoded (answer->data is
+    // null), any other answer is decoded as send() does.
+    QCoro::Task<HttpOutcome> sendRaw(QByteArray method, QUrl url,
+                                     std::optional<QByteArray> jsonBody = std::nullopt) const;
 
     // The client's own error for a failed exchange.
     static HttpException failure(const HttpOutcome &outcome);
@@ -44,6 +63,8 @@ public:
     // A JSON content type gives the parsed document (the text when it does
     // not parse); any other type gives the text; an empty answer gives null.
     static Json decode(const QByteArray &contentType, const QByteArray &bytes);
+    // application/json, text/json or any type ending in "+json", parameters aside.
+    static bool isJsonType(const QByteArray &contentType);
 
     // The network manager that lives for the whole run of the program.
     static QNetworkAccessManager *programManager();

@@ -4,7 +4,9 @@
 
 namespace velmaro {
 
-Course Course::fromJson(const Json &j) {
+namespace {
+// One reader for both forms: a Json value, or a View of the fast reader.
+template <typename J> Course read(const J &j) {
     return Course{
         .id = json::optional<int>(j, "id"),
         .name = json::required<QString>(j, "name"),
@@ -18,6 +20,10 @@ Course Course::fromJson(const Json &j) {
         .shifts = json::recordList<Shift>(j, "shifts"),
     };
 }
+} // namespace
+
+Course Course::fromJson(const Json &j) { return read(j); }
+Course Course::fromJson(const json::View &j) { return read(j); }
 
 Json Course::toJson() const {
     Json j = Json::object();

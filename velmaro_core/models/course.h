@@ -22,6 +22,7 @@ struct Course {
     std::vector<Shift> shifts;
 
     static Course fromJson(const Json &json);
+    static Course fromJson(const json::View &json);
     Json toJson() const;
     QString toString() const;
 };

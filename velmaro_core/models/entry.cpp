@@ -2,7 +2,9 @@
 
 namespace velmaro {
 
-Entry Entry::fromJson(const Json &j) {
+namespace {
+// One reader for both forms: a Json value, or a View of the fast reader.
+template <typename J> Entry read(const J &j) {
     using json::optional;
     using json::required;
     return Entry{
@@ -14,6 +16,10 @@ Entry Entry::fromJson(const Json &j) {
         .notEntryReasons = optional<std::vector<EntryRejectionReason>>(j, "notEntryReasons"),
     };
 }
+} // namespace
+
+Entry Entry::fromJson(const Json &j) { return read(j); }
+Entry Entry::fromJson(const json::View &j) { return read(j); }
 
 Json Entry::toJson() const {
     using json::value;

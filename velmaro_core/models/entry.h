@@ -20,6 +20,7 @@ struct Entry {
     std::optional<std::vector<EntryRejectionReason>> notEntryReasons;
 
     static Entry fromJson(const Json &json);
+    static Entry fromJson(const json::View &json);
     Json toJson() const;
     QString toString() const { return json::textForm(toJson()); }
 };

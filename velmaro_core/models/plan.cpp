@@ -5,7 +5,9 @@
 
 namespace velmaro {
 
-Plan Plan::fromJson(const Json &j) {
+namespace {
+// One reader for both forms: a Json value, or a View of the fast reader.
+template <typename J> Plan read(const J &j) {
     return Plan{
         .id = json::optional<int>(j, "id"),
         .name = json::required<QString>(j, "name"),
@@ -15,6 +17,10 @@ Plan Plan::fromJson(const Json &j) {
         .courseId = json::required<int>(j, "courseId"),
     };
 }
+} // namespace
+
+Plan Plan::fromJson(const Json &j) { return read(j); }
+Plan Plan::fromJson(const json::View &j) { return read(j); }
 
 Json Plan::toJson() const {
     Json j = Json::object();

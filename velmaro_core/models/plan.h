@@ -18,6 +18,7 @@ struct Plan {
     int courseId = 0;
 
     static Plan fromJson(const Json &json);
+    static Plan fromJson(const json::View &json);
     Json toJson() const;
     QString toString() const;
 

@@ -5,7 +5,9 @@
 
 namespace velmaro {
 
-Product Product::fromJson(const Json &j) {
+namespace {
+// One reader for both forms: a Json value, or a View of the fast reader.
+template <typename J> Product read(const J &j) {
     return Product{
         .id = json::optional<int>(j, "id"),
         .name = json::required<QString>(j, "name"),
@@ -13,6 +15,10 @@ Product Product::fromJson(const Json &j) {
         .price = json::requiredDecimal(j, "price"),
     };
 }
+} // namespace
+
+Product Product::fromJson(const Json &j) { return read(j); }
+Product Product::fromJson(const json::View &j) { return read(j); }
 
 Json Product::toJson() const {
     Json j = Json::object();

@@ -16,6 +16,7 @@ struct Product {
     double price = 0; // euro
 
     static Product fromJson(const Json &json);
+    static Product fromJson(const json::View &json);
     Json toJson() const;
     QString toString() const;
 

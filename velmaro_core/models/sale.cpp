@@ -18,7 +18,9 @@ template <typename T> const void *listIdentity(const QList<T> &list) {
 
 } // namespace
 
-Sale Sale::fromJson(const Json &j) {
+namespace {
+// One reader for both forms: a Json value, or a View of the fast reader.
+template <typename J> Sale read(const J &j) {
     return Sale{
         .id = json::optional<int>(j, "id"),
         .date = json::required<DateTime>(j, "date"),
@@ -36,6 +38,10 @@ Sale Sale::fromJson(const Json &j) {
         .installmentsEnabled = json::optional<int>(j, "installmentsEnabled").value_or(0),
     };
 }
+} // namespace
+
+Sale Sale::fromJson(const Json &j) { return read(j); }
+Sale Sale::fromJson(const json::View &j) { return read(j); }
 
 Json Sale::toJson() const {
     Json j = Json::object();

@@ -34,6 +34,7 @@ struct Sale {
     int installmentsEnabled = 0;
 
     static Sale fromJson(const Json &json);
+    static Sale fromJson(const json::View &json);
     Json toJson() const;
     QString toString() const;
 

@@ -20,7 +20,9 @@ QDate carriedDate(int year, int month, int day) {
 
 } // namespace
 
-SaleInstallment SaleInstallment::fromJson(const Json &j) {
+namespace {
+// One reader for both forms: a Json value, or a View of the fast reader.
+template <typename J> SaleInstallment read(const J &j) {
     return SaleInstallment{
         .id = json::optional<int>(j, "id"),
         .total = json::requiredDecimal(j, "total"),
@@ -29,6 +31,10 @@ SaleInstallment SaleInstallment::fromJson(const Json &j) {
         .completed = json::required<int>(j, "completed"),
     };
 }
+} // namespace
+
+SaleInstallment SaleInstallment::fromJson(const Json &j) { return read(j); }
+SaleInstallment SaleInstallment::fromJson(const json::View &j) { return read(j); }
 
 Json SaleInstallment::toJson() const {
     Json j = Json::object();

@@ -19,6 +19,7 @@ struct SaleInstallment {
     int completed = 0; // 1 paid
 
     static SaleInstallment fromJson(const Json &json);
+    static SaleInstallment fromJson(const json::View &json);
     Json toJson() const;
     QString toString() const;
 

@@ -4,15 +4,15 @@ namespace velmaro {
 
 namespace {
 // 1 Monday to 7 Sunday; 0 is an older form of Sunday.
-int weekdayAt(const Json &j) {
+template <typename J> int weekdayAt(const J &j) {
     const int day = json::required<int>(j, "dayOfWeek");
     if (day < 0 || day > 7)
         throw JsonError(QStringLiteral("Key \"dayOfWeek\": %1 is not a weekday").arg(day));
     return day;
 }
-} // namespace
 
-Shift Shift::fromJson(const Json &j) {
+// One reader for both forms: a Json value, or a View of the fast reader.
+template <typename J> Shift read(const J &j) {
     return Shift{
         .id = json::optional<int>(j, "id"),
         .courseId = json::required<int>(j, "courseId"),
@@ -27,6 +27,10 @@ Shift Shift::fromJson(const Json &j) {
         .bookableOffsetMinutes = json::optional<int>(j, "bookableOffsetMinutes"),
     };
 }
+} // namespace
+
+Shift Shift::fromJson(const Json &j) { return read(j); }
+Shift Shift::fromJson(const json::View &j) { return read(j); }
 
 Json Shift::toJson() const {
     Json j = Json::object();

@@ -23,6 +23,7 @@ struct Shift {
     std::optional<int> bookableOffsetMinutes; // bookings open this long before
 
     static Shift fromJson(const Json &json);
+    static Shift fromJson(const json::View &json);
     Json toJson() const;
     QString toString() const;
 

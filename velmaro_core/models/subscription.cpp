@@ -2,7 +2,9 @@
 
 namespace velmaro {
 
-Subscription Subscription::fromJson(const Json &j) {
+namespace {
+// One reader for both forms: a Json value, or a View of the fast reader.
+template <typename J> Subscription read(const J &j) {
     using json::optional;
     using json::required;
     return Subscription{
@@ -16,6 +18,10 @@ Subscription Subscription::fromJson(const Json &j) {
         .accessesAvaiable = optional<int>(j, "accessesAvaiable"),
     };
 }
+} // namespace
+
+Subscription Subscription::fromJson(const Json &j) { return read(j); }
+Subscription Subscription::fromJson(const json::View &j) { return read(j); }
 
 Json Subscription::toJson() const {
     using json::value;

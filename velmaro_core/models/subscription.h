@@ -20,6 +20,7 @@ struct Subscription {
     std::optional<int> accessesAvaiable;
 
     static Subscription fromJson(const Json &json);
+    static Subscription fromJson(const json::View &json);
     Json toJson() const;
     QString toString() const { return json::textForm(toJson()); }
 };

@@ -4,80 +4,55 @@
 
 namespace velmaro {
 
-User User::fromJson(const Json &j) {
+namespace {
+// One reader for both forms: a Json value, or a View of the fast reader.
+template <typename J> User read(const J &j) {
     // Members lists are long: one pass over each member's keys.
     json::ObjectReader r(j);
     return User{
-        .id = r.optional<int>("id"),
-        .name = r.optional<QString>("name"),
-        .surname = r.optional<QString>("surname"),
-        .birthdayCity = r.optional<QString>("birthdayCity"),
-        .birthday = r.optional<DateTime>("birthday"),
-        .gender = r.optional<QString>("gender"),
-        .job = r.optional<QString>("job"),
-        .fiscalCode = r.optional<QString>("fiscalCode"),
-        .address = r.optional<QString>("address"),
-        .city = r.optional<QString>("city"),
-        .zipCode = r.optional<int>("zipCode"),
-        .province = r.optional<QString>("province"),
-        .phone = r.optional<QString>("phone"),
-        .phone2 = r.optional<QString>("phone2"),
-        .phone2Type = r.optional<QString>("phone2Type"),
-        .phone3 = r.optional<QString>("phone3"),
-        .phone3Type = r.optional<QString>("phone3Type"),
-        .email = r.optional<QString>("email"),
-        .privateNote = r.optional<QString>("privateNote"),
-        .publicNote = r.optional<QString>("publicNote"),
-        .subscriptionExpiration = r.optional<DateTime>("subscriptionExpiration"),
-        .affiliationExpiration = r.optional<DateTime>("affiliationExpiration"),
-        .medicalCertificateExpiration = r.optional<DateTime>("medicalCertificateExpiration"),
-        .imagePath = r.optional<QString>("imagePath"),
-        .medicalDocumentPath = r.optional<QString>("medicalDocumentPath"),
-        .affiliationDocumentPath = r.optional<QString>("affiliationDocumentPath"),
-        .subscriptionDocumentPath = r.optional<QString>("subscriptionDocumentPath"),
-        .flagged = r.optional<int>("flagged"),
-        .archived = r.optional<int>("archived"),
-        .fendra = r.optional<int>("fendra"),
-        .forceBlock = r.optional<int>("forceBlock"),
-        .creation = r.optional<DateTime>("creation"),
+        .id = json::optional<int>(r, "id"),
+        .name = json::optional<QString>(r, "name"),
+        .surname = json::optional<QString>(r, "surname"),
+        .birthdayCity = json::optional<QString>(r, "birthdayCity"),
+        .birthday = json::optional<DateTime>(r, "birthday"),
+        .gender = json::optional<QString>(r, "gender"),
+        .job = json::optional<QString>(r, "job"),
+        .fiscalCode = json::optional<QString>(r, "fiscalCode"),
+        .address = json::optional<QString>(r, "address"),
+        .city = json::optional<QString>(r, "city"),
+        .zipCode = json::optional<int>(r, "zipCode"),
+        .province = json::optional<QString>(r, "province"),
+        .phone = json::optional<QString>(r, "phone"),
+        .phone2 = json::optional<QString>(r, "phone2"),
+        .phone2Type = json::optional<QString>(r, "phone2Type"),
+        .phone3 = json::optional<QString>(r, "phone3"),
+        .phone3Type = json::optional<QString>(r, "phone3Type"),
+        .email = json::optional<QString>(r, "email"),
+        .privateNote = json::optional<QString>(r, "privateNote"),
+        .publicNote = json::optional<QString>(r, "publicNote"),
+        .subscriptionExpiration = json::optional<DateTime>(r, "subscriptionExpiration"),
+        .affiliationExpiration = json::optional<DateTime>(r, "affiliationExpiration"),
+        .medicalCertificateExpiration = json::optional<DateTime>(r, "medicalCertificateExpiration"),
+        .imagePath = json::optional<QString>(r, "imagePath"),
+        .medicalDocumentPath = json::optional<QString>(r, "medicalDocumentPath"),
+        .affiliationDocumentPath = json::optional<QString>(r, "affiliationDocumentPath"),
+        .subscriptionDocumentPath = json::optional<QString>(r, "subscriptionDocumentPath"),
+        .flagged = json::optional<int>(r, "flagged"),
+        .archived = json::optional<int>(r, "archived"),
+        .fendra = json::optional<int>(r, "fendra"),
+        .forceBlock = json::optional<int>(r, "forceBlock"),
+        .creation = json::optional<DateTime>(r, "creation"),
     };
 }
+} // namespace
+
+User User::fromJson(const Json &j) { return read(j); }
+User User::fromJson(const json::View &j) { return read(j); }
 
 Json User::toJson() const {
-    return json::ObjectWriter(32)
-        .put("id", id)
-        .put("name", name)
-        .put("surname", surname)
-        .put("birthday", birthday)
-        .put("birthdayCity", birthdayCity)
-        .put("gender", gender)
-        .put("address", address)
-        .put("fiscalCode", fiscalCode)
-        .put("city", city)
-        .put("job", job)
-        .put("zipCode", zipCode)
-        .put("province", province)
-        .put("phone", phone)
-        .put("phone2", phone2)
-        .put("phone2Type", phone2Type)
-        .put("phone3", phone3)
-        .put("phone3Type", phone3Type)
-        .put("email", email)
-        .put("privateNote", privateNote)
-        .put("publicNote", publicNote)
-        .put("subscriptionExpiration", subscriptionExpiration)
-        .put("affiliationExpiration", affiliationExpiration)
-        .put("medicalCertificateExpiration", medicalCertificateExpiration)
-        .put("imagePath", imagePath)
-        .put("medicalDocumentPath", medicalDocumentPath)
-        .put("affiliationDocumentPath", affiliationDocumentPath)
-        .put("subscriptionDocumentPath", subscriptionDocumentPath)
-        .put("flagged", flagged)
-        .put("archived", archived)
-        .put("fendra", fendra)
-        .put("forceBlock", forceBlock)
-        .put("creation", creation)
-        .take();
+    json::ObjectWriter w(32);
+    putFields(w);
+    return w.take();
 }
 
 } // namespace velmaro

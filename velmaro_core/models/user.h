@@ -46,7 +46,44 @@ struct User {
     std::optional<DateTime> creation;
 
     static User fromJson(const Json &json);
+    static User fromJson(const json::View &json);
     Json toJson() const;
+    // Its fields in the order toJson writes them, each to w.put(key, value):
+    // toJson's object, or a CSV line (csv::fromRecords).
+    template <typename Writer> void putFields(Writer &w) const {
+        w.put("id", id)
+            .put("name", name)
+            .put("surname", surname)
+            .put("birthday", birthday)
+            .put("birthdayCity", birthdayCity)
+            .put("gender", gender)
+            .put("address", address)
+            .put("fiscalCode", fiscalCode)
+            .put("city", city)
+            .put("job", job)
+            .put("zipCode", zipCode)
+            .put("province", province)
+            .put("phone", phone)
+            .put("phone2", phone2)
+            .put("phone2Type", phone2Type)
+            .put("phone3", phone3)
+            .put("phone3Type", phone3Type)
+            .put("email", email)
+            .put("privateNote", privateNote)
+            .put("publicNote", publicNote)
+            .put("subscriptionExpiration", subscriptionExpiration)
+            .put("affiliationExpiration", affiliationExpiration)
+            .put("medicalCertificateExpiration", medicalCertificateExpiration)
+            .put("imagePath", imagePath)
+            .put("medicalDocumentPath", medicalDocumentPath)
+            .put("affiliationDocumentPath", affiliationDocumentPath)
+            .put("subscriptionDocumentPath", subscriptionDocumentPath)
+            .put("flagged", flagged)
+            .put("archived", archived)
+            .put("fendra", fendra)
+            .put("forceBlock", forceBlock)
+            .put("creation", creation);
+    }
     QString toString() const { return json::textForm(toJson()); }
 };
 

@@ -7,8 +7,8 @@
 namespace velmaro {
 
 QCoro::Task<QList<Course>> CourseRepository::list() {
-    co_return records::listFrom<Course>(
-        co_await ApiService::instance().get(QStringLiteral("/courses")));
+    co_return records::listFromAnswer<Course>(
+        co_await ApiService::instance().getRaw(QStringLiteral("/courses")));
 }
 
 QCoro::Task<QList<Course>> CourseRepository::insert(QList<Course> courses) {

@@ -10,7 +10,7 @@ QCoro::Task<QList<Entry>> EntryRepository::list(ListArgs args) {
                          ApiService::queryValue(args.startDate) + QStringLiteral("&endDate=") +
                          ApiService::queryValue(args.endDate) + QStringLiteral("&userId=") +
                          ApiService::queryValue(args.userId) + QStringLiteral("&limit=null");
-    co_return records::listFrom<Entry>(co_await ApiService::instance().get(path));
+    co_return records::listFromAnswer<Entry>(co_await ApiService::instance().getRaw(path));
 }
 
 } // namespace velmaro

@@ -11,8 +11,8 @@ QCoro::Task<std::optional<Plan>> PlanRepository::get(int id) {
 }
 
 QCoro::Task<QList<Plan>> PlanRepository::list(int courseId) {
-    co_return records::listFrom<Plan>(
-        co_await ApiService::instance().get(QStringLiteral("/Plans?courseId=%1").arg(courseId)));
+    co_return records::listFromAnswer<Plan>(
+        co_await ApiService::instance().getRaw(QStringLiteral("/Plans?courseId=%1").arg(courseId)));
 }
 
 QCoro::Task<Plan> PlanRepository::insert(Plan plan) {

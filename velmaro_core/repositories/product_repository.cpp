@@ -6,8 +6,8 @@
 namespace velmaro {
 
 QCoro::Task<QList<Product>> ProductRepository::list() {
-    co_return records::listFrom<Product>(
-        co_await ApiService::instance().get(QStringLiteral("/products")));
+    co_return records::listFromAnswer<Product>(
+        co_await ApiService::instance().getRaw(QStringLiteral("/products")));
 }
 
 QCoro::Task<QList<Product>> ProductRepository::insert(QList<Product> products) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "velmaro_core/local/api_service.h"
 #include "velmaro_core/util/json.h"
+#include "velmaro_core/util/json_reader.h"
 
 #include <QList>
 
@@ -41,6 +43,38 @@ template <typename T> QList<T> listFrom(Json &&result) {
 template <typename T> std::optional<T> optionalFrom(const Json &result) {
     if (result.is_null()) return std::nullopt;
     return T::fromJson(result);
+}
+
+// The records of a list read straight from its text, each in one pass as the
+// parser meets it: no document is built. Text that the fast reader leaves
+// (json_reader.h) and a record that fails are read again the ordinary way,
+// which gives the result or throws the error of old.
+namespace detail {
+template <typename T> bool fastList(QByteArray &text, json::Shape shape, QList<T> &out) {
+    try {
+        return json::readItems(
+            text, shape, [&](std::size_t n) { out.reserve(qsizetype(n)); },
+            [&](const json::View &item) { out.push_back(T::fromJson(item)); });
+    } catch (const Exception &) {
+        return false; // read again: the ordinary reading names the fault
+    }
+}
+} // namespace detail
+
+// A bare array of records: a stream's message.
+template <typename T> QList<T> listFromText(QByteArray text) {
+    QList<T> out;
+    if (detail::fastList(text, json::Shape::bare, out)) return out;
+    return listFrom<T>(json::parse(text));
+}
+
+// The list of records that an accepted answer of the local backend holds.
+template <typename T> QList<T> listFromAnswer(RawAnswer answer) {
+    QList<T> out;
+    if (LocalHttpClient::isJsonType(answer.contentType) &&
+        detail::fastList(answer.bytes, json::Shape::envelope, out))
+        return out;
+    return listFrom<T>(ApiService::successStep(answer.decoded()));
 }
 
 template <typename T> Json arrayOf(const QList<T> &records) {

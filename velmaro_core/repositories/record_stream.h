@@ -20,7 +20,7 @@ template <typename T> std::unique_ptr<ListStream<T>> openListStream(const QStrin
         failure = std::current_exception();
     }
     return std::make_unique<ListStream<T>>(
-        std::move(url), [](const QString &text) { return listFrom<T>(json::parse(text.toUtf8())); },
+        std::move(url), [](const QString &text) { return listFromText<T>(text.toUtf8()); },
         failure);
 }
 

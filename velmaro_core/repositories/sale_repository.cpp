@@ -11,7 +11,7 @@ QCoro::Task<QList<Sale>> SaleRepository::list(ListArgs args) {
                          QStringLiteral("&startDate=") + ApiService::queryValue(args.startDate) +
                          QStringLiteral("&endDate=") + ApiService::queryValue(args.endDate) +
                          QStringLiteral("&userId=") + ApiService::queryValue(args.userId);
-    co_return records::listFrom<Sale>(co_await ApiService::instance().get(path));
+    co_return records::listFromAnswer<Sale>(co_await ApiService::instance().getRaw(path));
 }
 
 QCoro::Task<Sale> SaleRepository::insert(Sale sale) {

@@ -6,7 +6,7 @@
 namespace velmaro {
 
 QCoro::Task<QList<Shift>> ShiftRepository::list(int courseId) {
-    co_return records::listFrom<Shift>(co_await ApiService::instance().get(
+    co_return records::listFromAnswer<Shift>(co_await ApiService::instance().getRaw(
         QStringLiteral("/shifts?courseId=%1&publishable=null").arg(courseId)));
 }
 

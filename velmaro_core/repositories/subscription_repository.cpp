@@ -18,8 +18,8 @@ QCoro::Task<std::optional<Subscription>> SubscriptionRepository::get(int userId)
 }
 
 QCoro::Task<QList<Subscription>> SubscriptionRepository::list() {
-    co_return records::listFrom<Subscription>(
-        co_await ApiService::instance().get(QStringLiteral("/subscriptions/all")));
+    co_return records::listFromAnswer<Subscription>(
+        co_await ApiService::instance().getRaw(QStringLiteral("/subscriptions/all")));
 }
 
 QCoro::Task<QList<Subscription>> SubscriptionRepository::insert(QList<Subscription> subscriptions) {

@@ -8,7 +8,7 @@ namespace velmaro {
 QCoro::Task<QList<User>> UserRepository::list(ListArgs args) {
     QString path = QStringLiteral("/users?q=") + ApiService::queryValue(args.q);
     if (args.filter) path += u'&' + args.filter->toQueryParameters();
-    co_return records::listFrom<User>(co_await ApiService::instance().get(path));
+    co_return records::listFromAnswer<User>(co_await ApiService::instance().getRaw(path));
 }
 
 QCoro::Task<std::optional<User>> UserRepository::get(int id) {

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <charconv>
 #include <cstring>
@@ -101,6 +102,10 @@ public:
         std::memcpy(_at, data, n);
         _at += n;
     }
+    size_t size() const { return _at ? size_t(_at - _bytes.constData()) : 0; }
+    void truncate(size_t n) {
+        if (_at) _at = _bytes.data() + n;
+    }
     QByteArray take() {
         if (!_at) return {};
         _bytes.truncate(_at - _bytes.data());
@@ -170,41 +175,172 @@ void putField(TextBuffer &out, const Json *value) {
 
 } // namespace
 
+namespace {
+
+// One row's line the way of fromRows: for each header key, in order, the
+// row's value for it.
+void putJsonRow(TextBuffer &out, const std::vector<std::string_view> &header, const Json &row) {
+    const Json::object_t *object =
+        row.is_object() ? &row.get_ref<const Json::object_t &>() : nullptr;
+    for (size_t i = 0; i < header.size(); ++i) {
+        if (i) putRaw(out, ",");
+        const Json *value = nullptr;
+        if (object) {
+            // Rows of one kind share the key order: look at the same place first.
+            if (i < object->size() && object->begin()[std::ptrdiff_t(i)].first == header[i]) {
+                value = &object->begin()[std::ptrdiff_t(i)].second;
+            } else {
+                const auto it = object->find(std::string(header[i]));
+                if (it != object->end()) value = &it->second;
+            }
+        }
+        putField(out, value);
+    }
+    putRaw(out, "\n");
+}
+
+void putHeader(TextBuffer &out, const std::vector<std::string_view> &header) {
+    for (size_t i = 0; i < header.size(); ++i) {
+        if (i) putRaw(out, ",");
+        putRaw(out, header[i]);
+    }
+    putRaw(out, "\n");
+}
+
+} // namespace
+
 QByteArray fromRows(const QList<Json> &rows) {
     if (rows.isEmpty() || !rows.first().is_object())
         throw Exception(QStringLiteral("Nessun dato da esportare"));
 
     std::vector<std::string_view> header;
-    TextBuffer out;
-    for (const auto &[key, value] : rows.first().get_ref<const Json::object_t &>()) {
-        if (!header.empty()) putRaw(out, ",");
-        putRaw(out, key);
+    for (const auto &[key, value] : rows.first().get_ref<const Json::object_t &>())
         header.push_back(key);
-    }
-    putRaw(out, "\n");
+    TextBuffer out;
+    putHeader(out, header);
     // About a dozen bytes a field; the buffer grows when that is short.
     out.reserve(size_t(rows.size()) * header.size() * 12);
-
-    for (const Json &row : rows) {
-        const Json::object_t *object =
-            row.is_object() ? &row.get_ref<const Json::object_t &>() : nullptr;
-        for (size_t i = 0; i < header.size(); ++i) {
-            if (i) putRaw(out, ",");
-            const Json *value = nullptr;
-            if (object) {
-                // Rows of one kind share the key order: look at the same place first.
-                if (i < object->size() && object->begin()[std::ptrdiff_t(i)].first == header[i]) {
-                    value = &object->begin()[std::ptrdiff_t(i)].second;
-                } else {
-                    const auto it = object->find(std::string(header[i]));
-                    if (it != object->end()) value = &it->second;
-                }
-            }
-            putField(out, value);
-        }
-        putRaw(out, "\n");
-    }
+    for (const Json &row : rows)
+        putJsonRow(out, header, row);
     return out.take();
+}
+
+struct RecordText::State {
+    TextBuffer out;
+    std::vector<std::string> keys; // the header, as the first record gave it
+    std::vector<std::string_view> header;
+    bool headerDone = false;
+    std::size_t expected = 0;
+    // UTF-16 to UTF-8 into `scratch`, no allocation a field; one that does not
+    // convert cleanly (a lone surrogate) goes the way of QString::toUtf8.
+    QStringEncoder utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    std::vector<char> scratch;
+};
+
+RecordText::RecordText() : _state(std::make_unique<State>()) {}
+RecordText::~RecordText() = default;
+
+void RecordText::expect(std::size_t records) { _state->expected = records; }
+
+bool RecordText::headerKnown() const { return _state->headerDone; }
+
+void RecordText::endHeader() {
+    State &s = *_state;
+    s.headerDone = true;
+    for (const std::string &k : s.keys)
+        s.header.push_back(k);
+    putHeader(s.out, s.header);
+    // About a dozen bytes a field; the buffer grows when that is short.
+    s.out.reserve(std::max<size_t>(s.expected, 1) * s.header.size() * 12);
+}
+
+std::size_t RecordText::beginRow() { return _state->out.size(); }
+
+bool RecordText::endRow(const RecordRow &row) {
+    State &s = *_state;
+    if (!row._regular || row._index != s.header.size()) return false;
+    putRaw(s.out, "\n");
+    return true;
+}
+
+void RecordText::rewriteRow(std::size_t start, const Json &row) {
+    _state->out.truncate(start);
+    putJsonRow(_state->out, _state->header, row);
+}
+
+QByteArray RecordText::take() {
+    if (!_state->headerDone) throw Exception(QStringLiteral("Nessun dato da esportare"));
+    return _state->out.take();
+}
+
+bool RecordRow::field(std::string_view key) {
+    RecordText::State &s = *_text._state;
+    if (!s.headerDone) {
+        s.keys.emplace_back(key);
+        return false;
+    }
+    if (!_regular || _index >= s.header.size() || s.header[_index] != key) {
+        _regular = false;
+        return false;
+    }
+    if (_index++) putRaw(s.out, ",");
+    return true;
+}
+
+RecordRow &RecordRow::put(std::string_view key, const std::optional<QString> &value) {
+    if (!field(key)) return *this;
+    RecordText::State &s = *_text._state;
+    if (!value) {
+        putRaw(s.out, "\"null\"");
+        return *this;
+    }
+    s.scratch.resize(size_t(value->size()) * 3 + 1);
+    const char *end = s.utf8.appendToBuffer(s.scratch.data(), *value);
+    std::string_view text(s.scratch.data(), size_t(end - s.scratch.data()));
+    QByteArray fallback;
+    if (s.utf8.hasError()) {
+        s.utf8.resetState();
+        fallback = value->toUtf8();
+        text = std::string_view(fallback.constData(), size_t(fallback.size()));
+    }
+    char date[16];
+    if (formatIsoDate(text, date))
+        putQuoted(s.out, std::string_view(date, sizeof date));
+    else
+        putQuoted(s.out, text);
+    return *this;
+}
+
+RecordRow &RecordRow::put(std::string_view key, const std::optional<int> &value) {
+    if (!field(key)) return *this;
+    RecordText::State &s = *_text._state;
+    if (value)
+        putNumber(s.out, qint64(*value));
+    else
+        putRaw(s.out, "\"null\"");
+    return *this;
+}
+
+RecordRow &RecordRow::put(std::string_view key, const std::optional<DateTime> &value) {
+    if (!field(key)) return *this;
+    RecordText::State &s = *_text._state;
+    if (!value) {
+        putRaw(s.out, "\"null\"");
+        return *this;
+    }
+    char iso[DateTime::iso8601Capacity];
+    const std::string_view text(iso, value->writeIso8601Utf8(iso));
+    char date[16];
+    if (formatIsoDate(text, date))
+        putQuoted(s.out, std::string_view(date, sizeof date));
+    else
+        putQuoted(s.out, text);
+    return *this;
+}
+
+RecordRow &RecordRow::putJson(std::string_view key, const Json &value) {
+    if (field(key)) putField(_text._state->out, &value);
+    return *this;
 }
 
 QString safeFileName(const QString &name) {
@@ -221,7 +357,10 @@ QString safeFileName(const QString &name) {
 }
 
 QString writeFile(const QList<Json> &rows, const QString &name, const QString &folder) {
-    const QByteArray content = fromRows(rows);
+    return writeFile(fromRows(rows), name, folder);
+}
+
+QString writeFile(const QByteArray &content, const QString &name, const QString &folder) {
     if (!QFileInfo(folder).isDir())
         throw Exception(QStringLiteral("La cartella %1 non esiste").arg(folder));
     const QString path = folder + u'/' + safeFileName(name) + QStringLiteral(".csv");

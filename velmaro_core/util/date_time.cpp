@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -278,7 +279,7 @@ DateTime DateTime::parse(std::string_view utf8) {
                     QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).left(40));
 }
 
-std::string DateTime::toIso8601Utf8() const {
+std::size_t DateTime::writeIso8601Utf8(char *out) const {
     // Written by hand: a members list writes a hundred thousand dates, and a
     // QDateTime local-time conversion and pattern cost more than the rest.
     const qint64 ms = msecsSinceEpoch();
@@ -293,10 +294,11 @@ std::string DateTime::toIso8601Utf8() const {
         if (const int us = microsecond())
             s += QStringLiteral("%1").arg(us, 3, 10, QLatin1Char('0'));
         if (_utc) s += u'Z';
-        return s.toStdString();
+        const QByteArray utf8 = s.toUtf8().left(iso8601Capacity);
+        std::memcpy(out, utf8.constData(), size_t(utf8.size()));
+        return size_t(utf8.size());
     }
-    char text[32];
-    char *p = text;
+    char *p = out;
     auto put = [&p](qint64 v, int width) {
         for (int i = width - 1; i >= 0; --i) {
             p[i] = char('0' + v % 10);
@@ -319,7 +321,12 @@ std::string DateTime::toIso8601Utf8() const {
     put(inDay % 1000, 3);
     if (const int us = microsecond()) put(us, 3);
     if (_utc) *p++ = 'Z';
-    return std::string(text, size_t(p - text));
+    return size_t(p - out);
+}
+
+std::string DateTime::toIso8601Utf8() const {
+    char text[iso8601Capacity];
+    return std::string(text, writeIso8601Utf8(text));
 }
 
 QString DateTime::toIso8601() const { return QString::fromStdString(toIso8601Utf8()); }

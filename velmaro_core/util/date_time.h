@@ -44,6 +44,9 @@ public:
     // 2024-05-01T09:30:00.000, microseconds only when not zero, "Z" when UTC.
     QString toIso8601() const;
     std::string toIso8601Utf8() const; // the same text, for JSON
+    // The same text into `out`, which holds iso8601Capacity bytes; its length.
+    static constexpr std::size_t iso8601Capacity = 40;
+    std::size_t writeIso8601Utf8(char *out) const;
     // The local wall time with its UTC offset at that instant,
     // 2024-05-01T09:30:00.000+02:00: one instant whatever zone reads it.
     QString toIso8601WithOffset() const;

@@ -27,12 +27,69 @@ const char *typeName(const Json &v) {
     }
 }
 
+const char *typeName(const View &v) {
+    switch (v.kind()) {
+    case Kind::null:
+        return "Null";
+    case Kind::boolean:
+        return "bool";
+    case Kind::integer:
+    case Kind::unsignedInteger:
+        return "int";
+    case Kind::floating:
+        return "double";
+    case Kind::string:
+        return "String";
+    case Kind::array:
+        return "List";
+    case Kind::object:
+        return "Map";
+    }
+    return "unknown";
+}
+
+Json toJson(const View &v) {
+    switch (v.kind()) {
+    case Kind::null:
+        return nullptr;
+    case Kind::boolean:
+        return v.boolean();
+    case Kind::integer:
+        return v.integer();
+    case Kind::unsignedInteger:
+        return v.unsignedInteger();
+    case Kind::floating:
+        return v.floating();
+    case Kind::string:
+        return std::string(v.text());
+    case Kind::array: {
+        Json out = Json::array();
+        for (const View item : v)
+            out.push_back(toJson(item));
+        return out;
+    }
+    case Kind::object: {
+        Json out = Json::object();
+        for (quint32 i = 0; i < v.size(); ++i)
+            out[std::string(v.key(i))] = toJson(v.at(i));
+        return out;
+    }
+    }
+    return nullptr;
+}
+
 void failMissing(std::string_view key) {
     throw JsonError(QStringLiteral("Missing required key \"%1\"")
                         .arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
 }
 
 void failType(std::string_view key, const char *expected, const Json &found) {
+    throw JsonError(QStringLiteral("Key \"%1\": expected %2, found %3")
+                        .arg(QString::fromUtf8(key.data(), qsizetype(key.size())),
+                             QString::fromLatin1(expected), QString::fromLatin1(typeName(found))));
+}
+
+void failType(std::string_view key, const char *expected, const View &found) {
     throw JsonError(QStringLiteral("Key \"%1\": expected %2, found %3")
                         .arg(QString::fromUtf8(key.data(), qsizetype(key.size())),
                              QString::fromLatin1(expected), QString::fromLatin1(typeName(found))));
@@ -46,6 +103,12 @@ void failEnumUnknown(const Json &found, const QString &names) {
     throw JsonError(QStringLiteral("`") + shortTextForm(found) +
                     QStringLiteral("` is not one of the supported values: ") + names);
 }
+
+void failEnumUnknown(const View &found, const QString &names) {
+    failEnumUnknown(toJson(found), names);
+}
+
+void failRange(std::string_view key, const View &found) { failRange(key, toJson(found)); }
 
 void failRange(std::string_view key, const Json &found) {
     throw JsonError(

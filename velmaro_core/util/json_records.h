@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -14,22 +15,23 @@ namespace velmaro::json {
 
 // Reads the fields of one object as optional() and required() do, failing
 // alike, but looks for each key nearest the one found last instead of from
-// the first key (an ordered object is a list that every look-up walks): when
-// the fields are read in about the order the object holds them, as the
-// backend writes its records, the whole object is one pass over its keys.
-class ObjectReader {
+// the first key (an object is a list that every look-up walks): when the
+// fields are read in about the order the object holds them, as the backend
+// writes its records, the whole object is one pass over its keys. J is Json
+// or a View of the fast reader.
+template <typename J> class ObjectReader {
 public:
-    explicit ObjectReader(const Json &obj) : _obj(obj) {}
+    explicit ObjectReader(const J &obj) : _obj(obj) {}
 
     template <typename T> std::optional<T> optional(std::string_view key) {
-        const Json *v = find(key);
-        if (!v || v->is_null()) return std::nullopt;
+        const auto v = find(key);
+        if (!v || kindOf(*v) == Kind::null) return std::nullopt;
         return as<T>(*v, key);
     }
 
     template <typename T> T required(std::string_view key) {
-        const Json *v = find(key);
-        if (!v || v->is_null()) {
+        const auto v = find(key);
+        if (!v || kindOf(*v) == Kind::null) {
             if constexpr (std::is_enum_v<T>) failEnumMissing(enumNameList<T>());
             failMissing(key);
         }
@@ -37,27 +39,58 @@ public:
     }
 
 private:
-    // The key's value, nullptr when absent; fails when the value read is not
-    // an object. The key after the last one found is tried here, inline.
-    const Json *find(std::string_view key) {
-        if (_obj.is_object()) {
-            const auto &object = _obj.get_ref<const Json::object_t &>();
-            if (_next < object.size()) {
-                const auto &item = object.data()[_next];
-                if (item.first.size() == key.size() &&
-                    std::memcmp(item.first.data(), key.data(), key.size()) == 0) {
-                    ++_next;
-                    return &item.second;
-                }
-            }
-        }
+    // const Json * or std::optional<View>: the key's value, or none.
+    using Found = decltype(memberOf(std::declval<const J &>(), std::string_view()));
+
+    static std::size_t count(const Json &o) { return o.get_ref<const Json::object_t &>().size(); }
+    static std::size_t count(const View &o) { return o.size(); }
+    static std::string_view keyAt(const Json &o, std::size_t i) {
+        return o.get_ref<const Json::object_t &>().data()[i].first;
+    }
+    static std::string_view keyAt(const View &o, std::size_t i) { return o.key(quint32(i)); }
+    static const Json *valueAt(const Json &o, std::size_t i) {
+        return &o.get_ref<const Json::object_t &>().data()[i].second;
+    }
+    static std::optional<View> valueAt(const View &o, std::size_t i) { return o.at(quint32(i)); }
+
+    // Fails when the value read is not an object. The key after the last one
+    // found is tried first, inline.
+    Found find(std::string_view key) {
+        if (kindOf(_obj) == Kind::object && _next < count(_obj) && keyAt(_obj, _next) == key)
+            return valueAt(_obj, _next++);
         return search(key);
     }
-    const Json *search(std::string_view key);
+    Found search(std::string_view key) {
+        if (kindOf(_obj) != Kind::object) failType(key, "Map", _obj);
+        const std::size_t n = count(_obj);
+        // Outwards from where the last key was found: after it first, then before.
+        for (std::size_t d = 0; _next + d < n || d < _next; ++d) {
+            if (_next + d < n && keyAt(_obj, _next + d) == key) {
+                _next += d + 1;
+                return valueAt(_obj, _next - 1);
+            }
+            if (d < _next && keyAt(_obj, _next - 1 - d) == key) {
+                _next -= d;
+                return valueAt(_obj, _next - 1);
+            }
+        }
+        return Found();
+    }
 
-    const Json &_obj;
-    size_t _next = 0; // where the key after the last one found stands
+    // A Json is held by reference, a View (a small handle) by value.
+    std::conditional_t<std::is_same_v<J, Json>, const Json &, View> _obj;
+    std::size_t _next = 0; // where the key after the last one found stands
 };
+
+// The same as calls, so that a reader of records written for both value
+// types reads json::optional<int>(r, "id") as it reads json::optional<int>(j, "id").
+template <typename T, typename J>
+std::optional<T> optional(ObjectReader<J> &r, std::string_view key) {
+    return r.template optional<T>(key);
+}
+template <typename T, typename J> T required(ObjectReader<J> &r, std::string_view key) {
+    return r.template required<T>(key);
+}
 
 // Builds one object whose keys the caller gives once each, in their order: no
 // look-up of the keys already there (an ordered object is a list that every
@@ -87,18 +120,33 @@ inline constexpr double maxAmount = 90'000'000'000'000.0;
 // A money amount: a JSON number, or a text holding a decimal number (the local
 // backend sends some prices as text), at most maxAmount either side of zero.
 // Anything else fails naming the key.
-double requiredDecimal(const Json &obj, std::string_view key);
+double decimalFromText(std::string_view key, std::string_view text);
+template <typename J> double requiredDecimal(const J &obj, std::string_view key) {
+    if (kindOf(obj) != Kind::object) failType(key, "Map", obj);
+    const auto v = memberOf(obj, key);
+    if (!v || kindOf(*v) == Kind::null) failMissing(key);
+    double d = 0;
+    if (isNumber(kindOf(*v))) {
+        d = doubleOf(*v);
+    } else {
+        if (kindOf(*v) != Kind::string) failType(key, "double", *v);
+        d = decimalFromText(key, textOf(*v));
+    }
+    if (!(std::fabs(d) <= maxAmount)) failRange(key, *v);
+    return d;
+}
 
 // A list of records read with T::fromJson; missing or null is an empty list.
-template <typename T, typename List = std::vector<T>>
-List recordList(const Json &obj, std::string_view key) {
-    const auto raw = optional<Json>(obj, key);
+template <typename T, typename List = std::vector<T>, typename J>
+List recordList(const J &obj, std::string_view key) {
+    if (kindOf(obj) != Kind::object) failType(key, "Map", obj);
+    const auto raw = memberOf(obj, key);
     List out;
-    if (!raw) return out;
-    if (!raw->is_array()) failType(key, "List", *raw);
-    out.reserve(qsizetype(raw->size()));
+    if (!raw || kindOf(*raw) == Kind::null) return out;
+    if (kindOf(*raw) != Kind::array) failType(key, "List", *raw);
+    out.reserve(qsizetype(sizeOf(*raw)));
     for (const auto &item : *raw) {
-        if (!item.is_object()) failType(key, "Map", item);
+        if (kindOf(item) != Kind::object) failType(key, "Map", item);
         out.push_back(T::fromJson(item));
     }
     return out;

@@ -18,6 +18,7 @@
 #include "velmaro/members/users_list_view.h"
 #include "velmaro/members/users_screen.h"
 #include "velmaro/shared/user_list_tile.h"
+#include "velmaro_core/util/csv.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,7 +288,13 @@ TEST_F(UsersScreenTest, ExportWritesEveryListedMember) {
     EXPECT_EQ(toastTexts(), QStringList{"Esportazione terminata con successo"});
     QFile file(QDir(folder.path()).filePath("Utenti.csv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QByteArray bytes = file.readAll();
+    // The file written from the records is the one their JSON maps give.
+    QList<velmaro::Json> rows;
+    for (const auto &member : users.users())
+        rows << member->toJson();
+    EXPECT_EQ(bytes, velmaro::csv::fromRows(rows));
+    const QStringList lines = QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 61);
     EXPECT_TRUE(lines[0].startsWith("id,name,surname,birthday,"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"%1\",").arg(*users.users().first()->id)));
