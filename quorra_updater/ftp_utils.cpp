@@ -6,13 +6,16 @@
 #include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/platform/taskbar_progress.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QtDebug>
 #include <QUrl>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -33,6 +36,11 @@ FtpUtils::FtpUtils(FtpAccount account, velmaro::TaskbarProgress &taskbar,
     : _account(std::move(account)), _taskbar(taskbar), _signatures(signatures),
       _publisher(std::move(publisher)) {}
 
+bool FtpUtils::isPublisherUnset(const QString &publisher) {
+    const QString p = publisher.trimmed();
+    return p.isEmpty() || p == QLatin1String("PUBLISHER_NAME");
+}
+
 double FtpUtils::percentage(qint64 received, qint64 size) {
     if (size <= 0) return 100.0;
     return std::round(double(received) * 10000.0 / double(size)) / 100.0;
@@ -45,6 +53,7 @@ struct FtpUtils::Attempt {
     std::optional<qint64> size; // from the answer to SIZE
     qint64 received = 0;
     bool reported = false;
+    bool answered = false;    // the server said something: it was reached
     QString refusal;          // why we ended the transfer ourselves
     QByteArray serverRefusal; // the server's last 4xx or 5xx reply
 
@@ -70,23 +79,76 @@ std::optional<int> replyCode(const QByteArray &line) {
     return line.left(3).toInt();
 }
 
-QString failureText(const velmaro::CurlError &e, const QByteArray &serverRefusal) {
-    const QString reply =
-        serverRefusal.isEmpty() ? e.message() : QString::fromUtf8(serverRefusal).trimmed();
+using velmaro::DetailedError;
+using velmaro::Exception;
+
+QString serverSaid(const velmaro::CurlError &e, const QByteArray &serverRefusal) {
+    QString detail = e.message();
+    if (!serverRefusal.isEmpty())
+        detail += QStringLiteral("; server: ") + QString::fromUtf8(serverRefusal).trimmed();
+    return detail;
+}
+
+// `answered`: the server had said something, so a time-out is its silence.
+DetailedError transferFailure(const velmaro::CurlError &e, const QByteArray &serverRefusal,
+                              bool answered, std::chrono::seconds stallLimit) {
+    const QString detail = serverSaid(e, serverRefusal);
     switch (e.code()) {
+    case CURLE_OPERATION_TIMEDOUT:
+        if (answered)
+            return DetailedError(
+                QStringLiteral("Download interrotto: il server FTP non ha inviato dati per %1 "
+                               "secondi. Il programma installato resta quello di prima; si "
+                               "riprova al prossimo annuncio.")
+                    .arg(stallLimit.count()),
+                detail);
+        [[fallthrough]];
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT: // only connecting has a time limit
-        return QStringLiteral("Cannot connect to the FTP server: ") + e.message();
+        return DetailedError(QStringLiteral("Impossibile connettersi al server FTP"), detail);
     case CURLE_LOGIN_DENIED:
-        return QStringLiteral("The FTP server refused the sign-in: ") + reply;
+        return DetailedError(
+            QStringLiteral("Il server FTP ha rifiutato l'accesso: controlla ftpUser e ftpPassword "
+                           "in installation.ini"),
+            detail);
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_FTP_COULDNT_RETR_FILE:
-        return QStringLiteral("The update is missing on the FTP server: ") + reply;
+    case CURLE_QUOTE_ERROR: // SIZE refused
+        return DetailedError(QStringLiteral("L'aggiornamento non si trova sul server FTP"), detail);
     default:
-        return QStringLiteral("The download failed: ") + e.message();
+        return DetailedError(QStringLiteral("Download non riuscito"), detail);
     }
+}
+
+// The system's reason for a failed write, in the desk's words.
+QString writeReason(int error) {
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("disco pieno");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("spazio disponibile esaurito");
+#endif
+    case EROFS:
+        return QStringLiteral("disco di sola lettura");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accesso negato");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("la cartella non esiste");
+    case EISDIR:
+        return QStringLiteral("al suo posto c'è una cartella");
+    default:
+        return QStringLiteral("errore del disco");
+    }
+}
+
+DetailedError notWritten(const QFile &file, int error) {
+    return DetailedError(QStringLiteral("Impossibile scrivere %1: %2")
+                             .arg(QDir::toNativeSeparators(file.fileName()), writeReason(error)),
+                         file.errorString());
 }
 
 QString signatureRefusal(const velmaro::CodeSignature &signature, const QString &name) {
@@ -95,17 +157,18 @@ QString signatureRefusal(const velmaro::CodeSignature &signature, const QString 
     case Status::trusted:
         break;
     case Status::invalid:
-        return QStringLiteral("The downloaded %1 has no valid code signature: it was not installed")
+        return QStringLiteral("Il %1 scaricato non ha una firma digitale valida: non è stato "
+                              "installato")
             .arg(name);
     case Status::otherPublisher:
-        return QStringLiteral("The downloaded %1 is signed by \"%2\", not by its publisher: it "
-                              "was not installed")
+        return QStringLiteral("Il %1 scaricato è firmato da «%2», non dal suo autore: non è "
+                              "stato installato")
             .arg(name, signature.signer);
     case Status::unverifiable:
         break;
     }
-    return QStringLiteral("The code signature of the downloaded %1 could not be checked: it was "
-                          "not installed")
+    return QStringLiteral("Impossibile verificare la firma digitale del %1 scaricato: non è stato "
+                          "installato")
         .arg(name);
 }
 
@@ -119,26 +182,32 @@ void replaceFile(const QString &from, const QString &to) {
     std::error_code error;
     std::filesystem::rename(fsPath(from), fsPath(to), error);
     if (error)
-        throw velmaro::Exception(QStringLiteral("Cannot replace %1: %2")
-                                     .arg(to, QString::fromLocal8Bit(error.message().c_str())));
+        throw DetailedError(QStringLiteral("Impossibile sostituire %1: %2")
+                                .arg(QDir::toNativeSeparators(to), writeReason(error.value())),
+                            QString::fromLocal8Bit(error.message().c_str()));
 }
 
 } // namespace
 
 QCoro::Task<void> FtpUtils::transfer(Attempt &attempt) {
     if (_account.host.isEmpty())
-        throw velmaro::Exception(QStringLiteral("No FTP server is configured"));
+        throw Exception(QStringLiteral("Nessun server FTP configurato: manca ftpHost in "
+                                       "installation.ini"));
+    // An empty USER only earns the server's "503 Login with USER first."
+    if (_account.user.trimmed().isEmpty())
+        throw Exception(QStringLiteral("Nessun utente FTP configurato: manca ftpUser in "
+                                       "installation.ini"));
     QUrl url;
     url.setScheme(QStringLiteral("ftp"));
     url.setHost(_account.host);
     url.setPort(_account.port);
     url.setPath(QLatin1Char('/') + remotePath);
     if (!url.isValid())
-        throw velmaro::Exception(QStringLiteral("The FTP server's name is not valid: ") +
-                                 _account.host);
-    if (!attempt.part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw velmaro::Exception(QStringLiteral("Cannot write %1: %2")
-                                     .arg(attempt.part.fileName(), attempt.part.errorString()));
+        throw Exception(QStringLiteral("Il nome del server FTP non è valido: ") + _account.host);
+    // Unbuffered: a failed write reports the system's own error at once.
+    errno = 0;
+    if (!attempt.part.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw notWritten(attempt.part, errno);
 
     velmaro::CurlTransfer t;
     t.set(CURLOPT_URL, url.toString(QUrl::FullyEncoded));
@@ -147,7 +216,17 @@ QCoro::Task<void> FtpUtils::transfer(Attempt &attempt) {
     t.set(CURLOPT_PASSWORD, _account.password);
     t.set(CURLOPT_FTP_USE_EPSV, 0L); // PASV, as the server expects
     t.set(CURLOPT_CONNECTTIMEOUT, 30L);
+    // A link that drops mid-way leaves the sockets open: count silence instead.
+    const long stall = long(std::max<qint64>(1, _stallLimit.count()));
+    t.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    t.set(CURLOPT_LOW_SPEED_TIME, stall);
+    t.set(CURLOPT_SERVER_RESPONSE_TIMEOUT, stall);
     t.set(CURLOPT_FORBID_REUSE, 1L); // QUIT once done: nothing else will follow
+    // curl would stop reading at the size SIZE gave, so a server that
+    // understates it would get a short file accepted: ask SIZE ourselves
+    // (after TYPE I, which SIZE needs) and count the bytes up to the end.
+    t.set(CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    t.setList(CURLOPT_PREQUOTE, {QStringLiteral("SIZE ") + QFileInfo(remotePath).fileName()});
 
     const QString user = _account.user;
     t.onLine([&attempt, &t, user](const QByteArray &line) {
@@ -156,6 +235,7 @@ QCoro::Task<void> FtpUtils::transfer(Attempt &attempt) {
         qDebug().noquote() << "ftp <" << QString::fromUtf8(shown);
         const std::optional<int> code = replyCode(line);
         if (!code) return;
+        attempt.answered = true;
         if (*code >= 400) attempt.serverRefusal = line;
         if (*code == 230) {
             attempt.setStatus(QStringLiteral("Connected"));
@@ -166,22 +246,23 @@ QCoro::Task<void> FtpUtils::transfer(Attempt &attempt) {
             if (ok && size >= 0) attempt.size = size;
         } else if (*code >= 100 && *code < 200 && !attempt.size) {
             // The size comes before the retrieval: without it the file is missing.
-            attempt.refusal = QStringLiteral("The update is missing on the FTP server: its size "
-                                             "cannot be learned");
+            attempt.refusal = QStringLiteral("L'aggiornamento non si trova sul server FTP: la sua "
+                                             "dimensione non è nota");
             t.cancel();
         }
     });
-    t.writeTo([this, &attempt](const char *data, qsizetype size) {
+    int writeError = 0;
+    t.writeTo([this, &attempt, &writeError](const char *data, qsizetype size) {
         if (!attempt.size) return false;
         if (attempt.received + size > *attempt.size) {
-            attempt.refusal = QStringLiteral("The FTP server sent more than the %1 bytes it "
-                                             "announced")
+            attempt.refusal = QStringLiteral("Il server FTP ha inviato più dei %1 byte che aveva "
+                                             "annunciato: il file non è stato accettato")
                                   .arg(*attempt.size);
             return false;
         }
+        errno = 0;
         if (attempt.part.write(data, size) != size) {
-            attempt.refusal = QStringLiteral("Cannot write %1: %2")
-                                  .arg(attempt.part.fileName(), attempt.part.errorString());
+            writeError = errno ? errno : EIO;
             return false;
         }
         attempt.received += size;
@@ -192,20 +273,27 @@ QCoro::Task<void> FtpUtils::transfer(Attempt &attempt) {
     try {
         co_await t.run();
     } catch (const velmaro::CurlError &e) {
-        if (!attempt.refusal.isEmpty()) throw velmaro::Exception(attempt.refusal);
-        throw velmaro::Exception(failureText(e, attempt.serverRefusal));
+        if (writeError) throw notWritten(attempt.part, writeError);
+        if (!attempt.refusal.isEmpty()) throw DetailedError(attempt.refusal, e.message());
+        if (e.code() == CURLE_PARTIAL_FILE && attempt.size)
+            throw DetailedError(QStringLiteral("Il server FTP ha inviato %1 byte dei %2 che aveva "
+                                               "annunciato: il file non è stato accettato")
+                                    .arg(attempt.received)
+                                    .arg(*attempt.size),
+                                serverSaid(e, attempt.serverRefusal));
+        throw transferFailure(e, attempt.serverRefusal, attempt.answered, _stallLimit);
     }
     if (!attempt.size)
-        throw velmaro::Exception(
-            QStringLiteral("The update is missing on the FTP server: its size cannot be learned"));
+        throw Exception(QStringLiteral("L'aggiornamento non si trova sul server FTP: la sua "
+                                       "dimensione non è nota"));
     if (attempt.received != *attempt.size)
-        throw velmaro::Exception(QStringLiteral("The download broke off after %1 of %2 bytes")
-                                     .arg(attempt.received)
-                                     .arg(*attempt.size));
+        throw Exception(QStringLiteral("Il server FTP ha inviato %1 byte dei %2 che aveva "
+                                       "annunciato: il file non è stato accettato")
+                            .arg(attempt.received)
+                            .arg(*attempt.size));
     if (!attempt.reported) report(attempt, 100.0); // an empty file sends no block
-    if (!attempt.part.flush())
-        throw velmaro::Exception(QStringLiteral("Cannot write %1: %2")
-                                     .arg(attempt.part.fileName(), attempt.part.errorString()));
+    errno = 0;
+    if (!attempt.part.flush()) throw notWritten(attempt.part, errno ? errno : EIO);
     attempt.part.close();
 }
 
@@ -219,22 +307,27 @@ QCoro::Task<bool> FtpUtils::downloadXmlFile(DownloadState &state, QString target
     _taskbar.setState(velmaro::TaskbarProgress::State::indeterminate);
     QString failure;
     try {
+        // Whatever came down would be refused at the signature check.
+        if (isPublisherUnset(_publisher))
+            throw Exception(QStringLiteral("Aggiornamento non scaricato: manca l'autore degli "
+                                           "aggiornamenti (publisher nella sezione [updates] di "
+                                           "installation.ini)"));
         co_await transfer(attempt);
         attempt.setStatus(QStringLiteral("Download finished"));
         const velmaro::CodeSignature signature =
             co_await _signatures.verify(attempt.part.fileName(), _publisher);
         if (!signature.isTrusted()) {
             qWarning().noquote() << "downloaded executable refused:" << signature.detail;
-            throw velmaro::Exception(signatureRefusal(signature, QFileInfo(targetPath).fileName()));
+            throw DetailedError(signatureRefusal(signature, QFileInfo(targetPath).fileName()),
+                                signature.detail);
         }
         replaceFile(attempt.part.fileName(), targetPath);
     } catch (const std::exception &e) {
-        failure = velmaro::errorText(e);
+        failure = velmaro::userText(e); // the detail goes to the console
     }
     if (!failure.isEmpty()) {
         attempt.part.close();
         attempt.part.remove();
-        qWarning().noquote() << "download failed:" << failure;
         _taskbar.setState(velmaro::TaskbarProgress::State::error);
         attempt.setStatus(failure);
         co_return false;

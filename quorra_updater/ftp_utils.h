@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+
 namespace velmaro {
 class CodeSignatureCheck;
 class TaskbarProgress;
@@ -33,15 +35,23 @@ public:
     // The taskbar's total: a finished download stands at 100 of 101.
     static constexpr qint64 taskbarTotal = 101;
 
+    // A server that sends nothing for this long ends the download.
+    static constexpr std::chrono::seconds defaultStallLimit{60};
+
     // `publisher`: whose code signature the new executable must carry.
     FtpUtils(FtpAccount account, velmaro::TaskbarProgress &taskbar,
              velmaro::CodeSignatureCheck &signatures, QString publisher);
+
+    void setStallLimit(std::chrono::seconds limit) { _stallLimit = limit; }
+    // Empty, or the template's placeholder: no download could ever be trusted.
+    static bool isPublisherUnset(const QString &publisher);
 
     // Downloads the remote executable beside `targetPath` and puts it in that
     // file's place only once it is complete, of the size the server gave and
     // signed by the publisher; until then the old file stays as it was.
     // Reports "Connecting", "Connected", "Download started", "Download
-    // finished" and then "" on `state`, or the failure's text. True on success.
+    // finished" and then "" on `state`, or why it failed, in Italian (the
+    // technical detail goes to the console). True on success.
     QCoro::Task<bool> downloadXmlFile(DownloadState &state, QString targetPath);
 
     // received ÷ size × 100 to two decimals; 100 for a size of 0.
@@ -56,6 +66,7 @@ private:
     velmaro::TaskbarProgress &_taskbar;
     velmaro::CodeSignatureCheck &_signatures;
     QString _publisher;
+    std::chrono::seconds _stallLimit = defaultStallLimit;
 };
 
 } // namespace quorra_updater

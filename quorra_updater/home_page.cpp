@@ -4,6 +4,7 @@
 #include "quorra_updater/file_utils.h"
 #include "quorra_updater/ftp_utils.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -188,7 +189,8 @@ void HomePage::showVersion(const QString &announced) {
         _version->setText(installed);
         return;
     }
-    _title->setText(QStringLiteral("Download del nuovo aggiornamento in corso"));
+    _title->setText(_failed ? QStringLiteral("Download del nuovo aggiornamento non riuscito")
+                            : QStringLiteral("Download del nuovo aggiornamento in corso"));
     _version->setText(announced);
     _progressRow->show();
     _status->show();
@@ -209,6 +211,7 @@ QCoro::Task<void> HomePage::_downloadOnNewVersion(QString announced) {
         co_return;
     }
     _downloading = true;
+    _failed = false;
     _state.setPercentage(0.0); // a new download starts from nothing
     showNormal();
     raise();
@@ -222,9 +225,12 @@ QCoro::Task<void> HomePage::_downloadOnNewVersion(QString announced) {
             close();
             co_return;
         } catch (const std::exception &e) {
-            _state.setStatus(velmaro::errorText(e));
+            _state.setStatus(velmaro::userText(e));
         }
     }
+    // The bar may stand at 100 %: the headline must not say it is still going.
+    _failed = true;
+    _title->setText(QStringLiteral("Download del nuovo aggiornamento non riuscito"));
     _downloading = false;
     if (std::optional<QString> next = std::exchange(_waiting, std::nullopt)) handle(*next);
 }

@@ -55,6 +55,8 @@ private:
     DownloadState _state;
     bool _delivered = false;
     bool _downloading = false;
+    // The last download failed: the headline says so until the next one.
+    bool _failed = false;
     // The newest announcement that came while a download ran.
     std::optional<QString> _waiting;
 

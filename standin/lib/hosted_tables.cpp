@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace standin {
 
@@ -65,8 +66,13 @@ QString unquote(const QString &item) {
 
 QRegularExpression likePattern(const QString &pattern) {
     QString rx = QStringLiteral("^");
+    bool escaped = false; // a backslash makes the next character itself
     for (const QChar c : pattern) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('*'))
+        if (std::exchange(escaped, false))
+            rx += QRegularExpression::escape(QString(c));
+        else if (c == QLatin1Char('\\'))
+            escaped = true;
+        else if (c == QLatin1Char('%') || c == QLatin1Char('*'))
             rx += QStringLiteral(".*");
         else if (c == QLatin1Char('_'))
             rx += QLatin1Char('.');

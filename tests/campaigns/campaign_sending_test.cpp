@@ -523,6 +523,149 @@ TEST_F(CampaignSending, NoServerListening) {
         << error.toStdString();
 }
 
+// A campaign's e-mails share one connection and one login.
+TEST_F(CampaignSending, TheCampaignsMailsGoOverOneSession) {
+    startMailServer();
+    const Comunication campaign = stored(ComunicationChannel::email, {mario, anna, luca, sara});
+
+    EXPECT_EQ(send(campaign), QString());
+
+    EXPECT_EQ(smtp.mails(3).size(), 3);
+    EXPECT_EQ(smtp.connections(), 1);
+    EXPECT_EQ(smtp.logins(), 1);
+    EXPECT_EQ(runTask(repository().get(*campaign.id)).success, 3);
+}
+
+// A server that takes no message at all fails the campaign at its first
+// recipient: the others are recorded as not delivered without a try.
+struct UnusableCase {
+    const char *name;
+    std::function<void(CampaignSending &)> arrange;
+    const char *error; // a prefix of the send's error
+    // What the server saw of the campaign: one attempt, not one per recipient.
+    std::function<int(CampaignSending &)> attempts;
+};
+void PrintTo(const UnusableCase &c, std::ostream *os) { *os << c.name; }
+
+class UnusableServer : public CampaignSending, public ::testing::WithParamInterface<UnusableCase> {
+public:
+    using CampaignSending::configureMail;
+    void useSilentServer() {
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&silent, &QTcpServer::newConnection, [this] { ++silentConnections; });
+        configureMail(silent.serverPort(), false);
+    }
+    void startServer(SmtpServer::Mode mode, SmtpServer::AfterData after) {
+        ASSERT_TRUE(smtp.start(mode, campaigntest::trustedCertificate(), {}, 0, after))
+            << smtp.output().join('\n').toStdString();
+        configureMail(smtp.port(), mode == SmtpServer::Mode::smtps);
+    }
+    QTcpServer silent; // accepts and never says a word
+    int silentConnections = 0;
+    SmtpServer &server() { return smtp; }
+};
+
+TEST_P(UnusableServer, FailsTheRemainingRecipientsAtOnceWithTheReason) {
+    const UnusableCase &c = GetParam();
+    mail->setLimits({std::chrono::seconds(1), std::chrono::seconds(1)});
+    c.arrange(*this);
+    const Comunication campaign = stored(ComunicationChannel::email, {mario, luca, sara});
+
+    const QString error = send(campaign);
+
+    EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString();
+    const Comunication after = runTask(repository().get(*campaign.id));
+    EXPECT_EQ(after.status, ComunicationStatus::completed);
+    EXPECT_EQ(after.success, 0);
+    ASSERT_EQ(after.users.size(), 3u);
+    for (const ComunicationUser &u : after.users)
+        EXPECT_EQ(u.delivered, false) << u.name.toStdString();
+    if (c.attempts) {
+        EXPECT_EQ(c.attempts(*this), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, UnusableServer,
+    ::testing::Values(
+        UnusableCase{
+            "silentFromTheStart",
+            [](CampaignSending &f) { static_cast<UnusableServer &>(f).useSilentServer(); },
+            "Exception: Il server mail non risponde: controlla indirizzo, porta e SSL",
+            [](CampaignSending &f) { return static_cast<UnusableServer &>(f).silentConnections; }},
+        UnusableCase{"silentAfterTheMessage",
+                     [](CampaignSending &f) {
+                         static_cast<UnusableServer &>(f).startServer(SmtpServer::Mode::starttls,
+                                                                      SmtpServer::AfterData::stall);
+                     },
+                     "Exception: Il server mail non risponde",
+                     [](CampaignSending &f) {
+                         return static_cast<UnusableServer &>(f).server().connections();
+                     }},
+        // A plain client at a TLS port: each side waits for the other.
+        UnusableCase{"sslSettingWrong",
+                     [](CampaignSending &f) {
+                         static_cast<UnusableServer &>(f).startServer(
+                             SmtpServer::Mode::smtps, SmtpServer::AfterData::answer);
+                         f.mail->useSsl().write(false);
+                     },
+                     "Exception: Il server mail non risponde",
+                     {}},
+        UnusableCase{
+            "loginRefused",
+            [](CampaignSending &f) {
+                static_cast<UnusableServer &>(f).startServer(SmtpServer::Mode::starttls,
+                                                             SmtpServer::AfterData::answer);
+                f.mail->setPassword(QStringLiteral("sbagliata"));
+            },
+            "Exception: Invio email fallito: 535 5.7.8 Authentication credentials "
+            "invalid",
+            [](CampaignSending &f) { return static_cast<UnusableServer &>(f).server().logins(); }},
+        UnusableCase{"nobodyListening",
+                     [](CampaignSending &f) {
+                         QTcpServer s;
+                         s.listen(QHostAddress::LocalHost, 0);
+                         const quint16 closed = s.serverPort();
+                         s.close();
+                         static_cast<UnusableServer &>(f).configureMail(closed, false);
+                     },
+                     "Exception: Failed to connect to 127.0.0.1 port ",
+                     {}}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+// The message went in, the answer never came: said in Italian, and the next
+// recipient is tried again on a new connection.
+TEST_F(CampaignSending, ADroppedConnectionAfterTheMessageReadsInItalian) {
+    ASSERT_TRUE(smtp.start(SmtpServer::Mode::starttls, campaigntest::trustedCertificate(), {}, 0,
+                           SmtpServer::AfterData::drop))
+        << smtp.output().join('\n').toStdString();
+    configureMail(smtp.port(), false);
+    const Comunication campaign = stored(ComunicationChannel::email, {mario, luca});
+
+    EXPECT_EQ(send(campaign), "Exception: Il server mail ha chiuso la connessione senza "
+                              "confermare l'invio");
+
+    const Comunication after = runTask(repository().get(*campaign.id));
+    ASSERT_EQ(after.users.size(), 2u);
+    EXPECT_EQ(after.users[0].delivered, false);
+    EXPECT_EQ(after.users[1].delivered, false);
+    EXPECT_EQ(smtp.mails(2).size(), 2); // both reached the server
+}
+
+// Without a gym the hosted calls cannot be made: the campaign fails once.
+TEST_F(CampaignSending, AnAppCampaignWithoutAGymFailsOnceWithoutATry) {
+    giveToken("mario@x.it", gym);
+    const Comunication campaign = stored(ComunicationChannel::app, {mario, luca});
+    runTask(client->auth().updateUser(Json{{"gymId", ""}}));
+    const auto before = backend.requests().size();
+
+    EXPECT_TRUE(send(campaign).startsWith("Exception: Palestra non identificata"));
+
+    for (auto i = before; i < backend.requests().size(); ++i)
+        EXPECT_FALSE(backend.requests()[i].path.contains("notificationTokens"));
+    EXPECT_TRUE(backend.functionCalls().empty());
+}
+
 constexpr int slowReplyMs = 150;
 
 TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsService) {

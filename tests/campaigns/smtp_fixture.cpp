@@ -43,7 +43,8 @@ QByteArray ReceivedMail::bodyBytes() const {
 }
 
 bool SmtpServer::start(Mode mode, const standin::CertificateFiles &certificate,
-                       const QStringList &refusedRecipients, int replyDelayMs) {
+                       const QStringList &refusedRecipients, int replyDelayMs,
+                       AfterData afterData) {
     const char *modes[] = {"starttls", "smtps", "plain"};
     QStringList args{QStringLiteral(VELMARO_SOURCE_DIR "/tests/campaigns/smtp_server.py"),
                      QStringLiteral("--mode"),
@@ -59,6 +60,8 @@ bool SmtpServer::start(Mode mode, const standin::CertificateFiles &certificate,
     for (const QString &r : refusedRecipients)
         args << QStringLiteral("--refuse") << r;
     if (replyDelayMs) args << QStringLiteral("--reply-delay-ms") << QString::number(replyDelayMs);
+    const char *afterDatas[] = {"answer", "stall", "drop"};
+    args << QStringLiteral("--after-data") << QString::fromLatin1(afterDatas[int(afterData)]);
     return _python.start(args, QStringLiteral(R"(^listening on 127\.0\.0\.1:(\d+)$)"));
 }
 
@@ -95,6 +98,13 @@ int SmtpServer::logins() {
     int n = 0;
     for (const QByteArray &line : _python.lines())
         if (line.startsWith("{\"auth\"")) ++n;
+    return n;
+}
+
+int SmtpServer::connections() {
+    int n = 0;
+    for (const QByteArray &line : _python.lines())
+        if (line.startsWith("{\"connection\"")) ++n;
     return n;
 }
 

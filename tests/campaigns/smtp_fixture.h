@@ -39,9 +39,12 @@ struct ReceivedMail {
 class SmtpServer {
 public:
     enum class Mode { starttls, smtps, plain };
+    // What it does once a message is in: answer it, never answer, or hang up.
+    enum class AfterData { answer, stall, drop };
 
     bool start(Mode mode, const standin::CertificateFiles &certificate = trustedCertificate(),
-               const QStringList &refusedRecipients = {}, int replyDelayMs = 0);
+               const QStringList &refusedRecipients = {}, int replyDelayMs = 0,
+               AfterData afterData = AfterData::answer);
     quint16 port() const { return _python.port(); }
     const QList<QByteArray> &output() { return _python.lines(); }
 
@@ -50,6 +53,8 @@ public:
     // Login attempts so far, and how many of them came over TLS.
     int logins();
     int loginsInTheClear();
+    // Connections accepted so far (for SMTPS, those past the TLS handshake).
+    int connections();
 
 private:
     testsupport::PythonServer _python;

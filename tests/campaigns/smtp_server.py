@@ -4,8 +4,11 @@ Modes: "starttls" (STARTTLS required before anything else), "smtps" (TLS from
 the first byte) and "plain" (no TLS at all, login offered in the clear).
 Prints "listening on 127.0.0.1:PORT" once ready, then one JSON line per
 accepted message (sender, recipients, the login used, whether TLS was on, the
-raw bytes in base64, subject and body as a mail reader decodes them) and one
-per login attempt.
+raw bytes in base64, subject and body as a mail reader decodes them), one
+per login attempt and one per connection.
+
+--after-data makes it misbehave once a message has come in: "stall" never
+answers it (nor anything after), "drop" closes the connection unanswered.
 """
 import argparse
 import asyncio
@@ -29,6 +32,7 @@ def main():
     p.add_argument("--password", default="segreta")
     p.add_argument("--refuse", action="append", default=[], help="recipient to refuse")
     p.add_argument("--quiet", action="store_true", help="print nothing but the port")
+    p.add_argument("--after-data", choices=["answer", "stall", "drop"], default="answer")
     p.add_argument("--reply-delay-ms", type=int, default=0,
                    help="wait this long before accepting each message, as a slow server does")
     args = p.parse_args()
@@ -60,6 +64,8 @@ def main():
         async def handle_DATA(self, server, session, envelope):
             if args.reply_delay_ms:
                 await asyncio.sleep(args.reply_delay_ms / 1000)
+            if args.after_data == "stall":
+                await asyncio.sleep(3600)
             if args.quiet:
                 return "250 Message accepted"
             raw = envelope.original_content or envelope.content
@@ -73,12 +79,23 @@ def main():
                 "body": parsed.get_content(),
                 "data": base64.b64encode(raw).decode(),
             }), flush=True)
+            if args.after_data == "drop":
+                server.transport.abort()
+                return "250 never sent"
             return "250 Message accepted"
 
     handler = Handler()
 
+    class CountingSMTP(SMTP):
+        def connection_made(self, transport):
+            # STARTTLS calls this again on the same protocol: one connection.
+            if not args.quiet and not getattr(self, "counted", False):
+                self.counted = True
+                print(json.dumps({"connection": True}), flush=True)
+            super().connection_made(transport)
+
     def factory():
-        return SMTP(
+        return CountingSMTP(
             handler,
             hostname="mail.test",
             tls_context=context if args.mode == "starttls" else None,

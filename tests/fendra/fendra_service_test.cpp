@@ -260,7 +260,7 @@ struct CreateCase {
 
 class CreateAnswers : public FendraSync, public ::testing::WithParamInterface<CreateCase> {};
 
-TEST_P(CreateAnswers, TheSuccessIsTheAnswersOwnFlag) {
+TEST_P(CreateAnswers, TheMessageSaysSuccessUnlessItSaysTheOpposite) {
     const CreateCase &c = GetParam();
     fendra.answerNext(createPath, c.status, c.body);
     if (c.fails) {
@@ -284,9 +284,24 @@ INSTANTIATE_TEST_SUITE_P(
         CreateCase{"NotSuccessful", 200,
                    R"({"Value": "{\"message\": \"Operation not successful\"}"})", false, false,
                    "Operation not successful"},
-        CreateCase{"FlagTrue", 200,
+        CreateCase{"ItalianSentence", 200,
+                   R"({"Value": "{\"message\": \"Utenti creati con successo\"}"})", false, true,
+                   "Utenti creati con successo"},
+        CreateCase{"SuccessWithCount", 200,
+                   R"({"Value": "{\"message\": \"Success: 3 utenti creati\"}"})", false, true,
+                   "Success: 3 utenti creati"},
+        CreateCase{"UpperCase", 200, R"({"Value": "{\"message\": \"SUCCESS\"}"})", false, true,
+                   "SUCCESS"},
+        CreateCase{"NotSuccess", 200, R"({"Value": "{\"message\": \"not success\"}"})", false,
+                   false, "not success"},
+        CreateCase{"Insuccess", 200,
+                   R"({"Value": "{\"message\": \"Insuccesso: utenti non creati\"}"})", false, false,
+                   "Insuccesso: utenti non creati"},
+        CreateCase{"NoWordOfSuccess", 200, R"({"Value": "{\"message\": \"Errore interno\"}"})",
+                   false, false, "Errore interno"},
+        CreateCase{"FlagTrueWithoutTheWord", 200,
                    R"({"Value": "{\"success\": true, \"message\": \"2 utenti creati\"}"})", false,
-                   true, "2 utenti creati"},
+                   false, "2 utenti creati"},
         CreateCase{"FlagFalse", 200,
                    R"({"Value": "{\"success\": false, \"message\": \"Success\"}"})", false, false,
                    "Success"},

@@ -175,6 +175,23 @@ const OperationCase operationCases[] = {
           json,
       getCampaign1, getRecipients1},
      "1 Promo palestra completed [Mario true, Anna false]"},
+    // "%" and "_" typed in the search are letters, not wildcards: no name holds them.
+    {"ListPercentIsALetter",
+     [](HostedBackendClient &c) -> QCoro::Task<QString> {
+         co_return campaignsText(co_await ComunicationRepository(c).list("%", std::nullopt));
+     },
+     {"GET /rest/v1/comunications?select=*&name=ilike.%25%5C%25%25"
+      "&order=createdAt.desc.nullslast | " +
+      json},
+     ""},
+    {"ListUnderscoreIsALetter",
+     [](HostedBackendClient &c) -> QCoro::Task<QString> {
+         co_return campaignsText(co_await ComunicationRepository(c).list("o_o", std::nullopt));
+     },
+     {"GET /rest/v1/comunications?select=*&name=ilike.%25o%5C_o%25"
+      "&order=createdAt.desc.nullslast | " +
+      json},
+     ""},
     {"Get",
      [](HostedBackendClient &c) -> QCoro::Task<QString> {
          co_return campaignText(co_await ComunicationRepository(c).get(1));

@@ -2,6 +2,7 @@
 
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +122,26 @@ TEST_F(QuorraApiTest, AFailedStartIsAnError) {
         EXPECT_EQ(e.message(),
                   "Failed to send messages: Impossibile avviare quorra.exe: No such file or "
                   "directory");
+    }
+}
+
+// With the real runner and no quorra.exe: the desk reads why in Italian, the
+// system call's text stays for the console.
+TEST(QuorraApiStart, AMissingProgramReadsInItalianWithoutTheSystemCall) {
+    QTemporaryDir root;
+    QuorraApi quorra{root.filePath("quorra"), "abcdef", ProcessRunner::system(),
+                     systemFolderWatchers()};
+    try {
+        quorra.sendMessages("", "Ciao", {"39333"});
+        FAIL() << "no error";
+    } catch (const DetailedError &e) {
+        const QString shown = userText(e);
+        EXPECT_TRUE(shown.startsWith("Failed to send messages: Impossibile avviare "))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith("quorra.exe: programma mancante o non eseguibile"))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains("exec")) << shown.toStdString();
+        EXPECT_FALSE(e.detail().isEmpty());
     }
 }
 

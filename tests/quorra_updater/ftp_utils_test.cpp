@@ -39,7 +39,8 @@ public:
     }
 
     bool download(const FtpAccount &account, const QString &target) {
-        FtpUtils utils(account, taskbar, signatures, publisher);
+        FtpUtils utils(account, taskbar, signatures, publisherSetting);
+        utils.setStallLimit(stallLimit);
         return runTask(utils.downloadXmlFile(state, target), std::chrono::seconds(60));
     }
     bool download() { return download(ftp.account(), folders.executable()); }
@@ -52,6 +53,8 @@ public:
     }
 
     FtpServer ftp;
+    QString publisherSetting = publisher;
+    std::chrono::seconds stallLimit = FtpUtils::defaultStallLimit;
     Folders folders;
     RecordingTaskbarProgress taskbar;
     FakeSignatureCheck signatures;
@@ -121,6 +124,7 @@ struct FailureCase {
     const char *name;
     std::function<void(FtpDownload &, FtpAccount &, QString &target)> setUp;
     const char *text; // part of the status line
+    bool connects = true;
 };
 
 class FtpFailure : public FtpDownload, public ::testing::WithParamInterface<FailureCase> {};
@@ -141,9 +145,13 @@ TEST_P(FtpFailure, LeavesTheOldExecutableAndShowsWhy) {
     ASSERT_FALSE(taskbar.calls().isEmpty());
     EXPECT_EQ(taskbar.calls().first(), Call::ofState(State::indeterminate));
     EXPECT_EQ(taskbar.calls().last(), Call::ofState(State::error));
-    EXPECT_TRUE(state.status().startsWith("Exception: ")) << state.status().toStdString();
+    // The desk's words, without the class name.
+    EXPECT_FALSE(state.status().contains("Exception")) << state.status().toStdString();
     EXPECT_TRUE(state.status().contains(QString::fromUtf8(c.text))) << state.status().toStdString();
     EXPECT_EQ(statuses.first(), "Connecting");
+    if (!c.connects) {
+        EXPECT_EQ(ftp.commands(), QStringList());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,39 +159,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"refusedSignIn",
                     [](FtpDownload &, FtpAccount &a, QString &) { a.password = "sbagliata"; },
-                    "The FTP server refused the sign-in: 530"},
+                    "Il server FTP ha rifiutato l'accesso: controlla ftpUser e ftpPassword"},
         FailureCase{"remoteFileMissing",
                     [](FtpDownload &f, FtpAccount &, QString &) { f.ftp.removeRemote(); },
-                    "The update is missing on the FTP server"},
+                    "L'aggiornamento non si trova sul server FTP"},
         FailureCase{"noServer",
                     [](FtpDownload &, FtpAccount &a, QString &) { a.port = closedPort(); },
-                    "Cannot connect to the FTP server"},
+                    "Impossibile connettersi al server FTP"},
         FailureCase{"noServerConfigured",
                     [](FtpDownload &, FtpAccount &a, QString &) { a.host.clear(); },
-                    "No FTP server is configured"},
+                    "Nessun server FTP configurato: manca ftpHost", false},
+        FailureCase{"emptyUser", [](FtpDownload &, FtpAccount &a, QString &) { a.user.clear(); },
+                    "Nessun utente FTP configurato: manca ftpUser", false},
+        FailureCase{"publisherEmpty",
+                    [](FtpDownload &f, FtpAccount &, QString &) { f.publisherSetting.clear(); },
+                    "Aggiornamento non scaricato: manca l'autore degli aggiornamenti (publisher",
+                    false},
+        FailureCase{
+            "publisherLeftAtThePlaceholder",
+            [](FtpDownload &f, FtpAccount &, QString &) { f.publisherSetting = "PUBLISHER_NAME"; },
+            "Aggiornamento non scaricato: manca l'autore degli aggiornamenti", false},
         FailureCase{"unsigned",
                     [](FtpDownload &f, FtpAccount &, QString &) {
                         f.signatures.status = CodeSignature::Status::invalid;
                     },
-                    "The downloaded quorra.exe has no valid code signature"},
+                    "Il quorra.exe scaricato non ha una firma digitale valida"},
         FailureCase{"otherPublisher",
                     [](FtpDownload &f, FtpAccount &, QString &) {
                         auto &s = f.signatures;
                         s.status = CodeSignature::Status::otherPublisher;
                         s.signer = "Altra Ditta Srl";
                     },
-                    "is signed by \"Altra Ditta Srl\", not by its publisher"},
+                    "è firmato da «Altra Ditta Srl», non dal suo autore"},
         FailureCase{"targetNotWritable",
                     [](FtpDownload &f, FtpAccount &, QString &target) {
                         // A folder in the way of the part file.
                         QDir().mkpath(f.folders.executable() + ".part");
                     },
-                    "Cannot write"},
+                    "Impossibile scrivere"},
         FailureCase{"targetFolderMissing",
                     [](FtpDownload &f, FtpAccount &, QString &target) {
                         target = f.folders.api() + "/gone/quorra.exe";
                     },
-                    "Cannot write"}),
+                    "gone/quorra.exe.part: la cartella non esiste"},
+        // Every write fails as on a full disk.
+        FailureCase{"diskFull",
+                    [](FtpDownload &f, FtpAccount &, QString &) {
+                        ASSERT_TRUE(QFile::link("/dev/full", f.folders.executable() + ".part"));
+                    },
+                    "quorra.exe.part: disco pieno"}),
     [](const auto &p) { return std::string(p.param.name); });
 
 // The server dies while the bytes flow (far more of them than the sockets buffer).
@@ -203,8 +227,64 @@ TEST_F(FtpDownload, AServerStoppedHalfwayLeavesTheOldExecutableUntouched) {
     EXPECT_EQ(folders.apiFiles(), QStringList{"quorra.exe"});
     EXPECT_TRUE(signatures.checked.isEmpty()); // a partial file is never even looked at
     EXPECT_EQ(taskbar.calls().last(), Call::ofState(State::error));
-    EXPECT_TRUE(state.status().startsWith("Exception: ")) << state.status().toStdString();
+    EXPECT_FALSE(state.status().isEmpty());
 }
+
+// A server that goes silent mid-way (a dropped link: no reset, no more bytes)
+// ends the download after the stall limit, not never.
+TEST_F(FtpDownload, AServerThatGoesSilentEndsTheDownloadAfterTheStallLimit) {
+    FtpServer silent;
+    ASSERT_TRUE(silent.start({.stallAfter = 256 * 1024}))
+        << silent.lines().join('\n').toStdString();
+    silent.putRemote(patternedBytes(2 * 1024 * 1024, 3));
+    stallLimit = std::chrono::seconds(2);
+
+    EXPECT_FALSE(download(silent.account(), folders.executable()));
+
+    EXPECT_EQ(state.status(), "Download interrotto: il server FTP non ha inviato dati per 2 "
+                              "secondi. Il programma installato resta quello di prima; si riprova "
+                              "al prossimo annuncio.");
+    ASSERT_FALSE(percentages.isEmpty());
+    EXPECT_LT(percentages.last(), 100.0);
+    EXPECT_EQ(folders.executableBytes(), oldExecutable);
+    EXPECT_EQ(folders.apiFiles(), QStringList{"quorra.exe"});
+    EXPECT_EQ(taskbar.calls().last(), Call::ofState(State::error));
+}
+
+struct LyingSizeCase {
+    const char *name;
+    qint64 sizeDelta;
+    const char *text;
+};
+
+class LyingSize : public FtpDownload, public ::testing::WithParamInterface<LyingSizeCase> {};
+
+// SIZE is checked both ways, and the status line says which way it differs;
+// such a file never reaches the signature check.
+TEST_P(LyingSize, AFileOfAnotherSizeThanAnnouncedIsRefused) {
+    FtpServer lying;
+    ASSERT_TRUE(lying.start({.sizeDelta = GetParam().sizeDelta}))
+        << lying.lines().join('\n').toStdString();
+    lying.putRemote(patternedBytes(512 * 1024, 4));
+
+    EXPECT_FALSE(download(lying.account(), folders.executable()));
+
+    EXPECT_EQ(state.status(), QString::fromUtf8(GetParam().text));
+    EXPECT_FALSE(statuses.contains("Download finished"));
+    EXPECT_TRUE(signatures.checked.isEmpty());
+    EXPECT_EQ(folders.executableBytes(), oldExecutable);
+    EXPECT_EQ(folders.apiFiles(), QStringList{"quorra.exe"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LyingSize,
+    ::testing::Values(LyingSizeCase{"announcedSmaller", -1000,
+                                    "Il server FTP ha inviato più dei 523288 byte che aveva "
+                                    "annunciato: il file non è stato accettato"},
+                      LyingSizeCase{"announcedLarger", 1000,
+                                    "Il server FTP ha inviato 524288 byte dei 525288 che aveva "
+                                    "annunciato: il file non è stato accettato"}),
+    [](const auto &p) { return std::string(p.param.name); });
 
 struct PercentageCase {
     qint64 received, size;

@@ -38,8 +38,9 @@ protected:
         ftp.putRemote(remote);
     }
 
-    void start(const QString &password = ftpPassword) {
-        utils = std::make_unique<FtpUtils>(ftp.account(password), taskbar, signatures, publisher);
+    void start(const QString &password = ftpPassword, const QString &publisherSetting = publisher) {
+        utils = std::make_unique<FtpUtils>(ftp.account(password), taskbar, signatures,
+                                           publisherSetting);
         stream = std::make_unique<AnnouncementStream>(
             &network, AnnouncementStream::Source{cloud.url(), project},
             std::chrono::milliseconds(50));
@@ -127,12 +128,12 @@ TEST_F(UpdaterScreen, ARefusedSignInLeavesTheWindowOpenWithTheFailure) {
     ASSERT_TRUE(waitUntil(
         [&] {
             return !page->isDownloading() && label("status") != "(hidden)" &&
-                   label("status").startsWith("Exception: ");
+                   !label("status").isEmpty() && label("status") != "Connecting";
         },
         std::chrono::seconds(30)));
-    EXPECT_EQ(label("status"), "Exception: The FTP server refused the sign-in: 530 Authentication "
-                               "failed.");
-    EXPECT_EQ(label("title"), "Download del nuovo aggiornamento in corso");
+    EXPECT_EQ(label("status"), "Il server FTP ha rifiutato l'accesso: controlla ftpUser e "
+                               "ftpPassword in installation.ini");
+    EXPECT_EQ(label("title"), "Download del nuovo aggiornamento non riuscito");
     EXPECT_EQ(label("version"), "2.4.0");
     EXPECT_EQ(label("percent"), "0 %");
     EXPECT_TRUE(page->isVisible());
@@ -145,6 +146,40 @@ TEST_F(UpdaterScreen, ARefusedSignInLeavesTheWindowOpenWithTheFailure) {
     EXPECT_EQ(ftp.commands().filter("USER").size(), 1);
     EXPECT_EQ(folders.executableBytes(), oldExecutable);
     EXPECT_EQ(folders.version(), "2.3.0");
+}
+
+// A file refused at the signature check stands at 100 %: the headline says
+// the download failed, the status line why, in Italian.
+TEST_F(UpdaterScreen, ARefusedDownloadAtOneHundredPercentSaysItFailed) {
+    folders.writeVersion("2.3.0");
+    cloud.setText("info", "quorra", "version", "2.4.0");
+    signatures.status = CodeSignature::Status::invalid;
+    start();
+    ASSERT_TRUE(waitUntil([&] { return signatures.checked.size() == 1 && !page->isDownloading(); },
+                          std::chrono::seconds(30)));
+    testsupport::settle();
+    EXPECT_EQ(label("percent"), "100 %");
+    EXPECT_EQ(label("title"), "Download del nuovo aggiornamento non riuscito");
+    EXPECT_EQ(label("status"),
+              "Il quorra.exe scaricato non ha una firma digitale valida: non è stato installato");
+    EXPECT_EQ(folders.executableBytes(), oldExecutable);
+    testsupport::saveScreenshot(page.get(), "quorra_updater_download_refused");
+}
+
+// With no publisher to check against, nothing is fetched at all.
+TEST_F(UpdaterScreen, APublisherLeftAtThePlaceholderDownloadsNothingAndSaysSo) {
+    folders.writeVersion("2.3.0");
+    cloud.setText("info", "quorra", "version", "2.4.0");
+    start(ftpPassword, "PUBLISHER_NAME");
+    ASSERT_TRUE(waitUntil([&] { return label("status").startsWith("Aggiornamento non scaricato"); },
+                          std::chrono::seconds(30)));
+    EXPECT_EQ(label("status"), "Aggiornamento non scaricato: manca l'autore degli aggiornamenti "
+                               "(publisher nella sezione [updates] di installation.ini)");
+    EXPECT_EQ(label("title"), "Download del nuovo aggiornamento non riuscito");
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(ftp.commands().isEmpty());
+    EXPECT_EQ(taskbar.calls().last(), Call::ofState(State::error));
+    testsupport::saveScreenshot(page.get(), "quorra_updater_publisher_unset");
 }
 
 TEST_F(UpdaterScreen, WithoutAVersionFileNothingIsComparedOrDownloaded) {
@@ -191,7 +226,7 @@ TEST_F(UpdaterScreen, AnAnnouncementChangedWhileRunningStartsADownload) {
     cloud.setText("info", "quorra", "version", "2.4.0");
     ftp.removeRemote(); // not there yet: this one fails
     start();
-    ASSERT_TRUE(waitUntil([&] { return label("status").contains("missing on the FTP server"); },
+    ASSERT_TRUE(waitUntil([&] { return label("status").contains("non si trova sul server FTP"); },
                           std::chrono::seconds(30)));
     pollsPass();
     EXPECT_EQ(ftp.commands().filter("SIZE").size(), 1); // no retry of the same announcement

@@ -119,13 +119,12 @@ TEST_F(RealWindow, DownloadsInItsWindowAndRefusesAnUnsignedExecutable) {
     EXPECT_FALSE(display.grabWindow(window, "quorra_updater_real_window_downloading").isEmpty());
 
     signal(SIGCONT);
-    ASSERT_TRUE(
-        waitUntil([&] { return output().contains("download failed:"); }, std::chrono::seconds(60)))
+    ASSERT_TRUE(waitUntil([&] { return output().contains("non ha una firma digitale valida"); },
+                          std::chrono::seconds(60)))
         << output().toStdString();
     spin(std::chrono::milliseconds(500));
     EXPECT_FALSE(display.grabWindow(window, "quorra_updater_real_window_refused").isEmpty());
 
-    EXPECT_TRUE(output().contains("has no valid code signature")) << output().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running); // open, showing why
     EXPECT_EQ(folders.executableBytes(), oldExecutable);
     EXPECT_EQ(folders.version(), "2.3.0");

@@ -42,6 +42,16 @@ bool FtpServer::start() {
                          QStringLiteral(R"(starting FTP server on 127\.0\.0\.1:(\d+))"));
 }
 
+bool FtpServer::start(const Script &script) {
+    return _server.start(
+        {QStringLiteral(VELMARO_SOURCE_DIR "/tests/quorra_updater/lying_ftp_server.py"),
+         QStringLiteral("--root"), _root.path(), QStringLiteral("--user"), ftpUser,
+         QStringLiteral("--password"), ftpPassword, QStringLiteral("--size-delta"),
+         QString::number(script.sizeDelta), QStringLiteral("--stall-after"),
+         QString::number(script.stallAfter)},
+        QStringLiteral(R"(starting FTP server on 127\.0\.0\.1:(\d+))"));
+}
+
 QStringList FtpServer::lines() {
     QStringList out;
     for (const QByteArray &line : _server.lines())

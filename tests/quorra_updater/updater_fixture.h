@@ -24,8 +24,15 @@ QByteArray patternedBytes(qsizetype size, int seed = 1);
 // folder that holds the remote executable; its debug log shows every command.
 class FtpServer {
 public:
+    // How a scripted server (lying_ftp_server.py, on pyftpdlib) misbehaves.
+    struct Script {
+        qint64 sizeDelta = 0;   // SIZE answers the true size plus this
+        qint64 stallAfter = -1; // the server goes silent after this many bytes
+    };
+
     // False, with the server's output in lines(), when it does not start.
     bool start();
+    bool start(const Script &script);
     void stop() { _server.stop(); }
     quint16 port() const { return _server.port(); }
     qint64 processId() const { return _server.processId(); }

@@ -195,6 +195,9 @@ TEST_F(BackupTest, AStartThatIsNoTimeKeepsTheLastValidOne) {
     BackupShiftDialog *edit = dialog();
     ASSERT_NE(edit, nullptr);
     EXPECT_FALSE(edit->isNew());
+    // "Modifica turno" alone reads as a course's shift.
+    EXPECT_EQ(edit->descriptionLabel()->text(), "Giorno e ora di un backup automatico settimanale");
+    EXPECT_TRUE(edit->descriptionLabel()->isVisible());
     QLineEdit *start = edit->startField()->lineEdit();
     start->selectAll();
     QTest::keyClick(start, Qt::Key_Backspace);

@@ -482,6 +482,42 @@ TEST_F(Sections, AMonitorPictureIsPickedEncryptedAndRemovedFromTheFile) {
     EXPECT_FALSE(storage->hasData("logoImagePath"));
 }
 
+// The monitor shows its logo whole: so does the preview, a wide one too
+// (cut to cover the box it lost both ends); the background still covers.
+TEST_F(Sections, TheLogoPreviewShowsTheWholeLogo) {
+    const QString picture = home.filePath("logo_largo.png");
+    QImage image(800, 160, QImage::Format_RGB32);
+    image.fill(QColor(0x808080));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < 80; ++x) {
+            image.setPixelColor(x, y, QColor(0xFF0000));
+            image.setPixelColor(image.width() - 1 - x, y, QColor(0x0000FF));
+        }
+    ASSERT_TRUE(image.save(picture));
+    Preference(PreferencesKeys::logoImagePath, StoredValue{}, *storage).write(picture, true);
+    Preference(PreferencesKeys::backgroundImagePath, StoredValue{}, *storage).write(picture, true);
+    open(SettingsScreen::sorvik);
+    const auto middleRow = [](ImageWidget *w) {
+        auto *box = w->findChild<QWidget *>("preview");
+        const QImage shot = box->grab().toImage();
+        const int y = shot.height() / 2;
+        return std::pair{shot.pixelColor(4, y), shot.pixelColor(shot.width() - 5, y)};
+    };
+    const auto [logoLeft, logoRight] = middleRow(shown<SorvikSection>()->logo());
+    EXPECT_EQ(logoLeft.red(), 255) << logoLeft.name().toStdString();
+    EXPECT_EQ(logoRight.blue(), 255) << logoRight.name().toStdString();
+    const auto [backLeft, backRight] = middleRow(shown<SorvikSection>()->background());
+    EXPECT_EQ(backLeft, QColor(0x808080)) << "the background fills its box";
+    EXPECT_EQ(backRight, QColor(0x808080));
+    for (const bool dark : {false, true}) {
+        testsupport::useKit(dark ? darkTheme() : lightTheme());
+        testsupport::settle();
+        testsupport::saveScreenshot(shown<SorvikSection>()->logo()->parentWidget(),
+                                    dark ? "settings_sorvik_images_dark"
+                                         : "settings_sorvik_images_light");
+    }
+}
+
 TEST_F(Sections, APictureThatIsGoneShowsTheBrokenImageMark) {
     Preference(PreferencesKeys::backgroundImagePath, StoredValue{}, *storage)
         .write(home.filePath("sparita.jpg"), true);

@@ -43,6 +43,8 @@ BackupShiftDialog::BackupShiftDialog(std::shared_ptr<BackupShift> shift, const C
     setCloseButtonVisible(false);
     setFooterGap(16);
     setTitle(_isNew ? QStringLiteral("Nuovo turno") : QStringLiteral("Modifica turno"));
+    // "Turno" alone reads as a course's shift: say which kind this is.
+    setDescription(QStringLiteral("Giorno e ora di un backup automatico settimanale"));
     if (!_isNew) {
         _deleteButton =
             uikit::Button::iconOnly(QStringLiteral("trash-2"), uikit::Button::Variant::outline,

@@ -19,7 +19,10 @@ namespace velmaro {
 
 class ImageWidget::PreviewBox : public QWidget {
 public:
-    PreviewBox() { setFixedSize(previewWidth, previewHeight); }
+    explicit PreviewBox(Fit fit) : _fit(fit) {
+        setObjectName(QStringLiteral("preview"));
+        setFixedSize(previewWidth, previewHeight);
+    }
 
     void setImage(const QImage &image, bool unreadable) {
         _image = image;
@@ -32,13 +35,22 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const qreal r = uikit::radius();
-        if (!_image.isNull()) {
+        if (!_image.isNull() && _fit == Fit::cover) {
             uikit::paintCover(p, QRectF(rect()), _image, r);
             return;
         }
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), r, r);
         p.setClipPath(clip);
+        if (!_image.isNull()) {
+            p.fillRect(rect(), uikit::themeColors().muted);
+            const QSize size = _image.size().scaled(this->size(), Qt::KeepAspectRatio);
+            const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
+                               size);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(target, _image);
+            return;
+        }
         p.fillRect(rect(), QColor(0, 0, 0, 0x8A));
         // A rim keeps the empty box apart from a dark card.
         p.setPen(QPen(uikit::themeColors().border, 1));
@@ -51,14 +63,16 @@ protected:
     }
 
 private:
+    Fit _fit;
     QImage _image;
     bool _unreadable = false;
 };
 
 ImageWidget::ImageWidget(QString label, std::unique_ptr<Preference> preference,
-                         OpenFileDialog &files, QWidget *parent)
-    : QWidget(parent), _label(std::move(label)), _preference(std::move(preference)), _files(files) {
-    _box = new PreviewBox;
+                         OpenFileDialog &files, QWidget *parent, Fit fit)
+    : QWidget(parent), _label(std::move(label)), _preference(std::move(preference)), _files(files),
+      _fit(fit) {
+    _box = new PreviewBox(fit);
     _pick = uikit::Button::iconOnly(QStringLiteral("image-plus"));
     _pick->setToolTip(QStringLiteral("Scegli immagine"));
     _delete = uikit::Button::iconOnly(QStringLiteral("trash-2"));
@@ -111,8 +125,9 @@ void ImageWidget::refresh() {
         // otherwise be held whole for a small preview.
         const QSize full = reader.size();
         if (full.isValid()) {
-            const QSize target =
-                full.scaled(QSize(previewWidth, previewHeight) * 2, Qt::KeepAspectRatioByExpanding);
+            const QSize target = full.scaled(QSize(previewWidth, previewHeight) * 2,
+                                             _fit == Fit::cover ? Qt::KeepAspectRatioByExpanding
+                                                                : Qt::KeepAspectRatio);
             if (target.width() < full.width()) reader.setScaledSize(target);
         }
         image = reader.read();

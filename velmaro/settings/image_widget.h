@@ -15,15 +15,18 @@ namespace velmaro {
 class OpenFileDialog;
 class Preference;
 
-// A picture of the entrance monitor chosen by its file: the preview (cut to
-// fill its box), a button that picks another file and one that removes the
-// picture, and the label. The path is stored encrypted; removing it deletes
-// the key, so the monitor shows no picture after its next start.
+// A picture of the entrance monitor chosen by its file: the preview, a button
+// that picks another file and one that removes the picture, and the label. The path is stored
+// encrypted; removing it deletes the key, so the monitor shows no picture after its next start.
 class ImageWidget : public QWidget {
     Q_OBJECT
 public:
+    // How the preview shows the picture as the monitor does: a background
+    // cut to fill the box, a logo whole (a wide one would lose its ends).
+    enum class Fit { cover, whole };
+
     ImageWidget(QString label, std::unique_ptr<Preference> preference, OpenFileDialog &files,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, Fit fit = Fit::cover);
     ~ImageWidget() override;
 
     enum class Preview { image, empty, unreadable };
@@ -47,6 +50,7 @@ private:
     PreviewBox *_box;
     uikit::Button *_pick;
     uikit::Button *_delete;
+    Fit _fit;
     Preview _preview = Preview::empty;
     bool _picking = false;
 };

@@ -77,8 +77,8 @@ SorvikSection::SorvikSection(SorvikPreferencesManager &preferences, SecureStorag
                                    QStringLiteral("Modifica le immagini del Sorvik"));
     _logo = new ImageWidget(
         QStringLiteral("Logo"),
-        std::make_unique<Preference>(PreferencesKeys::logoImagePath, StoredValue{}, storage),
-        files);
+        std::make_unique<Preference>(PreferencesKeys::logoImagePath, StoredValue{}, storage), files,
+        nullptr, ImageWidget::Fit::whole);
     _background = new ImageWidget(
         QStringLiteral("Immagine di sfondo"),
         std::make_unique<Preference>(PreferencesKeys::backgroundImagePath, StoredValue{}, storage),

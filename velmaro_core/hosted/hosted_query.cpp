@@ -31,6 +31,15 @@ QString listItem(const QString &value) {
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+QString likeLiteral(const QString &text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\') out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
 QString compactSelect(const QString &columns) {
     QString out;
     bool quoted = false;

@@ -89,6 +89,8 @@ namespace hosted {
 QString encodeQueryValue(const QString &value);
 // "a b" -> "\"a b\"" where a list item needs quotes.
 QString listItem(const QString &value);
+// Text that an ilike pattern matches as written: "%", "_" and "\\" escaped.
+QString likeLiteral(const QString &text);
 // The select text without blanks outside double quotes.
 QString compactSelect(const QString &columns);
 } // namespace hosted

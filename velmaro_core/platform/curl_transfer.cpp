@@ -421,6 +421,21 @@ void CurlTransfer::cancel() {
     d->cancelNow();
 }
 
+void CurlTransfer::again() {
+    if (d->state == Private::State::running)
+        throw CurlError(CURLE_FAILED_INIT, QStringLiteral("Trasferimento ancora in corso"));
+    d->state = Private::State::idle;
+    d->result.reset();
+    d->background = QFuture<CURLcode>();
+    d->cancelRequested = false;
+    d->errorBuffer[0] = '\0';
+    d->sinkError.clear();
+    d->received.clear();
+    d->uploadPos = 0;
+    d->lastReceived = -1;
+    d->lastTotal = -1;
+}
+
 bool CurlTransfer::isRunning() const { return d->state == Private::State::running; }
 
 const QByteArray &CurlTransfer::received() const { return d->received; }

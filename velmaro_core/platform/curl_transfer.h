@@ -96,6 +96,11 @@ public:
     // sink, progress and line callbacks then run on the worker, so they must
     // touch nothing that belongs to the loop; cancel() still works from the loop.
     QCoro::Task<void> runInBackground();
+    // Makes an ended transfer ready to run once more with the same handle,
+    // options and callbacks; the handle keeps its open connection, which curl
+    // uses again when the server kept it (one SMTP session for many
+    // messages). Before the next run, set what differs (recipients, upload).
+    void again();
     // Ends a running transfer: run() throws CurlError with isCancelled().
     // Before run() it makes run() fail at once; after the end it does nothing.
     void cancel();

@@ -1,6 +1,7 @@
 #include "velmaro_core/platform/process_runner.h"
 
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QProcess>
 
@@ -11,8 +12,11 @@
 namespace velmaro {
 
 namespace {
-Exception notStarted(const QString &program, const QString &reason) {
-    return Exception(QStringLiteral("Impossibile avviare %1: %2").arg(program, reason));
+// Qt's reason ("execve: No such file or directory") is for the console.
+DetailedError notStarted(const QString &program, const QString &reason) {
+    return DetailedError(
+        QStringLiteral("Impossibile avviare %1: programma mancante o non eseguibile").arg(program),
+        reason);
 }
 } // namespace
 

@@ -37,7 +37,8 @@ Json ComunicationRepository::recipientRows(const Comunication &campaign, int id)
 QCoro::Task<QList<Comunication>>
 ComunicationRepository::list(QString query, std::optional<ComunicationStatus> status) {
     HostedQuery q = _client.from(campaigns).select();
-    if (!query.trimmed().isEmpty()) q.ilike(QStringLiteral("name"), "%" + query + "%");
+    if (!query.trimmed().isEmpty())
+        q.ilike(QStringLiteral("name"), "%" + hosted::likeLiteral(query) + "%");
     if (status) q.eq(QStringLiteral("status"), enumName(*status));
     q.order(QStringLiteral("createdAt"), false, false);
     const Json rows = co_await q.execute();

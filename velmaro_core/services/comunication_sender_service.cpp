@@ -24,16 +24,33 @@ QCoro::Task<void> ComunicationSenderService::send(Comunication campaign) {
     std::vector<ComunicationUser> outcomes;
     int success = 0;
     std::exception_ptr lastError;
+    // Set once nothing more can be delivered: every recipient left fails with it.
+    std::exception_ptr unavailable;
+    if (campaign.type == ComunicationChannel::app && !campaign.users.empty()) {
+        try {
+            self._client->requireGymId();
+        } catch (...) {
+            unavailable = std::current_exception();
+        }
+    }
+    std::unique_ptr<MailSession> session;
     for (const ComunicationUser &r : campaign.users) {
         bool delivered = false;
-        try {
-            delivered = co_await self._sendToUser(campaign, r);
-        } catch (...) {
-            lastError = std::current_exception();
+        if (unavailable) {
+            lastError = unavailable;
+        } else {
+            try {
+                delivered = co_await self._sendToUser(campaign, r, session);
+            } catch (const MailServerUnavailable &) {
+                lastError = unavailable = std::current_exception();
+            } catch (...) {
+                lastError = std::current_exception();
+            }
         }
         if (delivered) ++success;
         outcomes.push_back(ComunicationUser{r.name, r.surname, r.email, r.phone, delivered});
     }
+    session.reset(); // QUIT now, not after the write-back
 
     Comunication done;
     done.id = campaign.id;
@@ -50,8 +67,10 @@ QCoro::Task<void> ComunicationSenderService::send(Comunication campaign) {
     if (success == 0 && !campaign.users.empty() && lastError) std::rethrow_exception(lastError);
 }
 
-QCoro::Task<bool> ComunicationSenderService::_sendToUser(const Comunication &campaign,
-                                                         const ComunicationUser &recipient) const {
+QCoro::Task<bool>
+ComunicationSenderService::_sendToUser(const Comunication &campaign,
+                                       const ComunicationUser &recipient,
+                                       std::unique_ptr<MailSession> &session) const {
     const QString email = recipient.email.value_or(QString());
     const QString body = campaign.description.value_or(QString());
     switch (campaign.type) {
@@ -67,7 +86,8 @@ QCoro::Task<bool> ComunicationSenderService::_sendToUser(const Comunication &cam
     }
     case ComunicationChannel::email:
         if (email.isEmpty()) co_return false;
-        co_await _mail->sendMail(body, campaign.name, email);
+        if (!session) session = _mail->openSession();
+        co_await session->send(body, campaign.name, email);
         co_return true;
     case ComunicationChannel::whatsapp:
         co_return false;

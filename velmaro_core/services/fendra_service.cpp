@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QtDebug>
 
 #include <QCoro/QCoroNetworkReply>
@@ -37,6 +38,14 @@ QString textOf(const Json &value) {
 }
 
 bool accepted(int status) { return status >= 200 && status <= 299; }
+
+// "successo" counts; "unsuccessful" and "insuccesso" hold the word without meaning it.
+bool reportsSuccess(const QString &message) {
+    const QString text = message.toLower();
+    if (!text.contains(QLatin1String("success"))) return false;
+    static const QRegularExpression negative(QStringLiteral(R"((un|in)success|\bnot\s+success)"));
+    return !text.contains(negative);
+}
 
 } // namespace
 
@@ -104,10 +113,8 @@ FendraSyncResult FendraService::readCreateAnswer(const QByteArray &body) {
     FendraSyncResult result;
     result.message = textOf(*message);
     const auto flag = inner.find("success");
-    result.success =
-        flag != inner.end() && flag->is_boolean()
-            ? flag->get<bool>()
-            : result.message.trimmed().compare(QStringLiteral("success"), Qt::CaseInsensitive) == 0;
+    const bool refusedByFlag = flag != inner.end() && flag->is_boolean() && !flag->get<bool>();
+    result.success = !refusedByFlag && reportsSuccess(result.message);
     return result;
 }
 

@@ -22,9 +22,10 @@ namespace velmaro {
 // What the training-program service answered to the creation of the accounts.
 struct FendraSyncResult {
     QString message;
-    // The answer's own success flag: its "success" when it carries one as a
-    // boolean, otherwise whether the message is the word "success" itself (in
-    // any case). "Unsuccessful" is no success.
+    // Whether the message reports success: it contains "success" in any case
+    // ("Utenti creati con successo", "Success: 3 utenti creati") and is not a
+    // plain negative ("unsuccessful", "not success", "insuccess"); a "success"
+    // flag of false also refuses it.
     bool success = false;
 };
 

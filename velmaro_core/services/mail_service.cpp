@@ -5,8 +5,12 @@
 #include "velmaro_core/platform/program_folder.h"
 
 #include <QDir>
+#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
+
+#include <algorithm>
+#include <utility>
 
 namespace velmaro {
 
@@ -155,52 +159,114 @@ QStringList refusals(const QList<QByteArray> &replies) {
     return out;
 }
 
+// Why a message did not go, and whether the server could take another.
+[[noreturn]] void throwFailure(const CurlError &e, const QList<QByteArray> &replies) {
+    const QStringList refused = refusals(replies);
+    if (!refused.isEmpty()) {
+        const QString text = QStringLiteral("Invio email fallito: ") + refused.join(u", ");
+        if (e.code() == CURLE_LOGIN_DENIED) throw MailServerUnavailable(text, e.message());
+        throw DetailedError(text, e.message());
+    }
+    switch (e.code()) {
+    case CURLE_OPERATION_TIMEDOUT:
+        // Often a wrong port or SSL setting: both sides wait for the other.
+        throw MailServerUnavailable(QStringLiteral("Il server mail non risponde: controlla "
+                                                   "indirizzo, porta e SSL nelle impostazioni"),
+                                    e.message());
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        // The message may have arrived all the same: it is not counted.
+        throw DetailedError(QStringLiteral("Il server mail ha chiuso la connessione senza "
+                                           "confermare l'invio"),
+                            e.message());
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_AUTH_ERROR:
+        throw MailServerUnavailable(e.message());
+    default:
+        throw Exception(e.message());
+    }
+}
+
 } // namespace
 
-QCoro::Task<void> MailService::sendMail(QString body, QString subject, QString recipient) {
-    if (!hasSavedCredentials()) throw Exception(QStringLiteral("Server mail non configurato"));
+std::unique_ptr<MailSession> MailService::openSession() {
+    if (!hasSavedCredentials())
+        throw MailServerUnavailable(QStringLiteral("Server mail non configurato"));
     const QString host = _host.typed<QString>().trimmed();
     const int port = _port.typed<int>();
     const bool ssl = _useSsl.typed<bool>();
     const QString from = _fromAddress.typed<QString>().trimmed();
-    const QString to = recipient.trimmed();
-    refuseLineBreaks(subject, from, to);
 
     QUrl url;
     url.setScheme(ssl ? QStringLiteral("smtps") : QStringLiteral("smtp"));
     url.setHost(host);
     if (port < 1 || port > 65535 || !url.isValid() || url.host().isEmpty())
-        throw Exception(QStringLiteral("Indirizzo del server mail non valido: ") + host);
+        throw MailServerUnavailable(QStringLiteral("Indirizzo del server mail non valido: ") +
+                                    host);
     url.setPort(port);
 
-    CurlTransfer transfer;
-    transfer.set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    transfer.set(CURLOPT_URL, url.toString(QUrl::FullyEncoded));
+    auto transfer = std::make_unique<CurlTransfer>();
+    transfer->set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    transfer->set(CURLOPT_URL, url.toString(QUrl::FullyEncoded));
     // No login and no message without TLS, on either port kind.
-    transfer.set(CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    transfer.verifyServer(resolved(InstallationSettings::current().mailCertificateAuthorities));
-    transfer.set(CURLOPT_USERNAME, _username.typed<QString>());
-    transfer.set(CURLOPT_PASSWORD, _password.typed<QString>());
-    transfer.set(CURLOPT_MAIL_FROM, u'<' + from + u'>');
-    transfer.setList(CURLOPT_MAIL_RCPT, {u'<' + to + u'>'});
-    transfer.setUpload(composeMessage(from, to, subject, body, _clock.now().toQDateTime()));
-    transfer.set(CURLOPT_FORBID_REUSE, 1L);
-    transfer.set(CURLOPT_CONNECTTIMEOUT, 30L);
-    transfer.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    transfer.set(CURLOPT_LOW_SPEED_TIME, 60L);
-    QList<QByteArray> replies;
-    transfer.onLine([&replies](const QByteArray &line) { replies.append(line); });
+    transfer->set(CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    transfer->verifyServer(resolved(InstallationSettings::current().mailCertificateAuthorities));
+    transfer->set(CURLOPT_USERNAME, _username.typed<QString>());
+    transfer->set(CURLOPT_PASSWORD, _password.typed<QString>());
+    transfer->set(CURLOPT_MAIL_FROM, u'<' + from + u'>');
+    // Every phase has its bound: a silent server costs one limit, not hours.
+    const long reply = long(std::max<qint64>(1, _limits.reply.count()));
+    const long connect = long(std::max<qint64>(1, _limits.connect.count()));
+    transfer->set(CURLOPT_CONNECTTIMEOUT, connect);
+    transfer->set(CURLOPT_SERVER_RESPONSE_TIMEOUT, reply);
+    transfer->set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    transfer->set(CURLOPT_LOW_SPEED_TIME, reply);
+    // A ceiling for the whole of one message: connecting, TLS, login and
+    // about ten replies.
+    transfer->set(CURLOPT_TIMEOUT, connect + 10 * reply);
+    return std::unique_ptr<MailSession>(new MailSession(std::move(transfer), from, _clock));
+}
 
+MailSession::MailSession(std::unique_ptr<CurlTransfer> transfer, QString from, const Clock &clock)
+    : _transfer(std::move(transfer)), _from(std::move(from)), _clock(clock) {
+    _transfer->onLine([this](const QByteArray &line) { _replies.append(line); });
+}
+
+MailSession::~MailSession() {
+    // Closing sends QUIT and waits for its reply: never on the caller's loop.
+    std::shared_ptr<CurlTransfer> closing(std::move(_transfer));
+    if (!closing) return;
+    closing->onLine(nullptr); // this session is gone
+    if (!closing->isRunning())
+        QThreadPool::globalInstance()->start([closing]() mutable { closing.reset(); });
+}
+
+QCoro::Task<void> MailSession::send(QString body, QString subject, QString recipient) {
+    const QString to = recipient.trimmed();
+    refuseLineBreaks(subject, _from, to);
+    if (std::exchange(_used, true)) _transfer->again();
+    _transfer->setList(CURLOPT_MAIL_RCPT, {u'<' + to + u'>'});
+    _transfer->setUpload(composeMessage(_from, to, subject, body, _clock.now().toQDateTime()));
+    _replies.clear();
     try {
         // On a worker: curl waits for the server's reply to the end of the
-        // message (and to QUIT) on the calling thread, however it is driven.
-        co_await transfer.runInBackground();
+        // message on the calling thread, however it is driven.
+        co_await _transfer->runInBackground();
     } catch (const CurlError &e) {
-        const QStringList refused = refusals(replies);
-        if (refused.isEmpty()) throw Exception(e.message());
-        throw Exception(QStringLiteral("Invio email fallito: ") +
-                        refused.join(QStringLiteral(", ")));
+        throwFailure(e, _replies);
     }
+}
+
+QCoro::Task<void> MailService::sendMail(QString body, QString subject, QString recipient) {
+    std::unique_ptr<MailSession> session = openSession();
+    co_await session->send(std::move(body), std::move(subject), std::move(recipient));
 }
 
 } // namespace velmaro

@@ -4,6 +4,7 @@
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/platform/program_folder.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,8 @@ void QuorraApi::sendMessages(const QString &attachmentPath, const QString &messa
 
     try {
         _runner.startDetached(programPath(), arguments(attachmentPath, message), apiFolder());
+    } catch (const DetailedError &e) {
+        throw DetailedError(QStringLiteral("Failed to send messages: ") + e.message(), e.detail());
     } catch (const Exception &e) {
         throw Exception(QStringLiteral("Failed to send messages: ") + e.message());
     } catch (const std::exception &e) {
