@@ -10,6 +10,16 @@ if(VELMARO_WERROR)
 endif()
 add_compile_options(${VELMARO_WARNINGS})
 
+# scripts/sanitize builds the whole tree with both sanitizers into a folder of
+# its own; an undefined-behaviour report ends the program.
+option(VELMARO_SANITIZE "Build everything with AddressSanitizer and UBSan" OFF)
+if(VELMARO_SANITIZE)
+  set(VELMARO_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  add_compile_options(${VELMARO_SANITIZERS})
+  add_link_options(${VELMARO_SANITIZERS})
+endif()
+
 # Sources are globbed, so a configure runs whenever a file comes or goes. Ninja
 # reruns moc only for the headers it already knew, so a new Q_OBJECT header
 # would miss its moc (links fail on a missing vtable): forget the last moc run
