@@ -51,11 +51,19 @@ function(velmaro_library)
   velmaro_fresh_moc(${ARG_NAME})
 endfunction()
 
-# velmaro_test(NAME <exe> [GUI] SOURCES <files...> LIBS <deps...>)
+# velmaro_test(NAME <exe> [GUI] [TIMEOUT <s>] SOURCES <files...> LIBS <deps...>)
 # GUI tests get a QApplication, the others a QCoreApplication. Every test runs
-# offscreen in Europe/Rome (the test main sets both when the caller did not).
+# offscreen in Europe/Rome (the test main sets both when the caller did not),
+# below a supervisor that ends whatever it started (tests/support/supervisor.h).
+# TIMEOUT (default 120 s) gives tests of real programs room on a busy machine.
 function(velmaro_test)
-  cmake_parse_arguments(ARG "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  if(VELMARO_SANITIZE) # everything runs two to three times slower
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -74,8 +82,8 @@ function(velmaro_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LC_ALL=C.UTF-8"
-      TIMEOUT 120)
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LC_ALL=C.UTF-8;VELMARO_SUPERVISE_TEST=1"
+      TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # velmaro_bench(NAME <exe> SOURCES <files...> LIBS <deps...>)
