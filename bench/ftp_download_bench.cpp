@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace velmaro;
+using namespace quorra_updater;
 
 namespace {
 

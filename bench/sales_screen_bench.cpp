@@ -17,8 +17,8 @@
 #include "ui_kit/initialize.h"
 #include "ui_kit/layout/lazy_list_view.h"
 #include "velmaro/frame/app_themes.h"
-#include "velmaro/sales/sale_list_tile.h"
 #include "velmaro/sales/sales_screen.h"
+#include "velmaro/shared/sale_list_tile.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/repositories/sale_repository.h"
 

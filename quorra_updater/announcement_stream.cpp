@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace velmaro {
+namespace quorra_updater {
 
 namespace {
 struct ReplyDeleter {
@@ -20,9 +20,9 @@ struct ReplyDeleter {
 QString answerError(int status, const QByteArray &body) {
     QString text = QStringLiteral("HTTP %1").arg(status);
     try {
-        const Json answer = json::parse(body);
+        const velmaro::Json answer = velmaro::json::parse(body);
         if (answer.is_object() && answer.contains("error") && answer["error"].is_object()) {
-            const Json &error = answer["error"];
+            const velmaro::Json &error = answer["error"];
             if (error.contains("message") && error["message"].is_string())
                 text += QStringLiteral(": ") +
                         QString::fromStdString(error["message"].get<std::string>());
@@ -48,20 +48,22 @@ QUrl AnnouncementStream::collectionUrl(const Source &source) {
                 QUrl::StrictMode);
 }
 
-Announcement AnnouncementStream::announcement(const Json &answer) {
-    if (!answer.is_object()) throw JsonError(QStringLiteral("the answer is not an object"));
+Announcement AnnouncementStream::announcement(const velmaro::Json &answer) {
+    if (!answer.is_object())
+        throw velmaro::JsonError(QStringLiteral("the answer is not an object"));
     Announcement out;
     // An empty collection answers {}.
     if (!answer.contains("documents")) return out;
-    const Json &documents = answer["documents"];
-    if (!documents.is_array()) throw JsonError(QStringLiteral("\"documents\" is not a list"));
+    const velmaro::Json &documents = answer["documents"];
+    if (!documents.is_array())
+        throw velmaro::JsonError(QStringLiteral("\"documents\" is not a list"));
     if (documents.empty()) return out;
-    const Json &first = documents.front();
-    if (!first.is_object()) throw JsonError(QStringLiteral("a document is not an object"));
+    const velmaro::Json &first = documents.front();
+    if (!first.is_object()) throw velmaro::JsonError(QStringLiteral("a document is not an object"));
     if (!first.contains("fields") || !first["fields"].is_object()) return out;
-    const Json &fields = first["fields"];
+    const velmaro::Json &fields = first["fields"];
     if (!fields.contains("version") || !fields["version"].is_object()) return out;
-    const Json &version = fields["version"];
+    const velmaro::Json &version = fields["version"];
     if (version.contains("stringValue") && version["stringValue"].is_string())
         out.version = QString::fromStdString(version["stringValue"].get<std::string>());
     return out;
@@ -98,13 +100,13 @@ QCoro::Task<void> AnnouncementStream::read() {
         emit failed(answerError(status.toInt(), body));
         co_return;
     }
-    Json documents;
+    velmaro::Json documents;
     Announcement found;
     try {
-        const Json answer = json::parse(body);
+        const velmaro::Json answer = velmaro::json::parse(body);
         found = announcement(answer);
         documents = answer.is_object() && answer.contains("documents") ? answer["documents"]
-                                                                       : Json::array();
+                                                                       : velmaro::Json::array();
     } catch (const std::exception &e) {
         emit failed(QStringLiteral("Unreadable answer: ") + QString::fromUtf8(e.what()));
         co_return;
@@ -114,4 +116,4 @@ QCoro::Task<void> AnnouncementStream::read() {
     emit delivered(found);
 }
 
-} // namespace velmaro
+} // namespace quorra_updater

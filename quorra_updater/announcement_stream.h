@@ -14,7 +14,7 @@
 class QNetworkAccessManager;
 class QTimer;
 
-namespace velmaro {
+namespace quorra_updater {
 
 // One delivery of the announcement: the text "version" of the first document
 // of the collection "info"; none when the collection is empty or that
@@ -47,10 +47,10 @@ public:
     static QUrl collectionUrl(const Source &source);
     // The announcement in a list answer; throws JsonError when the answer is
     // not a list of documents.
-    static Announcement announcement(const Json &answer);
+    static Announcement announcement(const velmaro::Json &answer);
 
 signals:
-    void delivered(const velmaro::Announcement &announcement);
+    void delivered(const quorra_updater::Announcement &announcement);
     // A read failed; the next one tries again.
     void failed(const QString &error);
 
@@ -62,7 +62,7 @@ private:
     std::chrono::milliseconds _interval;
     QTimer *_timer = nullptr;
     bool _reading = false;
-    std::optional<Json> _documents; // of the last delivery
+    std::optional<velmaro::Json> _documents; // of the last delivery
 };
 
-} // namespace velmaro
+} // namespace quorra_updater

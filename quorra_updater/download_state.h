@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-namespace velmaro {
+namespace quorra_updater {
 
 // What the screen shows of a download: the status line and the percentage
 // received. The download writes them; the screen redraws on each change.
@@ -35,4 +35,4 @@ private:
     double _percentage = 0.0;
 };
 
-} // namespace velmaro
+} // namespace quorra_updater

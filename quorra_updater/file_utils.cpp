@@ -7,7 +7,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace velmaro {
+namespace quorra_updater {
 
 QString FileUtils::executableFolderPath;
 
@@ -29,16 +29,16 @@ QString FileUtils::versionFilePath() {
 QString FileUtils::getActualVersion() {
     QFile file(versionFilePath());
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(
+        throw velmaro::Exception(
             QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Exception(
+        throw velmaro::Exception(
             QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        throw Exception(QStringLiteral("%1 is not UTF-8 text").arg(file.fileName()));
+        throw velmaro::Exception(QStringLiteral("%1 is not UTF-8 text").arg(file.fileName()));
     return text;
 }
 
@@ -46,8 +46,8 @@ void FileUtils::refreshActualVersion(const QString &version) {
     QSaveFile file(versionFilePath());
     const QByteArray bytes = version.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(
+        throw velmaro::Exception(
             QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
 }
 
-} // namespace velmaro
+} // namespace quorra_updater

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace velmaro {
+namespace quorra_updater {
 
 // Where the sending program lives and which version of it is installed.
 class FileUtils {
@@ -26,4 +26,4 @@ public:
     static void refreshActualVersion(const QString &version);
 };
 
-} // namespace velmaro
+} // namespace quorra_updater

@@ -18,18 +18,18 @@
 #include <optional>
 #include <system_error>
 
-namespace velmaro {
+namespace quorra_updater {
 
 const QString FtpUtils::remotePath =
     QStringLiteral("applicativi/release/quorra/windows/latest.exe");
 
 FtpAccount FtpAccount::fromInstallation() {
-    const InstallationSettings &s = InstallationSettings::current();
+    const velmaro::InstallationSettings &s = velmaro::InstallationSettings::current();
     return {s.ftpHost, s.ftpPort, s.ftpUser, s.ftpPassword};
 }
 
-FtpUtils::FtpUtils(FtpAccount account, TaskbarProgress &taskbar, CodeSignatureCheck &signatures,
-                   QString publisher)
+FtpUtils::FtpUtils(FtpAccount account, velmaro::TaskbarProgress &taskbar,
+                   velmaro::CodeSignatureCheck &signatures, QString publisher)
     : _account(std::move(account)), _taskbar(taskbar), _signatures(signatures),
       _publisher(std::move(publisher)) {}
 
@@ -56,7 +56,7 @@ struct FtpUtils::Attempt {
 void FtpUtils::report(Attempt &attempt, double percentage) {
     attempt.reported = true;
     if (attempt.state) attempt.state->setPercentage(percentage);
-    _taskbar.setState(TaskbarProgress::State::normal);
+    _taskbar.setState(velmaro::TaskbarProgress::State::normal);
     _taskbar.setValue(qint64(std::floor(percentage)), taskbarTotal);
 }
 
@@ -70,7 +70,7 @@ std::optional<int> replyCode(const QByteArray &line) {
     return line.left(3).toInt();
 }
 
-QString failureText(const CurlError &e, const QByteArray &serverRefusal) {
+QString failureText(const velmaro::CurlError &e, const QByteArray &serverRefusal) {
     const QString reply =
         serverRefusal.isEmpty() ? e.message() : QString::fromUtf8(serverRefusal).trimmed();
     switch (e.code()) {
@@ -89,8 +89,8 @@ QString failureText(const CurlError &e, const QByteArray &serverRefusal) {
     }
 }
 
-QString signatureRefusal(const CodeSignature &signature, const QString &name) {
-    using Status = CodeSignature::Status;
+QString signatureRefusal(const velmaro::CodeSignature &signature, const QString &name) {
+    using Status = velmaro::CodeSignature::Status;
     switch (signature.status) {
     case Status::trusted:
         break;
@@ -119,26 +119,28 @@ void replaceFile(const QString &from, const QString &to) {
     std::error_code error;
     std::filesystem::rename(fsPath(from), fsPath(to), error);
     if (error)
-        throw Exception(QStringLiteral("Cannot replace %1: %2")
-                            .arg(to, QString::fromLocal8Bit(error.message().c_str())));
+        throw velmaro::Exception(QStringLiteral("Cannot replace %1: %2")
+                                     .arg(to, QString::fromLocal8Bit(error.message().c_str())));
 }
 
 } // namespace
 
 QCoro::Task<void> FtpUtils::transfer(Attempt &attempt) {
-    if (_account.host.isEmpty()) throw Exception(QStringLiteral("No FTP server is configured"));
+    if (_account.host.isEmpty())
+        throw velmaro::Exception(QStringLiteral("No FTP server is configured"));
     QUrl url;
     url.setScheme(QStringLiteral("ftp"));
     url.setHost(_account.host);
     url.setPort(_account.port);
     url.setPath(QLatin1Char('/') + remotePath);
     if (!url.isValid())
-        throw Exception(QStringLiteral("The FTP server's name is not valid: ") + _account.host);
+        throw velmaro::Exception(QStringLiteral("The FTP server's name is not valid: ") +
+                                 _account.host);
     if (!attempt.part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(QStringLiteral("Cannot write %1: %2")
-                            .arg(attempt.part.fileName(), attempt.part.errorString()));
+        throw velmaro::Exception(QStringLiteral("Cannot write %1: %2")
+                                     .arg(attempt.part.fileName(), attempt.part.errorString()));
 
-    CurlTransfer t;
+    velmaro::CurlTransfer t;
     t.set(CURLOPT_URL, url.toString(QUrl::FullyEncoded));
     t.set(CURLOPT_PROTOCOLS_STR, "ftp");
     t.set(CURLOPT_USERNAME, _account.user);
@@ -189,21 +191,21 @@ QCoro::Task<void> FtpUtils::transfer(Attempt &attempt) {
 
     try {
         co_await t.run();
-    } catch (const CurlError &e) {
-        if (!attempt.refusal.isEmpty()) throw Exception(attempt.refusal);
-        throw Exception(failureText(e, attempt.serverRefusal));
+    } catch (const velmaro::CurlError &e) {
+        if (!attempt.refusal.isEmpty()) throw velmaro::Exception(attempt.refusal);
+        throw velmaro::Exception(failureText(e, attempt.serverRefusal));
     }
     if (!attempt.size)
-        throw Exception(
+        throw velmaro::Exception(
             QStringLiteral("The update is missing on the FTP server: its size cannot be learned"));
     if (attempt.received != *attempt.size)
-        throw Exception(QStringLiteral("The download broke off after %1 of %2 bytes")
-                            .arg(attempt.received)
-                            .arg(*attempt.size));
+        throw velmaro::Exception(QStringLiteral("The download broke off after %1 of %2 bytes")
+                                     .arg(attempt.received)
+                                     .arg(*attempt.size));
     if (!attempt.reported) report(attempt, 100.0); // an empty file sends no block
     if (!attempt.part.flush())
-        throw Exception(QStringLiteral("Cannot write %1: %2")
-                            .arg(attempt.part.fileName(), attempt.part.errorString()));
+        throw velmaro::Exception(QStringLiteral("Cannot write %1: %2")
+                                     .arg(attempt.part.fileName(), attempt.part.errorString()));
     attempt.part.close();
 }
 
@@ -214,32 +216,32 @@ QCoro::Task<bool> FtpUtils::downloadXmlFile(DownloadState &state, QString target
     attempt.part.setFileName(targetPath + QStringLiteral(".part"));
 
     attempt.setStatus(QStringLiteral("Connecting"));
-    _taskbar.setState(TaskbarProgress::State::indeterminate);
+    _taskbar.setState(velmaro::TaskbarProgress::State::indeterminate);
     QString failure;
     try {
         co_await transfer(attempt);
         attempt.setStatus(QStringLiteral("Download finished"));
-        const CodeSignature signature =
+        const velmaro::CodeSignature signature =
             co_await _signatures.verify(attempt.part.fileName(), _publisher);
         if (!signature.isTrusted()) {
             qWarning().noquote() << "downloaded executable refused:" << signature.detail;
-            throw Exception(signatureRefusal(signature, QFileInfo(targetPath).fileName()));
+            throw velmaro::Exception(signatureRefusal(signature, QFileInfo(targetPath).fileName()));
         }
         replaceFile(attempt.part.fileName(), targetPath);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = velmaro::errorText(e);
     }
     if (!failure.isEmpty()) {
         attempt.part.close();
         attempt.part.remove();
         qWarning().noquote() << "download failed:" << failure;
-        _taskbar.setState(TaskbarProgress::State::error);
+        _taskbar.setState(velmaro::TaskbarProgress::State::error);
         attempt.setStatus(failure);
         co_return false;
     }
     attempt.setStatus(QString());
-    _taskbar.setState(TaskbarProgress::State::none);
+    _taskbar.setState(velmaro::TaskbarProgress::State::none);
     co_return true;
 }
 
-} // namespace velmaro
+} // namespace quorra_updater

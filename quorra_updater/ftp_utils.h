@@ -5,10 +5,13 @@
 #include <QCoro/QCoroTask>
 
 namespace velmaro {
-
 class CodeSignatureCheck;
-class DownloadState;
 class TaskbarProgress;
+} // namespace velmaro
+
+namespace quorra_updater {
+
+class DownloadState;
 
 // The FTP server that holds the sending program, and its account.
 struct FtpAccount {
@@ -31,8 +34,8 @@ public:
     static constexpr qint64 taskbarTotal = 101;
 
     // `publisher`: whose code signature the new executable must carry.
-    FtpUtils(FtpAccount account, TaskbarProgress &taskbar, CodeSignatureCheck &signatures,
-             QString publisher);
+    FtpUtils(FtpAccount account, velmaro::TaskbarProgress &taskbar,
+             velmaro::CodeSignatureCheck &signatures, QString publisher);
 
     // Downloads the remote executable beside `targetPath` and puts it in that
     // file's place only once it is complete, of the size the server gave and
@@ -50,9 +53,9 @@ private:
     void report(Attempt &attempt, double percentage);
 
     FtpAccount _account;
-    TaskbarProgress &_taskbar;
-    CodeSignatureCheck &_signatures;
+    velmaro::TaskbarProgress &_taskbar;
+    velmaro::CodeSignatureCheck &_signatures;
     QString _publisher;
 };
 
-} // namespace velmaro
+} // namespace quorra_updater

@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-namespace velmaro {
+namespace quorra_updater {
 
 namespace {
 QLabel *centredLabel(QWidget *parent) {
@@ -222,7 +222,7 @@ QCoro::Task<void> HomePage::_downloadOnNewVersion(QString announced) {
             close();
             co_return;
         } catch (const std::exception &e) {
-            _state.setStatus(errorText(e));
+            _state.setStatus(velmaro::errorText(e));
         }
     }
     _downloading = false;
@@ -234,4 +234,4 @@ void HomePage::closeEvent(QCloseEvent *event) {
     emit closed();
 }
 
-} // namespace velmaro
+} // namespace quorra_updater

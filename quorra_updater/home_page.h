@@ -13,7 +13,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 
-namespace velmaro {
+namespace quorra_updater {
 
 class AnnouncementStream;
 class FtpUtils;
@@ -69,4 +69,4 @@ private:
     QLabel *_status;
 };
 
-} // namespace velmaro
+} // namespace quorra_updater

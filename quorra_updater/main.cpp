@@ -16,29 +16,29 @@
 
 #include <memory>
 
-namespace velmaro {
+namespace quorra_updater {
 namespace {
 
 // What the screen works with, kept for the whole run.
 struct Program {
     std::unique_ptr<AnnouncementStream> announcements;
-    std::unique_ptr<TaskbarProgress> taskbar;
-    std::unique_ptr<CodeSignatureCheck> signatures;
+    std::unique_ptr<velmaro::TaskbarProgress> taskbar;
+    std::unique_ptr<velmaro::CodeSignatureCheck> signatures;
     std::unique_ptr<FtpUtils> ftp;
 };
 
 QWidget *start() {
     FileUtils::takeWorkingFolder();
-    const InstallationSettings &settings = InstallationSettings::current();
+    const velmaro::InstallationSettings &settings = velmaro::InstallationSettings::current();
 
     static Program program;
     program.announcements = std::make_unique<AnnouncementStream>(
-        LocalHttpClient::programManager(),
+        velmaro::LocalHttpClient::programManager(),
         AnnouncementStream::Source{settings.cloudUrl, settings.cloudProject});
     static QPointer<QWidget> window;
-    program.taskbar =
-        TaskbarProgress::forWindow([] { return window ? quintptr(window->winId()) : quintptr(0); });
-    program.signatures = CodeSignatureCheck::forPlatform(ProcessRunner::system());
+    program.taskbar = velmaro::TaskbarProgress::forWindow(
+        [] { return window ? quintptr(window->winId()) : quintptr(0); });
+    program.signatures = velmaro::CodeSignatureCheck::forPlatform(velmaro::ProcessRunner::system());
     program.ftp = std::make_unique<FtpUtils>(FtpAccount::fromInstallation(), *program.taskbar,
                                              *program.signatures, settings.updatePublisher);
 
@@ -54,9 +54,9 @@ QWidget *start() {
 }
 
 } // namespace
-} // namespace velmaro
+} // namespace quorra_updater
 
 extern "C" Q_DECL_EXPORT QWidget *quorra_updater_app_main(const QStringList &arguments) {
     Q_UNUSED(arguments);
-    return velmaro::start();
+    return quorra_updater::start();
 }

@@ -42,9 +42,9 @@ std::unique_ptr<MainScreen> App::start(const QStringList &) {
     WindowManager::attach(screen.get());
     // The alerts start with the first entry shown, and nobody waits for them.
     QObject::connect(screen.get(), &MainScreen::entryShown,
-                     [](const velmaro::Entry &entry, const velmaro::Subscription &subscription,
-                        const velmaro::User &user) {
-                         SoundAlertsService::instance().playEntry(entry, subscription, user);
+                     [](const velmaro::Entry &entry, const velmaro::Subscription &,
+                        const velmaro::User &, const velmaro::ValidationResult &validation) {
+                         SoundAlertsService::instance().playEntry(entry, validation);
                      });
     return screen;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmaro_core/preferences/sorvik_preference.h"
+#include "sorvik/preference.h"
 
 namespace sorvik {
 

@@ -5,7 +5,6 @@
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/paint.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro_core/services/validator.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -67,9 +66,9 @@ QString EntryResponseWidget::dateText(const velmaro::DateTime &date) {
 
 EntryResponseWidget::EntryResponseWidget(const velmaro::User &user,
                                          const velmaro::Subscription &subscription,
-                                         const velmaro::Clock &clock, UserImage::Fetch fetch,
+                                         velmaro::ValidationResult result, UserImage::Fetch fetch,
                                          QWidget *parent)
-    : QWidget(parent), _result(velmaro::Validator::validate(&subscription, user, clock)) {
+    : QWidget(parent), _result(std::move(result)) {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(32, edgeWidth + 24, 32, 24);
     col->setSpacing(gap);

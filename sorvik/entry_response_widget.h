@@ -4,7 +4,6 @@
 #include "velmaro_core/models/subscription.h"
 #include "velmaro_core/models/user.h"
 #include "velmaro_core/models/validation_result.h"
-#include "velmaro_core/util/clock.h"
 
 #include <QColor>
 #include <QList>
@@ -21,12 +20,13 @@ class EntryResponseCard;
 // What the result dialog shows of one entry: photo, name, the subscription
 // and papers as cards coloured by the member's validation, and the public
 // note. The colour of the top edge is the validation's, not the gate's answer.
+// The validation is the one the main screen made as the entry arrived.
 class EntryResponseWidget : public QWidget {
     Q_OBJECT
 public:
     EntryResponseWidget(const velmaro::User &user, const velmaro::Subscription &subscription,
-                        const velmaro::Clock &clock = velmaro::Clock::system(),
-                        UserImage::Fetch fetch = {}, QWidget *parent = nullptr);
+                        velmaro::ValidationResult result, UserImage::Fetch fetch = {},
+                        QWidget *parent = nullptr);
 
     const velmaro::ValidationResult &result() const { return _result; }
     QColor resultColor() const;

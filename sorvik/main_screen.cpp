@@ -10,6 +10,7 @@
 #include "ui_kit/theme/typography.h"
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/repositories/user_repository.h"
+#include "velmaro_core/services/validator.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QDebug>
@@ -234,13 +235,16 @@ QCoro::Task<void> MainScreen::handle(QList<velmaro::Entry> entries) {
 void MainScreen::showResult(const velmaro::Entry &entry, const velmaro::User &user,
                             const velmaro::Subscription &subscription) {
     const velmaro::Clock &clock = _options.clock ? *_options.clock : velmaro::Clock::system();
+    // One verdict per entry: the dialog and the spoken alerts both take it.
+    const velmaro::ValidationResult validation =
+        velmaro::Validator::validate(&subscription, user, clock);
     auto *dialog = new EntryResponseDialog(
-        this, new EntryResponseWidget(user, subscription, clock, _options.photoFetch));
+        this, new EntryResponseWidget(user, subscription, validation, _options.photoFetch));
     dialog->open();
     // Each dialog closes itself: an earlier close never takes a later
     // entry's dialog, nor the screen.
     QTimer::singleShot(_options.closeDelay, Qt::PreciseTimer, dialog, [dialog] { dialog->done(); });
-    emit entryShown(entry, subscription, user);
+    emit entryShown(entry, subscription, user, validation);
 }
 
 QList<EntryResponseDialog *> MainScreen::dialogs() const {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "sorvik/entries_stream.h"
+#include "sorvik/preference.h"
 #include "sorvik/user_image.h"
 #include "velmaro_core/models/entry.h"
 #include "velmaro_core/models/subscription.h"
 #include "velmaro_core/models/user.h"
-#include "velmaro_core/preferences/sorvik_preference.h"
+#include "velmaro_core/models/validation_result.h"
 #include "velmaro_core/util/clock.h"
 
 #include <QImage>
@@ -55,9 +56,10 @@ public:
                          topBarHeight = 40, topBarInset = 5, markerInset = 12;
 
 signals:
-    // A dialog opened for the entry, its subscription and its member.
+    // A dialog opened for the entry, its subscription and its member, with
+    // the member's validation that the dialog shows.
     void entryShown(const velmaro::Entry &entry, const velmaro::Subscription &subscription,
-                    const velmaro::User &user);
+                    const velmaro::User &user, const velmaro::ValidationResult &validation);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -2,7 +2,6 @@
 
 #include "sorvik/media_audio_player.h"
 #include "ui_kit/overlays/completion.h"
-#include "velmaro_core/services/validator.h"
 #include "velmaro_core/util/enum_names.h"
 
 #include <QDebug>
@@ -23,18 +22,16 @@ SoundAlertsService &SoundAlertsService::instance() {
     return *service;
 }
 
-SoundAlertsService::SoundAlertsService(AudioPlayer &player, velmaro::SecureStorage &storage,
-                                       const velmaro::Clock &clock)
+SoundAlertsService::SoundAlertsService(AudioPlayer &player, velmaro::SecureStorage &storage)
     : _volume(K::soundAlertsVolume, 100.0, storage), _enabled(K::enableSoundAlerts, true, storage),
-      _player(player), _clock(clock) {}
+      _player(player) {}
 
 QString SoundAlertsService::_audioPath(const QString &name) {
     return QStringLiteral("audios/") + name + QStringLiteral(".mp3");
 }
 
 QCoro::Task<void> SoundAlertsService::playEntry(velmaro::Entry entry,
-                                                velmaro::Subscription subscription,
-                                                velmaro::User user) {
+                                                velmaro::ValidationResult validation) {
     // Nobody waits for this: every failure ends here, on the console.
     try {
         if (_enabled.as<bool>() != true) co_return;
@@ -48,8 +45,7 @@ QCoro::Task<void> SoundAlertsService::playEntry(velmaro::Entry entry,
 
         QStringList names;
         if (entry.response == velmaro::EntryResponse::valid) {
-            const auto result = velmaro::Validator::validate(&subscription, user, _clock);
-            for (auto warning : result.warnings)
+            for (auto warning : validation.warnings)
                 names << velmaro::enumName(warning);
             if (names.isEmpty()) names << QStringLiteral("abbonamentoValido");
         } else {

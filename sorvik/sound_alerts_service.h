@@ -1,11 +1,9 @@
 #pragma once
 
 #include "sorvik/audio_player.h"
+#include "sorvik/preference.h"
 #include "velmaro_core/models/entry.h"
-#include "velmaro_core/models/subscription.h"
-#include "velmaro_core/models/user.h"
-#include "velmaro_core/preferences/sorvik_preference.h"
-#include "velmaro_core/util/clock.h"
+#include "velmaro_core/models/validation_result.h"
 
 #include <QObject>
 #include <QStringList>
@@ -15,8 +13,9 @@
 namespace sorvik {
 
 // Speaks each entry the main screen shows: for an admitted entry one message
-// per warning of the member's validation (or "abbonamentoValido"), for a
-// refused one a message per refusal reason. One player serves every entry;
+// per warning of the member's validation, the one its result dialog shows
+// (or "abbonamentoValido"), for a refused one a message per refusal reason.
+// One player serves every entry;
 // a newer entry cuts what an older one still had to say, so two members'
 // messages never mix. The two settings are read once, when it is made.
 class SoundAlertsService : public QObject {
@@ -24,11 +23,10 @@ class SoundAlertsService : public QObject {
 public:
     // Made at the first entry shown, with the program's player.
     static SoundAlertsService &instance();
-    SoundAlertsService(AudioPlayer &player, velmaro::SecureStorage &storage,
-                       const velmaro::Clock &clock = velmaro::Clock::system());
+    SoundAlertsService(AudioPlayer &player, velmaro::SecureStorage &storage);
 
-    QCoro::Task<void> playEntry(velmaro::Entry entry, velmaro::Subscription subscription,
-                                velmaro::User user);
+    // `validation`: the member's, as the main screen found it for this entry.
+    QCoro::Task<void> playEntry(velmaro::Entry entry, velmaro::ValidationResult validation);
     // Plays the names one after another; returns once the last has started.
     QCoro::Task<void> _playSequential(QStringList names);
     static QString _audioPath(const QString &name);
@@ -43,7 +41,6 @@ private:
     Preference _volume;
     Preference _enabled;
     AudioPlayer &_player;
-    const velmaro::Clock &_clock;
     quint64 _generation = 0;
 };
 

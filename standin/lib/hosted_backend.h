@@ -159,18 +159,22 @@ private:
     };
 
     Answer handle(const HostedRecordedRequest &request);
-    Answer handleRest(const HostedRecordedRequest &r, const QString &rest, const Caller &caller);
-    Answer handleRpc(const QString &name, const Json &params, const Caller &caller);
+    velmaro::DateTime clockNow() const;
+    QString now() const;
+    // hosted_routes/tables_route.cpp
+    Answer handleTable(const HostedRecordedRequest &r, const QString &table);
+    // hosted_routes/procedures_route.cpp
+    Answer handleRpc(const HostedRecordedRequest &r, const QString &name, const Caller &caller);
+    // hosted_routes/auth_route.cpp
     Answer handleAuth(const HostedRecordedRequest &r, const QString &rest);
-    Answer handleFunction(const HostedRecordedRequest &r, const QString &name);
     Caller authenticate(const HostedRecordedRequest &r) const;
     Json sessionFor(int account);
     Json userJson(int account) const;
     int accountOfToken(const QString &token, bool *expired) const;
-    velmaro::DateTime clockNow() const;
-    QString now() const;
-
-    void onWebSocket();
+    // hosted_routes/functions_route.cpp
+    Answer handleFunction(const HostedRecordedRequest &r, const QString &name);
+    // hosted_routes/realtime_route.cpp
+    void acceptRealtime(std::unique_ptr<QWebSocket> socket);
     void onFrame(Connection *connection, const QString &text);
     void sendFrame(Connection *connection, const QString &topic, const QString &event,
                    const Json &payload, const Json &ref);

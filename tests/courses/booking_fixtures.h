@@ -2,7 +2,7 @@
 
 #include "tests/courses/fixtures.h"
 #include "tests/support/standins/hosted_fixture.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 
 namespace courses_test {
 

@@ -11,12 +11,12 @@
 #include "velmaro/courses/info_section.h"
 #include "velmaro/courses/plan_dialog.h"
 #include "velmaro/courses/shift_card.h"
-#include "velmaro/courses/shift_day_column.h"
 #include "velmaro/courses/shift_dialog.h"
-#include "velmaro/courses/shift_menu.h"
 #include "velmaro/courses/shifts_section.h"
 #include "velmaro/courses/shifts_table.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/shared/shift_day_column.h"
+#include "velmaro/shared/shift_menu.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

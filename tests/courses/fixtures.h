@@ -3,13 +3,13 @@
 #include "tests/support/async.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/answering_file_dialog.h"
 #include "tests/support/widgets/toast_log.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/overlays/overlay.h"
 #include "velmaro/courses/course_services.h"
 #include "velmaro/frame/app_themes.h"
 #include "velmaro/frame/navigator_key.h"
-#include "velmaro/frame/open_file_dialog.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -62,17 +62,6 @@ inline QByteArray samplePng(QSize size = {900, 600}) {
     img.save(&buf, "PNG");
     return bytes;
 }
-
-// Answers the open-file dialog in the desk's place.
-class FakeFileDialog : public velmaro::OpenFileDialog {
-public:
-    QCoro::Task<std::optional<QString>> pickFile(QWidget *) override {
-        ++asked;
-        co_return answer;
-    }
-    std::optional<QString> answer;
-    int asked = 0;
-};
 
 // The stand-in with the seed, a window for the sheets, dialogs and toasts,
 // and the page's services on the stand-in's clock.
@@ -128,7 +117,7 @@ protected:
     testsupport::LocalBackendStandIn local{seed()};
     standin::LocalBackend &backend = local.backend;
     testsupport::TestWindow window{QSize(1280, 800)};
-    FakeFileDialog files;
+    testsupport::AnsweringFileDialog files;
     std::unique_ptr<testsupport::ToastLog> toasts;
 };
 

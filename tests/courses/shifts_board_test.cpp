@@ -1,11 +1,11 @@
 #include "tests/courses/fixtures.h"
 #include "ui_kit/controls/button.h"
 #include "velmaro/courses/shift_card.h"
-#include "velmaro/courses/shift_day_column.h"
 #include "velmaro/courses/shift_dialog.h"
-#include "velmaro/courses/shift_menu.h"
 #include "velmaro/courses/shifts_table.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/shared/shift_day_column.h"
+#include "velmaro/shared/shift_menu.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -20,9 +20,9 @@
 #include "velmaro/frame/navigation_provider.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/no_items_widget.h"
-#include "velmaro/members/user_list_tile.h"
-#include "velmaro/members/users_filter_provider.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/user_list_tile.h"
+#include "velmaro/shared/users_filter_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/preferences/secure_storage.h"
 

@@ -4,10 +4,10 @@
 #include "ui_kit/controls/button.h"
 #include "ui_kit/fields/date_range_picker.h"
 #include "ui_kit/layout/lazy_list_view.h"
-#include "velmaro/entries/entries_list_model.h"
 #include "velmaro/entries/entries_screen.h"
-#include "velmaro/entries/entry_list_tile.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/shared/entries_list_model.h"
+#include "velmaro/shared/entry_list_tile.h"
 #include "velmaro_core/local/api_service.h"
 
 #include <QAbstractItemModelTester>

@@ -1,6 +1,6 @@
 #include "tests/entries/fixtures.h"
-#include "velmaro/entries/entry_list_tile.h"
 #include "velmaro/frame/user_circle_avatar.h"
+#include "velmaro/shared/entry_list_tile.h"
 
 #include <QSet>
 #include <QTest>

@@ -9,7 +9,7 @@
 #include "velmaro/frame/app_themes.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/navigator_key.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 
 #include <QTemporaryDir>
 

@@ -2,10 +2,10 @@
 #include "tests/support/csv_reader.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/layout/lazy_list_view.h"
-#include "velmaro/entries/entry_list_tile.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
 #include "velmaro/members/docs_section.h"
 #include "velmaro/members/entries_section.h"
+#include "velmaro/shared/entry_list_tile.h"
 #include "velmaro_core/platform/program_folder.h"
 
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "tests/support/async.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/answering_file_dialog.h"
 #include "tests/support/widgets/fake_camera.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/toast_log.h"
@@ -14,11 +15,10 @@
 #include "velmaro/frame/app_themes.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/navigator_key.h"
-#include "velmaro/frame/open_file_dialog.h"
 #include "velmaro/frame/path_opener.h"
 #include "velmaro/frame/photo_loader.h"
 #include "velmaro/members/user_sheet.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/platform/folder_watcher.h"
 #include "velmaro_core/platform/process_runner.h"
@@ -48,17 +48,6 @@ public:
         starts << arguments;
     }
     QList<QStringList> starts;
-};
-
-// An open-file dialog that answers what the test says.
-class AnsweringFileDialog : public velmaro::OpenFileDialog {
-public:
-    QCoro::Task<std::optional<QString>> pickFile(QWidget *) override {
-        ++asked;
-        co_return answer;
-    }
-    std::optional<QString> answer;
-    int asked = 0;
 };
 
 // Records the folders it is asked to open, or refuses them.
@@ -188,7 +177,7 @@ protected:
     testsupport::ToastLog log{
         (velmaro::navigatorKey().install(&window), velmaro::navigatorKey().toastHost())};
 
-    AnsweringFileDialog files;
+    testsupport::AnsweringFileDialog files;
     RecordingOpener opener;
     // What the camera of the photo is; none without a camera.
     std::function<std::unique_ptr<velmaro::Camera>()> camera = [] {

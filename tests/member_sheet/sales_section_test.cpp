@@ -4,9 +4,9 @@
 #include "ui_kit/layout/lazy_list_view.h"
 #include "ui_kit/overlays/dialog.h"
 #include "velmaro/members/sales_section.h"
-#include "velmaro/sales/new_sale_provider.h"
-#include "velmaro/sales/sale_list_tile.h"
 #include "velmaro/sales/sale_sheet.h"
+#include "velmaro/shared/new_sale_provider.h"
+#include "velmaro/shared/sale_list_tile.h"
 
 #include <QSignalSpy>
 

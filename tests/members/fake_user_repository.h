@@ -2,7 +2,7 @@
 
 #include "tests/support/gate.h"
 #include "tests/support/qt_print.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include "tests/support/qt_print.h"
-#include "velmaro/members/users_filter_provider.h"
+#include "velmaro/shared/users_filter_provider.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "tests/members/fake_user_repository.h"
 #include "tests/support/async.h"
-#include "velmaro/members/users_filter_provider.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_filter_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
 #include <QTemporaryDir>

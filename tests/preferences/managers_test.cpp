@@ -1,10 +1,10 @@
 #include "tests/preferences/preferences_support.h"
 
+#include "sorvik/preference.h"
 #include "velmaro_core/local/api_service.h"
 #include "velmaro_core/platform/program_folder.h"
 #include "velmaro_core/preferences/backend_preferences_manager.h"
 #include "velmaro_core/preferences/backup_preferences_manager.h"
-#include "velmaro_core/preferences/sorvik_preference.h"
 #include "velmaro_core/preferences/sorvik_preferences_manager.h"
 #include "velmaro_core/services/mail_service.h"
 

@@ -1,7 +1,7 @@
 #include "tests/preferences/preferences_support.h"
 
+#include "sorvik/preference.h"
 #include "velmaro_core/preferences/preference.h"
-#include "velmaro_core/preferences/sorvik_preference.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmaro;
+using namespace quorra_updater;
 using testsupport::spin;
 using testsupport::waitUntil;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmaro;
+using namespace quorra_updater;
 using updatertest::Folders;
 
 namespace {

@@ -17,6 +17,7 @@
 #include <functional>
 
 using namespace velmaro;
+using namespace quorra_updater;
 using namespace updatertest;
 using testsupport::runTask;
 using Call = TaskbarProgress::Call;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmaro;
+using namespace quorra_updater;
 using namespace updatertest;
 using testsupport::waitUntil;
 using Call = TaskbarProgress::Call;

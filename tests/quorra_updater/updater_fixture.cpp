@@ -58,14 +58,14 @@ QStringList FtpServer::commands() {
 }
 
 QString FtpServer::remoteFile() const {
-    return QDir(_root.path()).filePath(velmaro::FtpUtils::remotePath);
+    return QDir(_root.path()).filePath(quorra_updater::FtpUtils::remotePath);
 }
 
 void FtpServer::putRemote(const QByteArray &bytes) { writeFile(remoteFile(), bytes); }
 
 void FtpServer::removeRemote() { QFile::remove(remoteFile()); }
 
-velmaro::FtpAccount FtpServer::account(const QString &password) const {
+quorra_updater::FtpAccount FtpServer::account(const QString &password) const {
     return {QStringLiteral("127.0.0.1"), _server.port(), ftpUser, password};
 }
 
@@ -84,7 +84,7 @@ QCoro::Task<CodeSignature> FakeSignatureCheck::verify(QString path, QString expe
 Folders::Folders() : _dir(QDir::tempPath() + QStringLiteral("/qu-XXXXXX")) {
     QDir().mkpath(updater());
     QDir().mkpath(api());
-    velmaro::FileUtils::executableFolderPath = updater();
+    quorra_updater::FileUtils::executableFolderPath = updater();
 }
 
 QString Folders::updater() const {

@@ -37,7 +37,7 @@ public:
     void removeRemote();
     QString remoteFile() const;
 
-    velmaro::FtpAccount account(const QString &password = ftpPassword) const;
+    quorra_updater::FtpAccount account(const QString &password = ftpPassword) const;
 
 private:
     QTemporaryDir _root;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmaro;
+using namespace quorra_updater;
 
 namespace {
 

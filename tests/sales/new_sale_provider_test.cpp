@@ -9,43 +9,12 @@
 using namespace sales_test;
 using testsupport::Gate;
 using testsupport::runTask;
+using namespace testsupport::sale;
 
 namespace {
 
 const DateTime now = DateTime::fromLocal(2025, 5, 10, 10, 0);
 constexpr qint64 day = 24 * 60 * 60;
-
-Plan plan(int id, const QString &name, int days, double price) {
-    return Plan{.id = id, .name = name, .price = price, .validityDays = days, .courseId = 2};
-}
-
-Product product(int id, const QString &name, double price) {
-    return Product{.id = id, .name = name, .price = price};
-}
-
-Subscription subscriptionExpiring(DateTime expiration) {
-    Subscription s;
-    s.id = 90;
-    s.userId = 7;
-    s.courseId = 1;
-    s.expiration = expiration;
-    s.badgeCode = QStringLiteral("B-01");
-    return s;
-}
-
-QStringList names(const QStringList &calls) {
-    QStringList out;
-    for (const auto &c : calls)
-        out << c.section(u' ', 0, 0);
-    return out;
-}
-
-QStringList lines(const Sale &sale) {
-    QStringList out;
-    for (const auto &p : sale.products)
-        out << p.name;
-    return out;
-}
 
 class NewSaleTest : public ::testing::Test {
 protected:
@@ -82,222 +51,47 @@ protected:
 };
 
 // ---- checkout ------------------------------------------------------------
+// The rule itself is the checkout service's; here, what the draft does with it.
 
-struct CheckoutCase {
-    const char *name;
-    std::function<void(Backend &, NewSaleProvider &)> arrange; // on a fresh draft
-    QStringList failing;
-    QStringList calls;              // made by the checkout, in order
-    std::optional<DateTime> expiry; // of the subscription written
-    QStringList posted;             // lines of the posted sale; empty: nothing posted
-    bool creates = false;           // a subscription, dated now, with this badge
-    std::optional<QString> badge = std::nullopt;
-};
-
-void PrintTo(const CheckoutCase &c, std::ostream *os) { *os << c.name; }
-
-class Checkout : public NewSaleTest, public ::testing::WithParamInterface<CheckoutCase> {};
-
-TEST_P(Checkout, WritesWhatTheSaleNeeds) {
-    const auto c = GetParam();
-    startDraft();
-    c.arrange(*backend, provider);
-    backend->failing = c.failing;
-    const Sale before = *provider.sale();
-
-    const QString failure = checkout();
-
-    EXPECT_EQ(names(backend->calls), c.calls);
-    if (c.expiry) {
-        ASSERT_FALSE(backend->updatedSubscriptions.isEmpty());
-        EXPECT_EQ(backend->updatedSubscriptions.last().expiration.toIso8601(),
-                  c.expiry->toIso8601());
-        EXPECT_EQ(backend->updatedSubscriptions.last().planId, before.planId);
-        EXPECT_EQ(backend->updatedSubscriptions.last().courseId, 2);
-    } else {
-        EXPECT_TRUE(backend->updatedSubscriptions.isEmpty());
-    }
-    ASSERT_EQ(backend->insertedSubscriptions.size(), c.creates ? 1 : 0);
-    if (c.creates) {
-        EXPECT_EQ(backend->insertedSubscriptions[0].badgeCode, c.badge);
-        EXPECT_EQ(backend->insertedSubscriptions[0].expiration, now);
-        EXPECT_EQ(backend->insertedSubscriptions[0].userId, 7);
-    }
-
-    if (c.posted.isEmpty()) {
-        EXPECT_FALSE(failure.isEmpty());
-        EXPECT_TRUE(backend->postedSales.isEmpty());
-        // Nothing undone, nothing lost: the draft is as the desk left it.
-        ASSERT_TRUE(provider.sale());
-        EXPECT_EQ(lines(*provider.sale()), lines(before));
-        EXPECT_EQ(provider.sale()->total, before.total);
-    } else {
-        EXPECT_EQ(failure, QString());
-        ASSERT_EQ(backend->postedSales.size(), 1);
-        const Sale &posted = backend->postedSales[0];
-        EXPECT_EQ(lines(posted), c.posted);
-        EXPECT_EQ(posted.date, now);
-        EXPECT_EQ(posted.total, before.total);
-        EXPECT_FALSE(provider.sale()); // cleared
-        EXPECT_FALSE(provider.plan());
-    }
-}
-
-const auto withMonthlyPlan = [](Backend &b, NewSaleProvider &p) {
-    p.setCoursePlan(plan(3, "Mensile", 30, 50));
-};
-
-INSTANTIATE_TEST_SUITE_P(
-    Steps, Checkout,
-    ::testing::Values(
-        CheckoutCase{"productsOnly",
-                     [](Backend &b, NewSaleProvider &p) {
-                         b.subscription = subscriptionExpiring(now);
-                         p.addProduct(product(5, "Acqua", 1.5));
-                     },
-                     {},
-                     {"insertSale"},
-                     std::nullopt,
-                     {"Acqua"}},
-        CheckoutCase{"expiredFortyDaysAgoStaysTenDaysPast",
-                     [](Backend &b, NewSaleProvider &p) {
-                         b.subscription = subscriptionExpiring(now.addDays(-40));
-                         p.addProduct(product(5, "Acqua", 1.5));
-                         withMonthlyPlan(b, p);
-                     },
-                     {},
-                     {"getSubscription", "updateSubscription", "insertSale"},
-                     now.addDays(-10),
-                     {"Acqua", "Mensile"}},
-        CheckoutCase{"chosenDateWins",
-                     [](Backend &b, NewSaleProvider &p) {
-                         b.subscription = subscriptionExpiring(now.addDays(5));
-                         withMonthlyPlan(b, p);
-                         p.setCustomPlanExpiration(DateTime::fromLocal(2025, 12, 31));
-                     },
-                     {},
-                     {"getSubscription", "updateSubscription", "insertSale"},
-                     DateTime::fromLocal(2025, 12, 31),
-                     {"Mensile"}},
-        CheckoutCase{"noSubscriptionInsertsThenUpdates",
-                     [](Backend &b, NewSaleProvider &p) { withMonthlyPlan(b, p); },
-                     {},
-                     {"getSubscription", "insertSubscriptions", "updateSubscription", "insertSale"},
-                     now.addDays(30),
-                     {"Mensile"},
-                     true},
-        CheckoutCase{"newSubscriptionTakesTheBadge",
-                     [](Backend &b, NewSaleProvider &p) {
-                         withMonthlyPlan(b, p);
-                         p.setBadgeCode(QStringLiteral("B-17"));
-                     },
-                     {},
-                     {"getSubscription", "insertSubscriptions", "updateSubscription", "insertSale"},
-                     now.addDays(30),
-                     {"Mensile"},
-                     true,
-                     QStringLiteral("B-17")},
-        // 30 days of elapsed time from 20 March 10:00 (CET) end at 19 April
-        // 11:00 on the clock (CEST).
-        CheckoutCase{"acrossTheClockChange",
-                     [](Backend &b, NewSaleProvider &p) {
-                         b.subscription =
-                             subscriptionExpiring(DateTime::fromLocal(2025, 3, 20, 10));
-                         withMonthlyPlan(b, p);
-                     },
-                     {},
-                     {"getSubscription", "updateSubscription", "insertSale"},
-                     DateTime::fromLocal(2025, 4, 19, 11),
-                     {"Mensile"}},
-        CheckoutCase{"planWithoutNameIsAbbonamento",
-                     [](Backend &b, NewSaleProvider &p) {
-                         b.subscription = subscriptionExpiring(now);
-                         p.setCoursePlan(plan(4, "", 7, 10));
-                     },
-                     {},
-                     {"getSubscription", "updateSubscription", "insertSale"},
-                     now.addDays(7),
-                     {"Abbonamento"}},
-        CheckoutCase{"failedReadCountsAsNoSubscription",
-                     [](Backend &b, NewSaleProvider &p) {
-                         b.subscription = subscriptionExpiring(now.addDays(-3));
-                         withMonthlyPlan(b, p);
-                     },
-                     {"getSubscription"},
-                     {"getSubscription", "insertSubscriptions", "updateSubscription", "insertSale"},
-                     now.addDays(30),
-                     {"Mensile"},
-                     true},
-        CheckoutCase{"failedInsertStopsBeforeAnyOtherWrite",
-                     withMonthlyPlan,
-                     {"insertSubscriptions"},
-                     {"getSubscription", "insertSubscriptions"},
-                     std::nullopt,
-                     {}},
-        CheckoutCase{"failedUpdatePostsNothing",
-                     [](Backend &b, NewSaleProvider &p) {
-                         b.subscription = subscriptionExpiring(now);
-                         withMonthlyPlan(b, p);
-                     },
-                     {"updateSubscription"},
-                     {"getSubscription", "updateSubscription"},
-                     std::nullopt,
-                     {}},
-        CheckoutCase{"failedPostKeepsTheWrittenSubscription",
-                     [](Backend &b, NewSaleProvider &p) {
-                         b.subscription = subscriptionExpiring(now);
-                         withMonthlyPlan(b, p);
-                     },
-                     {"insertSale"},
-                     {"getSubscription", "updateSubscription", "insertSale"},
-                     now.addDays(30),
-                     {}}),
-    [](const auto &row) { return std::string(row.param.name); });
-
-// A retry after the post failed writes the subscription once more only when
-// the cart's plan changed, and then from the expiry it had before the first
-// checkout; the posted sale has one plan line.
-struct RetryCase {
-    const char *name;
-    std::optional<Plan> replan;
-    int updates;
-    DateTime expiry;
-    QStringList posted;
-};
-
-void PrintTo(const RetryCase &c, std::ostream *os) { *os << c.name; }
-
-class Retry : public NewSaleTest, public ::testing::WithParamInterface<RetryCase> {};
-
-TEST_P(Retry, AfterAFailedPost) {
-    const auto c = GetParam();
+TEST_F(NewSaleTest, ACheckoutClearsTheDraftOnlyOnceItIsPosted) {
     backend->subscription = subscriptionExpiring(now);
     startDraft();
     provider.addProduct(product(5, "Acqua", 1.5));
     provider.setCoursePlan(plan(3, "Mensile", 30, 50));
     backend->failing = {"insertSale"};
     EXPECT_FALSE(checkout().isEmpty());
+    // Nothing undone, nothing lost: the draft is as the desk left it, and it
+    // holds the subscription written.
+    ASSERT_TRUE(provider.sale());
     EXPECT_EQ(lines(*provider.sale()), QStringList({"Acqua"}));
+    EXPECT_EQ(provider.sale()->total, 51.5);
+    EXPECT_EQ(provider.subscription()->expiration, now.addDays(30));
 
     backend->failing.clear();
-    if (c.replan) provider.setCoursePlan(*c.replan);
     EXPECT_EQ(checkout(), QString());
-    EXPECT_EQ(backend->calls.count(QStringLiteral("getSubscription 7")), 1);
-    EXPECT_EQ(backend->updatedSubscriptions.size(), c.updates);
-    EXPECT_EQ(backend->subscription->expiration, c.expiry);
+    // The draft kept what its first checkout wrote: no second move of the expiry.
+    EXPECT_EQ(backend->updatedSubscriptions.size(), 1);
     ASSERT_EQ(backend->postedSales.size(), 1);
-    EXPECT_EQ(lines(backend->postedSales[0]), c.posted);
+    EXPECT_EQ(lines(backend->postedSales[0]), QStringList({"Acqua", "Mensile"}));
+    EXPECT_EQ(backend->postedSales[0].date, now);
+    EXPECT_FALSE(provider.sale() || provider.plan() || provider.subscription());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plans, Retry,
-    ::testing::Values(RetryCase{"samePlan", std::nullopt, 1, now.addDays(30), {"Acqua", "Mensile"}},
-                      RetryCase{"anotherPlan",
-                                plan(6, "Trimestrale", 90, 120),
-                                2,
-                                now.addDays(90),
-                                {"Acqua", "Trimestrale"}}),
-    [](const auto &row) { return std::string(row.param.name); });
+TEST_F(NewSaleTest, AnotherDraftForgetsWhatTheLastCheckoutWrote) {
+    backend->subscription = subscriptionExpiring(now);
+    startDraft();
+    provider.setCoursePlan(plan(3, "Mensile", 30, 50));
+    backend->failing = {"insertSale"};
+    EXPECT_FALSE(checkout().isEmpty());
+
+    backend->failing.clear();
+    startDraft();
+    provider.setCoursePlan(plan(3, "Mensile", 30, 50));
+    EXPECT_EQ(checkout(), QString());
+    EXPECT_EQ(names(backend->calls),
+              QStringList({"getSubscription", "updateSubscription", "insertSale"}));
+    EXPECT_EQ(backend->subscription->expiration, now.addDays(60));
+}
 
 TEST_F(NewSaleTest, ASecondCheckoutWhileOneRunsIsRefused) {
     backend->subscription = subscriptionExpiring(now);

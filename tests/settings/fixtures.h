@@ -2,12 +2,12 @@
 
 #include "tests/support/fake_process_runner.h"
 #include "tests/support/standins/hosted_fixture.h"
+#include "tests/support/widgets/answering_file_dialog.h"
 #include "tests/support/widgets/toast_log.h"
 #include "tests/support/widgets/widget_test.h"
 
 #include "velmaro/frame/app_themes.h"
 #include "velmaro/frame/navigator_key.h"
-#include "velmaro/frame/open_file_dialog.h"
 #include "velmaro/frame/preference_brightness_store.h"
 #include "velmaro/frame/sync_button_provider.h"
 #include "velmaro/frame/theme_provider.h"
@@ -27,17 +27,6 @@
 #include <optional>
 
 namespace settings_test {
-
-// Answers the image dialog with the path the test chose (none: cancelled).
-class AnsweringFiles : public velmaro::OpenFileDialog {
-public:
-    std::optional<QString> answer;
-    int asked = 0;
-    QCoro::Task<std::optional<QString>> pickFile(QWidget *) override {
-        ++asked;
-        co_return answer;
-    }
-};
 
 // Everything the settings page writes through, on a preferences file of the
 // test's own in a program folder of its own: restart() reads the file again
@@ -113,7 +102,7 @@ protected:
     testsupport::TestWindow window{{1280, 800}};
     std::unique_ptr<testsupport::ToastLog> toasts;
     testsupport::FakeProcessRunner runner;
-    AnsweringFiles files;
+    testsupport::AnsweringFileDialog files;
     int syncNotices = 0;
 
     std::unique_ptr<velmaro::SecureStorage> storage;

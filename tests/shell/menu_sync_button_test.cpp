@@ -12,7 +12,7 @@
 #include "velmaro/frame/sync_button.h"
 #include "velmaro/frame/sync_button_provider.h"
 #include "velmaro/frame/sync_error_tooltip.h"
-#include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/shared/new_sale_provider.h"
 #include "velmaro/shell/menu_column.h"
 #include "velmaro/shell/navigation_scaffold.h"
 #include "velmaro_core/services/fendra_service.h"

@@ -15,7 +15,7 @@
 #include "velmaro/frame/package_info.h"
 #include "velmaro/frame/theme_provider.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro/shell/main.h"
 #include "velmaro/shell/splash_screen.h"
 #include "velmaro_core/hosted/hosted_backend_client.h"

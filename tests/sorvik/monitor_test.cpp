@@ -4,9 +4,11 @@
 #include "sorvik/entry_response_widget.h"
 #include "sorvik/main_screen.h"
 #include "sorvik/navigator_key.h"
+#include "sorvik/sound_alerts_service.h"
 #include "tests/sorvik/sorvik_fixture.h"
 
 #include "tests/support/async.h"
+#include "tests/support/qt_print.h"
 #include "tests/support/standins/local_backend_standin.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
@@ -36,7 +38,7 @@ protected:
     void TearDown() override { screen.reset(); }
 
     void open(MainScreen::Options options = {}) {
-        options.clock = &clock;
+        if (!options.clock) options.clock = &clock;
         if (options.closeDelay == 4000ms) options.closeDelay = 60s; // closes are tested apart
         screen = std::make_unique<MainScreen>(options);
         screen->resize(1280, 720);
@@ -101,6 +103,40 @@ TEST_F(MonitorTest, NothingShowsForAnEmptyListAMissingSubscriptionOrABadMessage)
     push({entryOf(2)});
     ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
     EXPECT_EQ(topName(), u"Anna");
+}
+
+// The time of the first read, and 60 days on at every later one.
+class ClockThatMovesOn : public velmaro::Clock {
+public:
+    explicit ClockThatMovesOn(velmaro::DateTime first) : _first(first) {}
+    velmaro::DateTime now() const override { return reads++ == 0 ? _first : _first.addDays(60); }
+    mutable int reads = 0;
+
+private:
+    velmaro::DateTime _first;
+};
+
+TEST_F(MonitorTest, TheDialogAndTheSpokenAlertsTellTheOneVerdict) {
+    // Mario's subscription runs to 30 June: valid on 15 May, expired 60 days on.
+    ClockThatMovesOn moving(velmaro::DateTime::fromLocal(2024, 5, 15, 10, 0));
+    MainScreen::Options options;
+    options.clock = &moving;
+    open(options);
+    sorviktest::FakePlayer player;
+    SoundAlertsService alerts(player, velmaro::secureStorage());
+    std::vector<QCoro::Task<void>> speaking;
+    QObject::connect(
+        screen.get(), &MainScreen::entryShown,
+        [&](const Entry &entry, auto &, auto &, const velmaro::ValidationResult &validation) {
+            speaking.push_back(alerts.playEntry(entry, validation));
+        });
+    push({entryOf(1)});
+    ASSERT_TRUE(waitUntil([&] { return player.calls.size() == 4; }));
+    ASSERT_EQ(shownDialogs(), 1);
+    EXPECT_EQ(screen->dialogs().last()->content()->result().response,
+              velmaro::ValidationResponse::valid);
+    EXPECT_EQ(player.calls.last(), u"play audios/abbonamentoValido.mp3");
+    EXPECT_EQ(moving.reads, 1);
 }
 
 TEST_F(MonitorTest, TheEntriesStreamAsksForNoDateBounds) {

@@ -9,6 +9,7 @@
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
+#include "velmaro_core/services/validator.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -65,6 +66,11 @@ QByteArray pngPhoto() {
     return bytes;
 }
 
+velmaro::ValidationResult validated(const User &u, const Subscription &s,
+                                    const velmaro::Clock &clock) {
+    return velmaro::Validator::validate(&s, u, clock);
+}
+
 UserImage::Fetch photoOf(QByteArray bytes) {
     return [bytes](QString) -> QCoro::Task<QByteArray> { co_return bytes; };
 }
@@ -98,7 +104,8 @@ Look lookOf(const EntryResponseCard *card) {
 TEST_P(ResultColours, EdgeAndCardsFollowTheValidation) {
     const ColourCase &c = GetParam();
     testsupport::TestWindow window({1280, 720});
-    auto *content = new EntryResponseWidget(c.user, c.subscription, clock, photoOf(pngPhoto()));
+    auto *content = new EntryResponseWidget(
+        c.user, c.subscription, validated(c.user, c.subscription, clock), photoOf(pngPhoto()));
     auto *dialog = new EntryResponseDialog(&window, content);
     dialog->open();
     EXPECT_EQ(content->result().response, c.response);
@@ -158,7 +165,7 @@ TEST(ResultDialogTest, AbsentValuesShowAsDash) {
     u.id = 4;
     u.surname = QStringLiteral("Solo Cognome");
     Subscription s = subscriptionUntil(DateTime::fromLocal(2026, 1, 5), std::nullopt);
-    EntryResponseWidget content(u, s, clock);
+    EntryResponseWidget content(u, s, validated(u, s, clock));
     EXPECT_EQ(content.shownName(), u"-");
     QStringList values;
     for (const auto *card : content.cards())
@@ -182,7 +189,8 @@ TEST_F(PhotoTest, AFailedPhotoShowsThePlaceholder) {
     User u = member(inDays(200));
     u.imagePath = QStringLiteral("1/nessuna.jpg");
     testsupport::TestWindow window({1280, 720});
-    auto *content = new EntryResponseWidget(u, subscriptionUntil(inDays(60)), fixed);
+    auto *content = new EntryResponseWidget(u, subscriptionUntil(inDays(60)),
+                                            validated(u, subscriptionUntil(inDays(60)), fixed));
     auto *dialog = new EntryResponseDialog(&window, content);
     dialog->open();
     EXPECT_EQ(content->image()->state(), UserImage::State::loading);
@@ -201,7 +209,8 @@ TEST_F(PhotoTest, AStoredPhotoIsFetchedAndShown) {
     f.close();
     User u = member(inDays(200));
     u.imagePath = path;
-    EntryResponseWidget content(u, subscriptionUntil(inDays(60)), fixed);
+    EntryResponseWidget content(u, subscriptionUntil(inDays(60)),
+                                validated(u, subscriptionUntil(inDays(60)), fixed));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return content.image()->state() != UserImage::State::loading; }));
     EXPECT_EQ(content.image()->state(), UserImage::State::loaded);

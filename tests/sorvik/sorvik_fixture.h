@@ -1,8 +1,10 @@
 #pragma once
 
+#include "sorvik/audio_player.h"
 #include "velmaro_core/models/entry.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -42,5 +44,28 @@ inline velmaro::Entry entryOf(int userId,
     e.notEntryReasons = std::move(reasons);
     return e;
 }
+
+// Writes down every call; a sound "completes" when the test says so.
+class FakePlayer : public sorvik::AudioPlayer {
+public:
+    QStringList calls;
+    QCoro::Task<void> stop() override {
+        calls << "stop";
+        co_return;
+    }
+    QCoro::Task<void> setLowLatencyMode() override {
+        calls << "lowLatency";
+        co_return;
+    }
+    QCoro::Task<void> setVolume(double volume) override {
+        calls << QStringLiteral("volume %1").arg(volume);
+        co_return;
+    }
+    QCoro::Task<void> play(QString path) override {
+        calls << QStringLiteral("play ") + path;
+        co_return;
+    }
+    void complete() { emit completed(); }
+};
 
 } // namespace sorviktest

@@ -5,6 +5,7 @@
 
 #include "tests/support/async.h"
 #include "velmaro_core/models/validation_result.h"
+#include "velmaro_core/services/validator.h"
 #include "velmaro_core/util/enum_names.h"
 
 #include <QAudioDecoder>
@@ -17,33 +18,11 @@ using namespace sorvik;
 using namespace std::chrono_literals;
 using R = velmaro::EntryRejectionReason;
 using sorviktest::entryOf;
+using sorviktest::FakePlayer;
 using velmaro::DateTime;
 using velmaro::EntryResponse;
 
 namespace {
-
-// Writes down every call; a sound "completes" when the test says so.
-class FakePlayer : public AudioPlayer {
-public:
-    QStringList calls;
-    QCoro::Task<void> stop() override {
-        calls << "stop";
-        co_return;
-    }
-    QCoro::Task<void> setLowLatencyMode() override {
-        calls << "lowLatency";
-        co_return;
-    }
-    QCoro::Task<void> setVolume(double volume) override {
-        calls << QStringLiteral("volume %1").arg(volume);
-        co_return;
-    }
-    QCoro::Task<void> play(QString path) override {
-        calls << QStringLiteral("play ") + path;
-        co_return;
-    }
-    void complete() { emit completed(); }
-};
 
 // playEntry ends only once its last sound has started, which may take a
 // completion the test has yet to give: it runs on while the test goes on.
@@ -98,8 +77,9 @@ TEST_P(AlertTable, PlaysTheEntrysMessagesInOrder) {
     const AlertCase &c = GetParam();
     preferences.set(QStringLiteral("enableSoundAlerts"), c.enabled);
     preferences.set(QStringLiteral("soundAlertsVolume"), c.volume);
-    SoundAlertsService service(player, velmaro::secureStorage(), clock);
-    startAndSettle(service.playEntry(c.entry, c.subscription, c.user));
+    SoundAlertsService service(player, velmaro::secureStorage());
+    startAndSettle(
+        service.playEntry(c.entry, velmaro::Validator::validate(&c.subscription, c.user, clock)));
     EXPECT_EQ(player.calls, c.before);
     player.complete();
     testsupport::spin(20ms);
@@ -175,12 +155,13 @@ TEST(SoundAlertsTest, ANewerEntryCutsWhatTheOlderStillHadToSay) {
     sorviktest::PreferencesFile preferences;
     FakePlayer player;
     velmaro::FixedClock clock(now);
-    SoundAlertsService service(player, velmaro::secureStorage(), clock);
+    SoundAlertsService service(player, velmaro::secureStorage());
+    const auto validation = velmaro::Validator::validate(&farSubscription, valid, clock);
     const auto first = entryOf(1, EntryResponse::notValid, {R::bloccato, R::rateNonSaldate});
     const auto second =
         entryOf(2, EntryResponse::notValid, {R::abbonamentoScaduto, R::accessiTerminati});
-    startAndSettle(service.playEntry(first, farSubscription, valid));
-    startAndSettle(service.playEntry(second, farSubscription, valid));
+    startAndSettle(service.playEntry(first, validation));
+    startAndSettle(service.playEntry(second, validation));
     player.complete();
     testsupport::spin(20ms);
     player.complete();

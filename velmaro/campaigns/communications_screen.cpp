@@ -15,7 +15,7 @@
 #include "velmaro/frame/comunication_deliveries.h"
 #include "velmaro/frame/error_state_widget.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/members/users_filter_provider.h"
+#include "velmaro/shared/users_filter_provider.h"
 #include "velmaro_core/hosted/hosted_backend_client.h"
 #include "velmaro_core/util/errors.h"
 

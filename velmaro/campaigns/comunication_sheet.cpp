@@ -18,7 +18,7 @@
 #include "velmaro/frame/comunication_deliveries.h"
 #include "velmaro/frame/text_area_box.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/members/users_filter_provider.h"
+#include "velmaro/shared/users_filter_provider.h"
 #include "velmaro_core/repositories/user_repository.h"
 
 #include <QAbstractButton>

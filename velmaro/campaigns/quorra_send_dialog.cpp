@@ -67,8 +67,9 @@ QuorraSendDialog::QuorraSendDialog(QWidget *context, QList<User> members,
     updateRemoveButton();
 }
 
-QuorraSendDialog *QuorraSendDialog::openFor(QWidget *context, QList<User> members) {
-    auto *dialog = new QuorraSendDialog(context, std::move(members));
+QuorraSendDialog *QuorraSendDialog::openFor(QWidget *context, QList<User> members,
+                                            QuorraApiProvider *provider) {
+    auto *dialog = new QuorraSendDialog(context, std::move(members), provider);
     dialog->open();
     return dialog;
 }

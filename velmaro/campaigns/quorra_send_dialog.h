@@ -30,7 +30,8 @@ public:
 
     // Opens the dialog over the window of `context`; it deletes itself once
     // closed.
-    static QuorraSendDialog *openFor(QWidget *context, QList<User> members);
+    static QuorraSendDialog *openFor(QWidget *context, QList<User> members,
+                                     QuorraApiProvider *provider = nullptr);
 
     // The members' phones in their order, absent and empty ones left out,
     // each with the country code 39 put in front.

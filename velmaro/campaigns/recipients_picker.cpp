@@ -9,6 +9,7 @@
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/error_state_widget.h"
 #include "velmaro/frame/no_items_widget.h"
+#include "velmaro/frame/themed_widget.h"
 #include "velmaro_core/repositories/user_repository.h"
 #include "velmaro_core/util/errors.h"
 
@@ -84,17 +85,9 @@ private:
 };
 
 // The framed box around the list.
-class ListFrame : public QWidget {
-public:
-    ListFrame() {
-        connect(&uikit::Theme::instance(), &uikit::Theme::changed, this,
-                qOverload<>(&QWidget::update));
-    }
-
+class ListFrame : public ThemedWidget {
 protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+    void paint(QPainter &p) override {
         p.setPen(QPen(uikit::themeColors().border, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), uikit::radius(),

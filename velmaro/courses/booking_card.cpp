@@ -6,9 +6,9 @@
 #include "ui_kit/layout/box_layouts.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro/courses/calendar_names.h"
 #include "velmaro/courses/tint_box.h"
 #include "velmaro/frame/user_circle_avatar.h"
+#include "velmaro/shared/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -4,10 +4,10 @@
 #include "ui_kit/controls/select.h"
 #include "ui_kit/controls/text.h"
 #include "velmaro/courses/booking_user_select.h"
-#include "velmaro/courses/calendar_names.h"
 #include "velmaro/courses/tint_box.h"
 #include "velmaro/frame/shad_date_text_form_field.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/shared/calendar_names.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "velmaro/courses/course_services.h"
 
 #include "velmaro/frame/open_file_dialog.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/hosted/hosted_backend_client.h"
 
 namespace velmaro {

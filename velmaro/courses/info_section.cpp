@@ -11,10 +11,10 @@
 #include "ui_kit/theme/theme.h"
 #include "ui_kit/theme/typography.h"
 #include "velmaro/courses/course_picture.h"
-#include "velmaro/courses/digits_formatter.h"
 #include "velmaro/frame/image_utils.h"
 #include "velmaro/frame/open_file_dialog.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/shared/digits_formatter.h"
 #include "velmaro_core/repositories/course_repository.h"
 #include "velmaro_core/util/errors.h"
 

@@ -1,10 +1,10 @@
 #include "velmaro/courses/plan_dialog.h"
 
 #include "ui_kit/fields/text_field.h"
-#include "velmaro/courses/digits_formatter.h"
 #include "velmaro/frame/money_format.h"
 #include "velmaro/frame/money_input_formatter.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/shared/digits_formatter.h"
 #include "velmaro_core/repositories/plan_repository.h"
 
 #include <QLineEdit>

@@ -9,10 +9,10 @@
 #include "ui_kit/layout/box_layouts.h"
 #include "ui_kit/layout/separator.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro/courses/calendar_names.h"
-#include "velmaro/courses/digits_formatter.h"
 #include "velmaro/frame/time_formatter.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/shared/calendar_names.h"
+#include "velmaro/shared/digits_formatter.h"
 #include "velmaro_core/repositories/shift_repository.h"
 
 #include <QLineEdit>

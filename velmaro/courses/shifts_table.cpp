@@ -4,15 +4,16 @@
 #include "ui_kit/controls/text.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro/courses/calendar_names.h"
 #include "velmaro/courses/shift_card.h"
-#include "velmaro/courses/shift_day_column.h"
 #include "velmaro/courses/shift_dialog.h"
-#include "velmaro/courses/shift_menu.h"
 #include "velmaro/courses/tint_box.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/error_state_widget.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/shared/calendar_names.h"
+#include "velmaro/shared/shift_day_column.h"
+#include "velmaro/shared/shift_menu.h"
+#include "velmaro/shared/store_on_day.h"
 #include "velmaro_core/repositories/shift_repository.h"
 #include "velmaro_core/util/errors.h"
 
@@ -194,15 +195,7 @@ QCoro::Task<void> ShiftsTable::addShift(int dayOfWeek) {
 
 QCoro::Task<void> ShiftsTable::moveShift(std::shared_ptr<Shift> shift, int dayOfWeek) {
     QPointer<ShiftsTable> self(this);
-    // The card stays where it was until the backend has the new day.
-    Shift moved = *shift;
-    moved.dayOfWeek = dayOfWeek;
-    try {
-        co_await ShiftRepository::update(moved);
-    } catch (...) {
-        UiUtils::showDestructiveToast(std::current_exception());
-    }
-    // Stored or not, the board then shows where the shift really is.
+    co_await storeOnDay(*shift, dayOfWeek, &ShiftRepository::update);
     if (!self) co_return;
     emit changed();
     co_await _reload();

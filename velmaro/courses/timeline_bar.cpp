@@ -2,7 +2,7 @@
 
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
-#include "velmaro/courses/calendar_names.h"
+#include "velmaro/shared/calendar_names.h"
 
 #include <QHBoxLayout>
 

@@ -4,7 +4,7 @@
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
 #include "ui_kit/theme/typography.h"
-#include "velmaro/courses/calendar_names.h"
+#include "velmaro/shared/calendar_names.h"
 
 #include <QMouseEvent>
 #include <QPainter>

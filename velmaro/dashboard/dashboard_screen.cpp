@@ -10,9 +10,9 @@
 #include "velmaro/dashboard/less_active_users_widget.h"
 #include "velmaro/dashboard/new_subscribers_per_course_bar_chart.h"
 #include "velmaro/frame/navigation_provider.h"
-#include "velmaro/members/reload_members.h"
-#include "velmaro/members/users_filter_provider.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/reload_members.h"
+#include "velmaro/shared/users_filter_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
 #include <QHBoxLayout>

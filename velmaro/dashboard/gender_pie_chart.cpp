@@ -5,7 +5,7 @@
 #include "ui_kit/theme/typography.h"
 #include "velmaro/dashboard/dashboard_chart_view.h"
 #include "velmaro/frame/no_items_widget.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 
 #include <QFontMetrics>
 #include <QPieSeries>

@@ -5,8 +5,8 @@
 #include "ui_kit/layout/lazy_list_view.h"
 #include "velmaro/dashboard/in_expiring_users_model.h"
 #include "velmaro/frame/no_items_widget.h"
-#include "velmaro/members/user_list_tile.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/user_list_tile.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/repositories/user_repository.h"
 #include "velmaro_core/util/errors.h"
 

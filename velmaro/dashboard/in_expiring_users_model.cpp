@@ -1,6 +1,6 @@
 #include "velmaro/dashboard/in_expiring_users_model.h"
 
-#include "velmaro/members/user_list_tile.h"
+#include "velmaro/shared/user_list_tile.h"
 
 namespace velmaro {
 

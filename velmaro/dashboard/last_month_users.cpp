@@ -1,6 +1,6 @@
 #include "velmaro/dashboard/last_month_users.h"
 
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 
 namespace velmaro {
 

@@ -4,7 +4,7 @@
 #include "ui_kit/theme/theme.h"
 #include "velmaro/dashboard/dashboard_chart_view.h"
 #include "velmaro/dashboard/whole_number_axis.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 
 #include <QCategoryAxis>
 #include <QLineSeries>

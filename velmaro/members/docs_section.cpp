@@ -7,7 +7,7 @@
 #include "velmaro/frame/shad_date_text_form_field.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/members/profile_section.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/platform/program_folder.h"
 #include "velmaro_core/repositories/file_repository.h"
 #include "velmaro_core/util/errors.h"
@@ -36,7 +36,8 @@ const QList<DocsSection::Row> &DocsSection::rows() {
 }
 
 DocsSection::DocsSection(std::shared_ptr<User> user, UserSheetServices services, QWidget *parent)
-    : UserSheetSection(std::move(user), parent), _services(services.resolved()) {
+    : UserSheetSection(std::move(user), parent),
+      _services(UserSheetServices::program(std::move(services))) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);

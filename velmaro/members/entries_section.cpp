@@ -3,10 +3,10 @@
 #include "ui_kit/controls/button.h"
 #include "ui_kit/layout/box_layouts.h"
 #include "ui_kit/layout/lazy_list_view.h"
-#include "velmaro/entries/entries_list_model.h"
-#include "velmaro/entries/entry_list_tile.h"
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/members/export_rows.h"
+#include "velmaro/shared/entries_list_model.h"
+#include "velmaro/shared/entry_list_tile.h"
 #include "velmaro_core/repositories/entry_repository.h"
 #include "velmaro_core/util/errors.h"
 
@@ -17,7 +17,8 @@ namespace velmaro {
 
 EntriesSection::EntriesSection(std::shared_ptr<User> user, UserSheetServices services,
                                QWidget *parent)
-    : UserSheetSection(std::move(user), parent), _services(services.resolved()) {
+    : UserSheetSection(std::move(user), parent),
+      _services(UserSheetServices::program(std::move(services))) {
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     showState(State::loading);

@@ -86,7 +86,8 @@ QLineEdit *bigInput(const QString &placeholder) {
 
 ProfileSection::ProfileSection(std::shared_ptr<User> user, UserSheetServices services,
                                QWidget *parent)
-    : UserSheetSection(std::move(user), parent), _services(services.resolved()) {
+    : UserSheetSection(std::move(user), parent),
+      _services(UserSheetServices::program(std::move(services))) {
     build();
     fill();
 }

@@ -7,9 +7,9 @@
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/members/export_rows.h"
-#include "velmaro/sales/new_sale_provider.h"
-#include "velmaro/sales/record_list_model.h"
-#include "velmaro/sales/sale_list_tile.h"
+#include "velmaro/shared/new_sale_provider.h"
+#include "velmaro/shared/record_list_model.h"
+#include "velmaro/shared/sale_list_tile.h"
 #include "velmaro_core/repositories/sale_repository.h"
 #include "velmaro_core/util/errors.h"
 
@@ -19,7 +19,8 @@
 namespace velmaro {
 
 SalesSection::SalesSection(std::shared_ptr<User> user, UserSheetServices services, QWidget *parent)
-    : UserSheetSection(std::move(user), parent), _services(services.resolved()) {
+    : UserSheetSection(std::move(user), parent),
+      _services(UserSheetServices::program(std::move(services))) {
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(8);

@@ -5,9 +5,9 @@
 #include "ui_kit/controls/text.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/members/flow_layout.h"
-#include "velmaro/members/reload_members.h"
-#include "velmaro/members/users_filter_provider.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/reload_members.h"
+#include "velmaro/shared/users_filter_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

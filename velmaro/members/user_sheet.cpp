@@ -9,7 +9,6 @@
 #include "ui_kit/layout/box_layouts.h"
 #include "ui_kit/layout/scroll_area.h"
 #include "ui_kit/layout/separator.h"
-#include "velmaro/campaigns/quorra_send_dialog.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/text_area_box.h"
 #include "velmaro/frame/ui_utils.h"
@@ -20,7 +19,8 @@
 #include "velmaro/members/sales_section.h"
 #include "velmaro/members/subscription_section.h"
 #include "velmaro/members/user_sheet_section.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/page_openings.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/services/validator.h"
 
@@ -85,8 +85,9 @@ const QList<UserSheet::SwitchRow> &UserSheet::switchRows() {
 }
 
 UserSheet::UserSheet(QWidget *context, std::shared_ptr<User> member, UserSheetServices services)
-    : uikit::Sheet(context, uikit::Sheet::Side::bottom), _services(services.resolved()),
-      _usersListProv(*_services.users), _user(std::move(member)) {
+    : uikit::Sheet(context, uikit::Sheet::Side::bottom),
+      _services(UserSheetServices::program(std::move(services))), _usersListProv(*_services.users),
+      _user(std::move(member)) {
     setObjectName(QStringLiteral("userSheet"));
     auto *loading = new QWidget;
     loading->setObjectName(QStringLiteral("userSheetLoading"));
@@ -231,7 +232,7 @@ void UserSheet::buildReady() {
     connect(_send, &QPushButton::clicked, this, [this] {
         QList<User> one;
         one.append(*_user);
-        (new QuorraSendDialog(this, one, _services.quorra))->open();
+        if (const auto &send = pageOpenings().whatsAppSend) send(this, one, _services.quorra);
     });
     leftColumn->addWidget(_send);
     leftColumn->addStretch(1);

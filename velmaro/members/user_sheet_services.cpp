@@ -2,9 +2,9 @@
 
 #include "velmaro/frame/open_file_dialog.h"
 #include "velmaro/frame/path_opener.h"
-#include "velmaro/members/users_list_provider.h"
-#include "velmaro/sales/new_sale_provider.h"
-#include "velmaro/sales/sale_sheet.h"
+#include "velmaro/shared/new_sale_provider.h"
+#include "velmaro/shared/page_openings.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/util/clock.h"
 
 namespace velmaro {
@@ -12,13 +12,14 @@ namespace velmaro {
 namespace {
 // The new-sale wizard at its cart, on the draft the tab has just made.
 QCoro::Task<void> openSaleWizard(NewSaleProvider *draft, QWidget *context) {
-    auto *wizard = new SaleSheet(context, SaleSheet::selectProducts, *draft);
-    co_await wizard->openAndWait();
+    if (const auto &open = pageOpenings().saleWizard) co_await open(context, *draft);
 }
 } // namespace
 
-UserSheetServices UserSheetServices::resolved() const {
-    UserSheetServices out = *this;
+UserSheetServices UserSheetServices::program() { return program(UserSheetServices{}); }
+
+UserSheetServices UserSheetServices::program(UserSheetServices given) {
+    UserSheetServices out = std::move(given);
     if (!out.users) out.users = &usersListProvider();
     if (!out.clock) out.clock = &Clock::system();
     if (!out.files) out.files = &OpenFileDialog::system();

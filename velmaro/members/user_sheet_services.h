@@ -17,8 +17,8 @@ class PathOpener;
 class QuorraApiProvider;
 class UsersListProvider;
 
-// What the member sheet and its tabs work with; each one left unset is the
-// program's own.
+// What the member sheet and its tabs work with: the program's own by default
+// (program()), a test's otherwise.
 struct UserSheetServices {
     // Opens the new-sale wizard at its cart over the window of the context and
     // resolves once it is closed.
@@ -37,8 +37,10 @@ struct UserSheetServices {
     NewSaleProvider *newSale = nullptr;
     SaleWizard saleWizard = {};
 
-    // Every unset one filled with the program's own.
-    UserSheetServices resolved() const;
+    // The program's own.
+    static UserSheetServices program();
+    // Those set in `given`, and the program's own for the rest.
+    static UserSheetServices program(UserSheetServices given);
 };
 
 } // namespace velmaro

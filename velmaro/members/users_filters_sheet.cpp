@@ -10,7 +10,7 @@
 #include "ui_kit/overlays/dialog.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/members/saved_users_filters_list.h"
-#include "velmaro/members/users_filter_provider.h"
+#include "velmaro/shared/users_filter_provider.h"
 #include "velmaro_core/repositories/course_repository.h"
 #include "velmaro_core/util/errors.h"
 #include "velmaro_core/util/whole_number.h"

@@ -1,8 +1,8 @@
 #include "velmaro/members/users_list_model.h"
 
-#include "velmaro/members/member_validation.h"
-#include "velmaro/members/user_list_tile.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/member_validation.h"
+#include "velmaro/shared/user_list_tile.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/services/validator.h"
 #include "velmaro_core/util/enum_names.h"
 

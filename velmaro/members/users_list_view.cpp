@@ -1,7 +1,7 @@
 #include "velmaro/members/users_list_view.h"
 
-#include "velmaro/members/user_list_tile.h"
 #include "velmaro/members/users_list_model.h"
+#include "velmaro/shared/user_list_tile.h"
 
 namespace velmaro {
 

@@ -9,20 +9,20 @@
 #include "ui_kit/theme/animations.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro/campaigns/quorra_send_dialog.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/members/open_user_sheet.h"
-#include "velmaro/members/reload_members.h"
 #include "velmaro/members/saved_users_filters_list.h"
-#include "velmaro/members/user_list_tile.h"
-#include "velmaro/members/users_filter_provider.h"
 #include "velmaro/members/users_filters_sheet.h"
 #include "velmaro/members/users_list_model.h"
-#include "velmaro/members/users_list_provider.h"
 #include "velmaro/members/users_list_view.h"
+#include "velmaro/shared/open_user_sheet.h"
+#include "velmaro/shared/page_openings.h"
+#include "velmaro/shared/reload_members.h"
+#include "velmaro/shared/user_list_tile.h"
+#include "velmaro/shared/users_filter_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QDebug>
@@ -142,7 +142,7 @@ UsersScreen::UsersScreen(UsersListProvider &users, UsersFilterProvider &filters,
         members.reserve(_users.users().size());
         for (const auto &m : _users.users())
             members << *m;
-        QuorraSendDialog::openFor(this, std::move(members));
+        if (const auto &send = pageOpenings().whatsAppSend) send(this, std::move(members), nullptr);
     });
     page->actions()->addWidget(_send);
 

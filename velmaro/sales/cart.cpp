@@ -11,8 +11,8 @@
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/money_format.h"
 #include "velmaro/sales/money_field.h"
-#include "velmaro/sales/new_sale_provider.h"
 #include "velmaro/sales/sale_lines_card.h"
+#include "velmaro/shared/new_sale_provider.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QDebug>

@@ -9,12 +9,12 @@
 #include "ui_kit/layout/scroll_area.h"
 #include "ui_kit/layout/separator.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/sales/new_sale_provider.h"
 #include "velmaro/sales/note_card.h"
 #include "velmaro/sales/payment_method_tiles.h"
 #include "velmaro/sales/payment_state_control.h"
 #include "velmaro/sales/sale_installments_editor.h"
 #include "velmaro/sales/sale_lines_card.h"
+#include "velmaro/shared/new_sale_provider.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QDebug>

@@ -8,8 +8,8 @@
 #include "ui_kit/layout/card.h"
 #include "ui_kit/layout/separator.h"
 #include "velmaro/frame/money_format.h"
-#include "velmaro/sales/clickable_row.h"
 #include "velmaro/sales/picker_row.h"
+#include "velmaro/shared/clickable_row.h"
 #include "velmaro_core/repositories/plan_repository.h"
 #include "velmaro_core/util/errors.h"
 

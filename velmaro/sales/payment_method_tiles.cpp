@@ -4,7 +4,8 @@
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
 #include "ui_kit/theme/typography.h"
-#include "velmaro/sales/payment_method_badge.h"
+#include "velmaro/frame/themed_widget.h"
+#include "velmaro/shared/payment_method_badge.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int kIconSize = 22, kSpacing = 15, kHeight = 76;
 
-class Tile : public QWidget {
+class Tile : public ThemedWidget {
 public:
     Tile(PaymentMethod method, QFont::Weight chosenWeight, PaymentMethodTiles *owner)
         : _method(method), _weight(chosenWeight), _owner(owner) {
@@ -24,14 +25,10 @@ public:
         setMinimumWidth(90);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(PaymentMethodBadge::label(method));
-        connect(&uikit::Theme::instance(), &uikit::Theme::changed, this,
-                qOverload<>(&QWidget::update));
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+    void paint(QPainter &p) override {
         const auto &pal = uikit::themeColors();
         const bool chosen = _owner->method() == _method;
         const qreal w = chosen ? 2 : 1;

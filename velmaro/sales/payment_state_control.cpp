@@ -2,7 +2,7 @@
 
 #include "ui_kit/controls/switch.h"
 #include "ui_kit/controls/text.h"
-#include "velmaro/sales/payment_status_badge.h"
+#include "velmaro/shared/payment_status_badge.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>

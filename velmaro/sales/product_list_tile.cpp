@@ -6,8 +6,8 @@
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/money_format.h"
-#include "velmaro/sales/delete_confirmation.h"
 #include "velmaro/sales/product_dialog.h"
+#include "velmaro/shared/delete_confirmation.h"
 #include "velmaro_core/repositories/product_repository.h"
 #include "velmaro_core/util/errors.h"
 

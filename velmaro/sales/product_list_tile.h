@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmaro/sales/clickable_row.h"
+#include "velmaro/shared/clickable_row.h"
 #include "velmaro_core/models/product.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui_kit/overlays/sheet.h"
-#include "velmaro/sales/record_list_model.h"
+#include "velmaro/shared/record_list_model.h"
 #include "velmaro_core/models/product.h"
 
 #include <QCoro/QCoroTask>

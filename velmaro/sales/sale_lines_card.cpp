@@ -5,7 +5,7 @@
 #include "ui_kit/layout/separator.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/money_format.h"
-#include "velmaro/sales/plan_line.h"
+#include "velmaro_core/services/plan_line.h"
 
 #include <QHash>
 #include <QHBoxLayout>

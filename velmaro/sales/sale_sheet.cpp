@@ -4,11 +4,11 @@
 #include "ui_kit/layout/separator.h"
 #include "ui_kit/overlays/dialog.h"
 #include "velmaro/sales/checkout_section.h"
-#include "velmaro/sales/new_sale_provider.h"
 #include "velmaro/sales/select_products_section.h"
 #include "velmaro/sales/select_user_section.h"
 #include "velmaro/sales/selected_user_card.h"
 #include "velmaro/sales/shad_stepper.h"
+#include "velmaro/shared/new_sale_provider.h"
 #include "velmaro_core/util/errors.h"
 
 #include <QDebug>

@@ -17,9 +17,9 @@
 #include "velmaro/sales/pending_sales_card.h"
 #include "velmaro/sales/period_revenue_card.h"
 #include "velmaro/sales/products_sheet.h"
-#include "velmaro/sales/sale_list_tile.h"
 #include "velmaro/sales/top_product_card.h"
 #include "velmaro/sales/waiting_view.h"
+#include "velmaro/shared/sale_list_tile.h"
 #include "velmaro_core/repositories/sale_repository.h"
 #include "velmaro_core/util/errors.h"
 

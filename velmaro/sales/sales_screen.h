@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui_kit/layout/page.h"
-#include "velmaro/sales/record_list_model.h"
 #include "velmaro/sales/sale_filter.h"
+#include "velmaro/shared/record_list_model.h"
 #include "velmaro_core/models/sale.h"
 #include "velmaro_core/util/clock.h"
 

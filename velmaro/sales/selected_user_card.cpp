@@ -7,9 +7,9 @@
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/user_circle_avatar.h"
 #include "velmaro/frame/validation_badge.h"
-#include "velmaro/members/member_validation.h"
-#include "velmaro/members/open_user_sheet.h"
-#include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/shared/member_validation.h"
+#include "velmaro/shared/new_sale_provider.h"
+#include "velmaro/shared/open_user_sheet.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -6,9 +6,6 @@
 #include "ui_kit/layout/box_layouts.h"
 #include "ui_kit/layout/card.h"
 #include "ui_kit/layout/scroll_area.h"
-#include "velmaro/courses/calendar_names.h"
-#include "velmaro/courses/shift_day_column.h"
-#include "velmaro/courses/shift_menu.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/ui_utils.h"
@@ -16,6 +13,10 @@
 #include "velmaro/settings/backup_time_button.h"
 #include "velmaro/settings/process_debug_console.h"
 #include "velmaro/settings/settings_tile.h"
+#include "velmaro/shared/calendar_names.h"
+#include "velmaro/shared/shift_day_column.h"
+#include "velmaro/shared/shift_menu.h"
+#include "velmaro/shared/store_on_day.h"
 #include "velmaro_core/platform/shell_utils.h"
 #include "velmaro_core/preferences/backup_preferences_manager.h"
 #include "velmaro_core/repositories/backup_repository.h"
@@ -262,15 +263,7 @@ QCoro::Task<void> BackupSection::paste(int dayOfWeek) {
 
 QCoro::Task<void> BackupSection::moveToDay(std::shared_ptr<BackupShift> shift, int dayOfWeek) {
     QPointer<BackupSection> self(this);
-    // The time stays where it was until the service has the new day.
-    BackupShift moved = *shift;
-    moved.dayOfWeek = dayOfWeek;
-    try {
-        co_await BackupRepository::update(moved);
-    } catch (...) {
-        UiUtils::showDestructiveToast(std::current_exception());
-    }
-    // Stored or not, the grid then shows where the time really is.
+    co_await storeOnDay(*shift, dayOfWeek, &BackupRepository::update);
     if (!self) co_return;
     co_await redraw();
 }

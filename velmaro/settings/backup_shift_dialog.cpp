@@ -4,10 +4,10 @@
 #include "ui_kit/controls/text.h"
 #include "ui_kit/fields/text_field.h"
 #include "ui_kit/theme/theme.h"
-#include "velmaro/courses/calendar_names.h"
-#include "velmaro/courses/digits_formatter.h"
 #include "velmaro/frame/time_formatter.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro/shared/calendar_names.h"
+#include "velmaro/shared/digits_formatter.h"
 #include "velmaro_core/repositories/backup_repository.h"
 #include "velmaro_core/util/errors.h"
 

@@ -10,7 +10,7 @@
 #include "velmaro/frame/sync_button.h"
 #include "velmaro/frame/sync_button_provider.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/sales/new_sale_provider.h"
+#include "velmaro/shared/new_sale_provider.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/platform/program_folder.h"
 

@@ -6,7 +6,7 @@
 #include "velmaro/frame/package_info.h"
 #include "velmaro/frame/theme_provider.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/hosted/hosted_backend_client.h"
 #include "velmaro_core/platform/shell_utils.h"
 #include "velmaro_core/preferences/backup_preferences_manager.h"

@@ -56,6 +56,10 @@ struct CurlTransfer::Private {
     // Queued resumptions and cancellations die with the transfer.
     QObject context;
 
+    // Both ways of running begin and end alike: once per transfer, a cancel
+    // before the start fails it at once, and a cancel wins over curl's code.
+    void start();
+    void end(CURLcode code) const;
     void finish(CURLcode code);
     void cancelNow();
     QString errorText(CURLcode code) const;
@@ -187,6 +191,22 @@ struct Resumed {
 } // namespace
 
 // ---- Private
+
+void CurlTransfer::Private::start() {
+    if (state != State::idle)
+        throw CurlError(CURLE_FAILED_INIT, QStringLiteral("Trasferimento già avviato"));
+    if (cancelRequested) {
+        state = State::done;
+        throw CurlError(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("Trasferimento annullato"), true);
+    }
+    state = State::running;
+}
+
+void CurlTransfer::Private::end(CURLcode code) const {
+    if (cancelRequested)
+        throw CurlError(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("Trasferimento annullato"), true);
+    if (code != CURLE_OK) throw CurlError(code, errorText(code));
+}
 
 void CurlTransfer::Private::finish(CURLcode code) {
     state = State::done;
@@ -361,30 +381,15 @@ void CurlTransfer::onLine(std::function<void(const QByteArray &)> line) {
 
 QCoro::Task<void> CurlTransfer::run() {
     Private *p = d.get();
-    if (p->state != Private::State::idle)
-        throw CurlError(CURLE_FAILED_INIT, QStringLiteral("Trasferimento già avviato"));
-    if (p->cancelRequested) {
-        p->state = Private::State::done;
-        throw CurlError(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("Trasferimento annullato"), true);
-    }
-    p->state = Private::State::running;
+    p->start();
     CurlMulti::forThisThread().add(p);
     co_await Resumed{p};
-    const CURLcode code = *p->result;
-    if (p->cancelRequested)
-        throw CurlError(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("Trasferimento annullato"), true);
-    if (code != CURLE_OK) throw CurlError(code, p->errorText(code));
+    p->end(*p->result);
 }
 
 QCoro::Task<void> CurlTransfer::runInBackground() {
     Private *p = d.get();
-    if (p->state != Private::State::idle)
-        throw CurlError(CURLE_FAILED_INIT, QStringLiteral("Trasferimento già avviato"));
-    if (p->cancelRequested) {
-        p->state = Private::State::done;
-        throw CurlError(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("Trasferimento annullato"), true);
-    }
-    p->state = Private::State::running;
+    p->start();
     // A pool of its own, so that long transfers never wait for other work.
     static QThreadPool *pool = [] {
         auto *threads = new QThreadPool;
@@ -397,9 +402,7 @@ QCoro::Task<void> CurlTransfer::runInBackground() {
     const CURLcode code = co_await p->background;
     p->state = Private::State::done;
     p->result = code;
-    if (p->cancelRequested)
-        throw CurlError(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("Trasferimento annullato"), true);
-    if (code != CURLE_OK) throw CurlError(code, p->errorText(code));
+    p->end(code);
 }
 
 void CurlTransfer::cancel() {

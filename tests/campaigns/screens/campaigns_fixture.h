@@ -16,7 +16,7 @@
 #include "velmaro/frame/comunication_deliveries.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/members/users_filter_provider.h"
+#include "velmaro/shared/users_filter_provider.h"
 #include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/preferences/secure_storage.h"
 #include "velmaro_core/repositories/comunication_repository.h"

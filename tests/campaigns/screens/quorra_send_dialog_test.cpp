@@ -1,6 +1,7 @@
 #include "velmaro/campaigns/quorra_send_dialog.h"
 
 #include "tests/support/async.h"
+#include "tests/support/widgets/answering_file_dialog.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/text.h"
@@ -9,7 +10,6 @@
 #include "ui_kit/overlays/overlay.h"
 #include "velmaro/campaigns/quorra_api_provider.h"
 #include "velmaro/frame/navigator_key.h"
-#include "velmaro/frame/open_file_dialog.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/util/errors.h"
 
@@ -74,19 +74,6 @@ public:
     QList<QStringList> starts;
 };
 
-// An open-file dialog that answers what the test says.
-class AnsweringFileDialog : public OpenFileDialog {
-public:
-    QCoro::Task<std::optional<QString>> pickFile(QWidget *) override {
-        ++asked;
-        if (fails) throw Exception("no dialog");
-        co_return answer;
-    }
-    std::optional<QString> answer;
-    bool fails = false;
-    int asked = 0;
-};
-
 class QuorraSendDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -118,7 +105,7 @@ protected:
     QuorraApi api{QDir(root.path()).filePath("quorra"), "abcdef", runner, systemFolderWatchers()};
     int qrDialogs = 0;
     QuorraApiProvider provider{api, [this](const QString &) { ++qrDialogs; }};
-    AnsweringFileDialog files;
+    testsupport::AnsweringFileDialog files;
 };
 
 TEST_F(QuorraSendDialogTest, ConfirmClosesTheDialogAndHandsTheBatchOver) {

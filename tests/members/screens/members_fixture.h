@@ -10,8 +10,8 @@
 #include "ui_kit/overlays/overlay.h"
 #include "velmaro/frame/app_themes.h"
 #include "velmaro/frame/navigator_key.h"
-#include "velmaro/members/users_filter_provider.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_filter_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/preferences/secure_storage.h"
 
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 #include "ui_kit/controls/button.h"
 #include "ui_kit/feedback/shimmer.h"
 #include "velmaro/frame/validation_badge.h"
-#include "velmaro/members/user_list_tile.h"
 #include "velmaro/members/users_list_model.h"
 #include "velmaro/members/users_list_view.h"
+#include "velmaro/shared/user_list_tile.h"
 #include "velmaro_core/local/api_service.h"
 
 #include <QScrollBar>

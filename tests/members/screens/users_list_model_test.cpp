@@ -1,7 +1,7 @@
 #include "tests/members/fake_user_repository.h"
 #include "tests/support/async.h"
 #include "velmaro/members/users_list_model.h"
-#include "velmaro/members/users_list_provider.h"
+#include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/services/validator.h"
 
 #include <QAbstractItemModelTester>

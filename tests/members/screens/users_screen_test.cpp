@@ -10,12 +10,12 @@
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/members/saved_users_filters_list.h"
-#include "velmaro/members/user_list_tile.h"
 #include "velmaro/members/user_sheet.h"
 #include "velmaro/members/users_filters_sheet.h"
 #include "velmaro/members/users_list_model.h"
 #include "velmaro/members/users_list_view.h"
 #include "velmaro/members/users_screen.h"
+#include "velmaro/shared/user_list_tile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,15 +4,15 @@
 #include "ui_kit/controls/switch.h"
 #include "ui_kit/fields/text_field.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/members/user_list_tile.h"
 #include "velmaro/members/user_sheet.h"
 #include "velmaro/sales/note_card.h"
 #include "velmaro/sales/payment_method_tiles.h"
 #include "velmaro/sales/payment_state_control.h"
-#include "velmaro/sales/payment_status_badge.h"
 #include "velmaro/sales/sale_details_sheet.h"
 #include "velmaro/sales/sale_installments_editor.h"
 #include "velmaro/sales/sale_lines_card.h"
+#include "velmaro/shared/payment_status_badge.h"
+#include "velmaro/shared/user_list_tile.h"
 
 #include <QPlainTextEdit>
 

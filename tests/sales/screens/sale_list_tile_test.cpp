@@ -4,9 +4,9 @@
 #include "ui_kit/overlays/dialog.h"
 #include "ui_kit/theme/colors.h"
 #include "velmaro/frame/ui_utils.h"
-#include "velmaro/sales/payment_status_badge.h"
 #include "velmaro/sales/sale_details_sheet.h"
-#include "velmaro/sales/sale_list_tile.h"
+#include "velmaro/shared/payment_status_badge.h"
+#include "velmaro/shared/sale_list_tile.h"
 #include "velmaro_core/local/api_service.h"
 
 using namespace velmaro;

@@ -14,9 +14,9 @@
 #include "velmaro/sales/pending_sales_card.h"
 #include "velmaro/sales/period_revenue_card.h"
 #include "velmaro/sales/products_sheet.h"
-#include "velmaro/sales/sale_list_tile.h"
 #include "velmaro/sales/sales_screen.h"
 #include "velmaro/sales/top_product_card.h"
+#include "velmaro/shared/sale_list_tile.h"
 #include "velmaro_core/local/api_service.h"
 
 #include <QAbstractItemModelTester>
