@@ -78,11 +78,14 @@ function(velmaro_test)
   target_compile_definitions(${ARG_NAME} PRIVATE
     VELMARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMARO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # One variable only: gtest_discover_tests spreads a list over the property
+  # names (TZ and LC_ALL are pinned by the test main).
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    EXTRA_ARGS --supervised
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LC_ALL=C.UTF-8;VELMARO_SUPERVISE_TEST=1"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 

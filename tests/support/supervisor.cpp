@@ -157,10 +157,17 @@ pid_t forkSupervised() {
 
 } // namespace
 
-void superviseTestProgram(void (*atEnd)()) {
-    const char *asked = std::getenv("VELMARO_SUPERVISE_TEST");
-    if (!asked || std::strcmp(asked, "1") != 0) return;
-    ::unsetenv("VELMARO_SUPERVISE_TEST");
+void superviseTestProgram(int &argc, char **argv, void (*atEnd)()) {
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--supervised") != 0) continue;
+        asked = true;
+        for (int j = i; j < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
+    if (!asked) return;
     // A fork copies only the calling thread: the tests must start from a
     // process that has no other.
     if (threadCount() != 1) return;
@@ -174,7 +181,6 @@ void superviseTestProgram(void (*atEnd)()) {
 }
 
 void runSupervised(char **command) {
-    ::unsetenv("VELMARO_SUPERVISE_TEST");
     const pid_t child = forkSupervised();
     if (child <= 0) {
         ::execvp(command[0], command);

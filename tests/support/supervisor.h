@@ -13,10 +13,11 @@ namespace testsupport {
 // left, calls atEnd and exits with the child's status. The child dies with
 // the supervisor.
 //
-// Only where ctest asks for it (VELMARO_SUPERVISE_TEST=1, which the child no
-// longer sees): a test program run by hand or under a debugger stays one
-// process, and programs a test starts are not supervised twice.
-void superviseTestProgram(void (*atEnd)() = nullptr);
+// Only when the program is given --supervised, which velmaro_test adds to
+// every test ctest runs, and which the tests do not see: a test program run
+// by hand or under a debugger stays one process, and programs a test starts
+// are not supervised twice.
+void superviseTestProgram(int &argc, char **argv, void (*atEnd)() = nullptr);
 
 // The same for a command: runs it below a supervisor, unconditionally.
 [[noreturn]] void runSupervised(char **command);

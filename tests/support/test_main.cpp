@@ -13,7 +13,7 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char **argv) {
     testsupport::pinTestEnvironment();
-    testsupport::superviseTestProgram(testsupport::removeTestFolder);
+    testsupport::superviseTestProgram(argc, argv, testsupport::removeTestFolder);
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     testsupport::endTestProgram(RUN_ALL_TESTS());

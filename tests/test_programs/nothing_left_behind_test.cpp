@@ -95,7 +95,6 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(childEnding), QString::fromLatin1(GetParam().name));
         env.insert(QString::fromLatin1(childNotes), dir.filePath(QStringLiteral("notes")));
-        env.insert(QStringLiteral("VELMARO_SUPERVISE_TEST"), QStringLiteral("1"));
         return env;
     }
 
@@ -106,10 +105,9 @@ protected:
         QStringList environment;
         const QProcessEnvironment env = childEnvironment();
         for (const QString &key :
-             {QString::fromLatin1(childEnding), QString::fromLatin1(childNotes),
-              QStringLiteral("VELMARO_SUPERVISE_TEST")})
+             {QString::fromLatin1(childEnding), QString::fromLatin1(childNotes)})
             environment << key + QLatin1Char('=') + env.value(key);
-        file.write(QStringLiteral("add_test(child \"%1\" \"%2\")\n"
+        file.write(QStringLiteral("add_test(child \"%1\" \"%2\" --supervised)\n"
                                   "set_tests_properties(child PROPERTIES TIMEOUT 40 "
                                   "ENVIRONMENT \"%3\")\n")
                        .arg(QCoreApplication::applicationFilePath(), childTest,
@@ -138,7 +136,8 @@ TEST_P(NothingLeftBehind, WhatTheTestStartedEndsWithIt) {
     } else {
         child.setProcessEnvironment(childEnvironment());
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {childTest});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {childTest, QStringLiteral("--supervised")});
     }
     ASSERT_TRUE(testsupport::waitForExit(child, 240s));
     const QString output = QString::fromUtf8(child.readAll());
