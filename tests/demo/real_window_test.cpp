@@ -109,8 +109,10 @@ TEST_P(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
     QTemporaryDir home;
 
     DemoRun demo;
-    ASSERT_TRUE(demo.start(display.environment(QProcessEnvironment::systemEnvironment()),
-                           {QStringLiteral("--home"), home.path()}, GetParam().refused));
+    QProcessEnvironment env = display.environment(QProcessEnvironment::systemEnvironment());
+    // The sync button stays green until the test has looked at it.
+    env.insert(QStringLiteral("VELMARO_TEST_SYNC_RESULT_MS"), QStringLiteral("600000"));
+    ASSERT_TRUE(demo.start(env, {QStringLiteral("--home"), home.path()}, GetParam().refused));
     const auto stop = qScopeGuard([&] {
         if (demo.process.state() != QProcess::NotRunning) ::kill(-demo.group, SIGTERM);
         testsupport::waitForExit(demo.process, 120s);
@@ -138,7 +140,7 @@ TEST_P(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
     if (syncFound && display.click(window, syncButton + QPoint(86, 0))) {
         QColor sync;
         QString syncShot;
-        // Both steps against the stand-ins, then green for 3 seconds.
+        // Both steps against the stand-ins, then green.
         const bool ended = waitUntil(
             [&] {
                 syncShot = display.grabWindow(window, QStringLiteral("velmaro_real_window_synced"));
