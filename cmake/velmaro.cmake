@@ -10,6 +10,16 @@ if(VELMARO_WERROR)
 endif()
 add_compile_options(${VELMARO_WARNINGS})
 
+# scripts/sanitize builds the whole tree with both sanitizers into a folder of
+# its own; an undefined-behaviour report ends the program.
+option(VELMARO_SANITIZE "Build everything with AddressSanitizer and UBSan" OFF)
+if(VELMARO_SANITIZE)
+  set(VELMARO_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  add_compile_options(${VELMARO_SANITIZERS})
+  add_link_options(${VELMARO_SANITIZERS})
+endif()
+
 # Sources are globbed, so a configure runs whenever a file comes or goes. Ninja
 # reruns moc only for the headers it already knew, so a new Q_OBJECT header
 # would miss its moc (links fail on a missing vtable): forget the last moc run
@@ -41,11 +51,19 @@ function(velmaro_library)
   velmaro_fresh_moc(${ARG_NAME})
 endfunction()
 
-# velmaro_test(NAME <exe> [GUI] SOURCES <files...> LIBS <deps...>)
+# velmaro_test(NAME <exe> [GUI] [TIMEOUT <s>] SOURCES <files...> LIBS <deps...>)
 # GUI tests get a QApplication, the others a QCoreApplication. Every test runs
-# offscreen in Europe/Rome (the test main sets both when the caller did not).
+# offscreen in Europe/Rome (the test main sets both when the caller did not),
+# below a supervisor that ends whatever it started (tests/support/supervisor.h).
+# TIMEOUT (default 120 s) gives tests of real programs room on a busy machine.
 function(velmaro_test)
-  cmake_parse_arguments(ARG "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  if(VELMARO_SANITIZE) # everything runs two to three times slower
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -60,12 +78,15 @@ function(velmaro_test)
   target_compile_definitions(${ARG_NAME} PRIVATE
     VELMARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMARO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # One variable only: gtest_discover_tests spreads a list over the property
+  # names (TZ and LC_ALL are pinned by the test main).
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    EXTRA_ARGS --supervised
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LC_ALL=C.UTF-8"
-      TIMEOUT 120)
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # velmaro_bench(NAME <exe> SOURCES <files...> LIBS <deps...>)

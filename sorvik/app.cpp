@@ -33,6 +33,10 @@ std::unique_ptr<MainScreen> App::start(const QStringList &) {
 
     MainScreen::Options options;
     options.listen = problem.isEmpty();
+    // A test of the real window keeps the result dialog open for as long as
+    // it needs to look at it (in milliseconds), rather than racing 4 seconds.
+    if (const int hold = qEnvironmentVariableIntValue("SORVIK_TEST_RESULT_MS"); hold > 0)
+        options.closeDelay = std::chrono::milliseconds(hold);
     auto screen = std::make_unique<MainScreen>(options);
     if (!problem.isEmpty()) UiUtils::showLastingDestructiveToast(problem);
     WindowManager::attach(screen.get());

@@ -1,7 +1,7 @@
 // Writes a program folder for trying the desk program on the stand-ins:
 //   standin_program_folder --home DIR --cert local.pem --key local.key --build BUILD
 //                          --hosted-url URL [--anon-key KEY] [--local-port 3000]
-//                          [--fendra-url URL]
+//                          [--backup-port 3002] [--fendra-url URL]
 // It holds installation.ini (the hosted stand-in, a fresh pass phrase, the
 // local services' certificate and, with --fendra-url, the training-program
 // stand-in with the members' password), the encrypted preferences (the local
@@ -11,8 +11,9 @@
 // seed, the entrance monitor of BUILD when it is built, and the
 // service-manager stand-in as "nssm/win64/nssm.exe", set up to
 // run the local backend and backup stand-ins of BUILD and to write their logs
-// where the program's consoles read them. The backup service listens on its
-// fixed port, 3002.
+// where the program's consoles read them. The backup service listens on the
+// programs' fixed port, 3002, unless --backup-port moves it (the program then
+// needs VELMARO_BACKUP_PORT to find it).
 #include "standin/lib/demo_data.h"
 #include "standin/lib/fendra_backend.h"
 #include "standin/lib/hosted_demo_data.h"
@@ -95,6 +96,8 @@ int main(int argc, char **argv) {
          QStringLiteral("standin-anon-key")},
         {QStringLiteral("local-port"), QStringLiteral("Port of the local backend stand-in."),
          QStringLiteral("port"), QStringLiteral("3000")},
+        {QStringLiteral("backup-port"), QStringLiteral("Port of the backup service stand-in."),
+         QStringLiteral("port"), QStringLiteral("3002")},
         {QStringLiteral("fendra-url"),
          QStringLiteral("Address of the training-program stand-in: its sync is switched on."),
          QStringLiteral("url")},
@@ -110,6 +113,7 @@ int main(int argc, char **argv) {
     const QString standins = QDir(QFileInfo(args.value(QStringLiteral("build"))).absoluteFilePath())
                                  .filePath(QStringLiteral("standin"));
     const int localPort = args.value(QStringLiteral("local-port")).toInt();
+    const int backupPort = args.value(QStringLiteral("backup-port")).toInt();
     // Every path below comes from the program's own table.
     qputenv("VELMARO_HOME", QFile::encodeName(home));
 
@@ -173,9 +177,9 @@ int main(int argc, char **argv) {
     services[velmaro::LocalService::backup().name.toStdString()] =
         service(velmaro::LocalService::backup(),
                 QDir(standins).filePath(QStringLiteral("standin_backup_service")),
-                QStringList{QStringLiteral("--port"), QStringLiteral("3002")} + tls +
+                QStringList{QStringLiteral("--port"), QString::number(backupPort)} + tls +
                     QStringList{QStringLiteral("--seed"), seed},
-                3002);
+                backupPort);
     // The access-control service has no stand-in: its restarts are only logged.
     services[velmaro::LocalService::accessControl().name.toStdString()] =
         service(velmaro::LocalService::accessControl(), {}, {}, 0);

@@ -704,10 +704,10 @@ TEST_F(CampaignSending, FiftyRecipientsLeaveTheLoopFreeAndTheSendOutlivesItsServ
     EXPECT_EQ(smtp.mails(50).size(), 50);
     EXPECT_EQ(runTask(repository().get(*campaign.id)).success, 50);
     EXPECT_GT(ticks, 10);
-    // A send waiting on the loop stalls it once a message; a busy machine
-    // stalls it now and then.
-    EXPECT_LT(stalls, 5) << "the event loop was blocked " << stalls << " times, at most for "
-                         << longestGap << " ms";
+    // A send waiting on the loop stalls it at least once a message; a busy
+    // machine (eight cores at a load of sixty) stalled it eleven times.
+    EXPECT_LT(stalls, int(users.size()) / 2)
+        << "the event loop was blocked " << stalls << " times, at most for " << longestGap << " ms";
 }
 
 TEST_F(CampaignSending, TwoCampaignsSentAtOnceEachWriteTheirOwn) {

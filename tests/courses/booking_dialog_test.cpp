@@ -210,8 +210,10 @@ TEST_F(BookingDialogTest, ACommittedDateIsBookedAtTheShiftsStartNeverAtMidnight)
         c.commit();
         EXPECT_EQ(d->occurrence(), c.booked);
     }
+    // The dialog frees itself once closed.
+    QPointer<BookingDialog> alive(d);
     QTest::mouseClick(d->submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !d->isOpen(); }));
+    ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isOpen(); }));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].at, DateTime::fromLocal(2025, 3, 24, 18, 0));
     EXPECT_EQ(calls[0].shiftId, 1);
@@ -313,9 +315,10 @@ TEST_F(BookingDialogTest, AFailedRequestKeepsTheChoicesAndTheButtonUsable) {
     EXPECT_EQ(d->memberSelect()->currentText(), QStringLiteral("Mario Rossi"));
     failWith.reset();
     result = BookingResult::full;
+    QPointer<BookingDialog> alive(d);
     QTest::mouseClick(d->submitButton(), Qt::LeftButton);
     // Not ok is no failure here: the dialog closes with it.
-    ASSERT_TRUE(waitUntil([&] { return !d->isOpen(); }));
+    ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isOpen(); }));
     EXPECT_EQ(calls.size(), 2u);
 }
 

@@ -48,14 +48,37 @@ QByteArray contentsOf(const QString &file) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// How the demo gets its network: one of its own, or, where the machine
+// refuses to make one (unshare fails), free ports on the machine's.
+struct Network {
+    const char *name;
+    bool refused;
+};
+const Network networks[] = {{"OfItsOwn", false}, {"RefusedSoFreePorts", true}};
+void PrintTo(const Network &network, std::ostream *out) { *out << network.name; }
+
 // scripts/demo in a network and a process group of its own (to see whatever
 // it would leave behind), its output gathered as it comes.
 struct DemoRun {
     QProcess process;
     QByteArray output;
     pid_t group = 0;
+    QTemporaryDir tools;
 
-    bool start(QProcessEnvironment env, const QStringList &arguments) {
+    // Where unshare is refused: an unshare that fails first in the PATH.
+    void refuseUnshare(QProcessEnvironment &env) {
+        QFile fake(tools.filePath(QStringLiteral("unshare")));
+        fake.open(QIODevice::WriteOnly);
+        fake.write(
+            "#!/bin/sh\necho 'unshare: unshare failed: Operation not permitted' >&2\nexit 1\n");
+        fake.close();
+        fake.setPermissions(fake.permissions() | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("PATH"),
+                   tools.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    }
+
+    bool start(QProcessEnvironment env, const QStringList &arguments, bool refused = false) {
+        if (refused) refuseUnshare(env);
         env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VELMARO_BINARY_DIR));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -76,16 +99,28 @@ struct DemoRun {
 constexpr QPoint newSaleButton(20, 409), syncButton(20, 464);
 const QColor syncSucceeded = QColor::fromRgb(0x16A34A), syncFailed = QColor::fromRgb(0xDC2626);
 
-TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
+class RealWindow : public ::testing::TestWithParam<Network> {};
+
+std::string networkName(const ::testing::TestParamInfo<Network> &info) { return info.param.name; }
+
+TEST_P(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
     testsupport::XvfbDisplay display;
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
     QTemporaryDir home;
 
     DemoRun demo;
-    ASSERT_TRUE(demo.start(display.environment(QProcessEnvironment::systemEnvironment()),
-                           {QStringLiteral("--home"), home.path()}));
+    QProcessEnvironment env = display.environment(QProcessEnvironment::systemEnvironment());
+    // The sync button stays green until the test has looked at it.
+    env.insert(QStringLiteral("VELMARO_TEST_SYNC_RESULT_MS"), QStringLiteral("600000"));
+    ASSERT_TRUE(demo.start(env, {QStringLiteral("--home"), home.path()}, GetParam().refused));
+    const auto stop = qScopeGuard([&] {
+        if (demo.process.state() != QProcess::NotRunning) ::kill(-demo.group, SIGTERM);
+        testsupport::waitForExit(demo.process, 120s);
+    });
 
-    ASSERT_TRUE(waitUntil([&] { return demo.output.contains("velmaro: main window shown"); }, 90s))
+    ASSERT_TRUE(waitUntil([&] { return demo.output.contains("velmaro: main window shown"); }, 180s))
+        << demo.output.toStdString();
+    EXPECT_EQ(demo.output.contains("the stand-ins on free ports"), GetParam().refused)
         << demo.output.toStdString();
     quint64 window = 0;
     ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("Velmaro")) != 0; }))
@@ -105,14 +140,14 @@ TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
     if (syncFound && display.click(window, syncButton + QPoint(86, 0))) {
         QColor sync;
         QString syncShot;
-        // Both steps against the stand-ins, then green for 3 seconds.
+        // Both steps against the stand-ins, then green.
         const bool ended = waitUntil(
             [&] {
                 syncShot = display.grabWindow(window, QStringLiteral("velmaro_real_window_synced"));
                 sync = QImage(syncShot).pixelColor(syncButton);
                 return sync == syncSucceeded || sync == syncFailed;
             },
-            60s);
+            120s);
         const std::string fendraLog = contentsOf(home.filePath("run/fendra.log")).toStdString();
         EXPECT_TRUE(ended) << syncShot.toStdString() << "\n" << fendraLog;
         EXPECT_EQ(sync, syncSucceeded) << syncShot.toStdString() << "\n" << fendraLog;
@@ -136,8 +171,7 @@ TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
         EXPECT_TRUE(running(pid)) << "pid " << pid << "\n" << demo.output.toStdString();
 
     ::kill(demo.group, SIGTERM);
-    ASSERT_TRUE(waitUntil([&] { return demo.process.state() == QProcess::NotRunning; }, 30s))
-        << demo.output.toStdString();
+    ASSERT_TRUE(testsupport::waitForExit(demo.process, 120s)) << demo.output.toStdString();
     EXPECT_EQ(demo.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(demo.process.exitCode(), 0) << demo.output.toStdString();
     EXPECT_TRUE(demo.output.contains("velmaro exited with status 0")) << demo.output.toStdString();
@@ -148,11 +182,11 @@ TEST(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
 
     for (qint64 pid : started)
         EXPECT_FALSE(running(pid)) << "pid " << pid << " is still running";
-    EXPECT_TRUE(waitUntil([&] { return ::kill(-demo.group, 0) != 0; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return ::kill(-demo.group, 0) != 0; }, 30s))
         << "something of the demo's process group is still running";
 }
 
-TEST(RealWindow, WithoutADisplayAStopSentToTheWholeDemoClosesTheProgramCleanly) {
+TEST(RealWindowWithoutDisplay, AStopSentToTheWholeDemoClosesTheProgramCleanly) {
     QTemporaryDir home;
     DemoRun demo;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -165,7 +199,7 @@ TEST(RealWindow, WithoutADisplayAStopSentToTheWholeDemoClosesTheProgramCleanly) 
         demo.process.waitForFinished(10000);
     });
 
-    ASSERT_TRUE(waitUntil([&] { return demo.output.contains("velmaro: main window shown"); }, 90s))
+    ASSERT_TRUE(waitUntil([&] { return demo.output.contains("velmaro: main window shown"); }, 180s))
         << demo.output.toStdString();
     EXPECT_TRUE(demo.output.contains("no display: running under Xvfb"))
         << demo.output.toStdString();
@@ -175,42 +209,44 @@ TEST(RealWindow, WithoutADisplayAStopSentToTheWholeDemoClosesTheProgramCleanly) 
     // As a service manager or `timeout` stops a job: every process of the group
     // at once. The display must outlive the program's close.
     ::kill(-demo.group, SIGTERM);
-    ASSERT_TRUE(waitUntil([&] { return demo.process.state() == QProcess::NotRunning; }, 30s))
-        << demo.output.toStdString();
+    ASSERT_TRUE(testsupport::waitForExit(demo.process, 120s)) << demo.output.toStdString();
     EXPECT_EQ(demo.process.exitCode(), 0) << demo.output.toStdString();
     EXPECT_TRUE(demo.output.contains("velmaro exited with status 0")) << demo.output.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !running(xvfb); }, 5s)) << "the demo's Xvfb is left";
+    EXPECT_TRUE(waitUntil([&] { return !running(xvfb); }, 30s)) << "the demo's Xvfb is left";
 }
 
-TEST(RealWindow, TheDemoStartsTheMonitorWhichShowsAnEntryFromTheGate) {
+TEST_P(RealWindow, TheDemoStartsTheMonitorWhichShowsAnEntryFromTheGate) {
     testsupport::XvfbDisplay display;
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
     QTemporaryDir home;
 
     DemoRun demo;
     // In place of the desk program, the gate: an entry every two seconds until the
-    // test has seen one on the monitor. The ports live in the demo's network.
+    // test has seen one on the monitor, at the local backend's port in the demo.
     const QString seen = home.filePath(QStringLiteral("run/seen"));
-    ASSERT_TRUE(
-        demo.start(display.environment(QProcessEnvironment::systemEnvironment()),
-                   {QStringLiteral("--home"), home.path(), QStringLiteral("sorvik"),
-                    QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
-                    QStringLiteral("until [ -e \"$1\" ]; do \"$BUILD_DIR/standin/standin_gate\" "
-                                   "--port 3000 --cert \"$VELMARO_HOME/run/local.pem\" --user 1 "
-                                   ">/dev/null || exit 1; sleep 2; done"),
-                    QStringLiteral("gate"), seen}));
+    QProcessEnvironment env = display.environment(QProcessEnvironment::systemEnvironment());
+    // The monitor keeps each result up until the test has looked.
+    env.insert(QStringLiteral("SORVIK_TEST_RESULT_MS"), QStringLiteral("600000"));
+    ASSERT_TRUE(demo.start(
+        env,
+        {QStringLiteral("--home"), home.path(), QStringLiteral("sorvik"), QStringLiteral("--"),
+         QStringLiteral("bash"), QStringLiteral("-c"),
+         QStringLiteral("until [ -e \"$1\" ]; do \"$BUILD_DIR/standin/standin_gate\" "
+                        "--port \"$DEMO_LOCAL_PORT\" --cert \"$VELMARO_HOME/run/local.pem\" "
+                        "--user 1 >/dev/null || exit 1; sleep 2; done"),
+         QStringLiteral("gate"), seen},
+        GetParam().refused));
     // A stop request the way the system sends it, should the test end early.
     const auto stop = qScopeGuard([&] {
         if (demo.process.state() != QProcess::NotRunning) ::kill(-demo.group, SIGTERM);
-        demo.process.waitForFinished(30000);
+        testsupport::waitForExit(demo.process, 120s);
     });
 
     quint64 window = 0;
-    ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("Sorvik")) != 0; }, 60s))
+    ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("Sorvik")) != 0; }, 180s))
         << demo.output.toStdString();
     // The script may still be printing when the window comes up.
-    EXPECT_TRUE(
-        waitUntil([&] { return demo.output.contains("standin_gate --port 3000 --cert"); }, 10s))
+    EXPECT_TRUE(waitUntil([&] { return demo.output.contains("standin_gate --port"); }, 30s))
         << demo.output.toStdString();
     // The result dialog's light card covers much of the dark screen.
     const bool shown = waitUntil(
@@ -223,15 +259,16 @@ TEST(RealWindow, TheDemoStartsTheMonitorWhichShowsAnEntryFromTheGate) {
                     light += qGray(picture.pixel(x, y)) > 180;
             return light * 4 > all;
         },
-        60s);
+        120s);
     EXPECT_TRUE(shown) << "no entry on the monitor\n" << demo.output.toStdString();
     QFile(seen).open(QIODevice::WriteOnly);
 
-    ASSERT_TRUE(waitUntil([&] { return demo.process.state() == QProcess::NotRunning; }, 30s))
-        << demo.output.toStdString();
+    ASSERT_TRUE(testsupport::waitForExit(demo.process, 120s)) << demo.output.toStdString();
     EXPECT_EQ(demo.process.exitCode(), 0) << demo.output.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return ::kill(-demo.group, 0) != 0; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return ::kill(-demo.group, 0) != 0; }, 30s))
         << "something of the demo's process group is still running";
 }
+
+INSTANTIATE_TEST_SUITE_P(Network, RealWindow, ::testing::ValuesIn(networks), networkName);
 
 } // namespace

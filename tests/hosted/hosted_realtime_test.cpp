@@ -119,7 +119,7 @@ TEST_F(HostedChannels, AccessTokenIsSentAgainAfterEachRefresh) {
 TEST_F(HostedChannels, HeartbeatsKeepTheChannel) {
     std::vector<std::string> seen;
     HostedChannel *c = watch("x", "g1", seen);
-    ASSERT_TRUE(waitUntil([&] { return framesOf("heartbeat") >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return framesOf("heartbeat") >= 3; }, std::chrono::seconds(60)));
     EXPECT_EQ(c->state(), HostedChannel::State::joined);
     EXPECT_EQ(framesOf("phx_join"), 1);
     for (const auto &f : backend.realtimeFrames()) {

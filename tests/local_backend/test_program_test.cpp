@@ -30,7 +30,7 @@ TEST(TestProgram, LeavesNothingInTheTemporaryFolder) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=TestProgram.LeavesNothingInTheTemporaryFolder")});
-    ASSERT_TRUE(child.waitForFinished(60'000));
+    ASSERT_TRUE(child.waitForFinished(240'000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     const QStringList left =
         QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

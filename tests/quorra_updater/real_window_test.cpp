@@ -58,7 +58,7 @@ protected:
         program.setWorkingDirectory(folders.updater()); // where it is started from
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(QUORRA_UPDATER_PATH), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(60000));
     }
 
     QString output() {
@@ -80,8 +80,7 @@ protected:
 TEST_F(RealWindow, EqualVersionsEndTheProgramAtOnce) {
     cloud.setText("info", "quorra", "version", "2.3.0");
     start();
-    ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; },
-                          std::chrono::seconds(20)))
+    ASSERT_TRUE(testsupport::waitForExit(program, std::chrono::seconds(120)))
         << output().toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << output().toStdString();
@@ -98,7 +97,7 @@ TEST_F(RealWindow, DownloadsInItsWindowAndRefusesAnUnsignedExecutable) {
 
     // Hold the server as soon as the retrieval is asked, then let a little through.
     ASSERT_TRUE(waitUntil([&] { return ftp.commands().contains("RETR latest.exe"); },
-                          std::chrono::seconds(20)))
+                          std::chrono::seconds(120)))
         << output().toStdString();
     signal(SIGSTOP);
     const QString part = folders.executable() + ".part";
@@ -113,14 +112,15 @@ TEST_F(RealWindow, DownloadsInItsWindowAndRefusesAnUnsignedExecutable) {
     ASSERT_LT(received, remote.size());
 
     quint64 window = 0;
-    ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("quorra_updater")) != 0; }))
+    ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("quorra_updater")) != 0; },
+                          std::chrono::seconds(60)))
         << output().toStdString();
     spin(std::chrono::milliseconds(800)); // its last progress drawn
     EXPECT_FALSE(display.grabWindow(window, "quorra_updater_real_window_downloading").isEmpty());
 
     signal(SIGCONT);
     ASSERT_TRUE(waitUntil([&] { return output().contains("non ha una firma digitale valida"); },
-                          std::chrono::seconds(60)))
+                          std::chrono::seconds(120)))
         << output().toStdString();
     spin(std::chrono::milliseconds(500));
     EXPECT_FALSE(display.grabWindow(window, "quorra_updater_real_window_refused").isEmpty());

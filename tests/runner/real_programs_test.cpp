@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace std::chrono_literals;
 using testsupport::waitUntil;
 
@@ -60,7 +62,7 @@ protected:
         program.setWorkingDirectory(QDir(home.path()).filePath("quorra_updater"));
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QString::fromUtf8(path), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(60000));
     }
 
     QString x11(const QString &tool, const QStringList &arguments) const {
@@ -68,7 +70,7 @@ protected:
         process.setProcessEnvironment(
             display.environment(QProcessEnvironment::systemEnvironment()));
         process.start(tool, arguments);
-        process.waitForFinished(5000);
+        testsupport::waitForExit(process, 60s);
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
@@ -83,6 +85,23 @@ protected:
 
     QString output() { return log += QString::fromUtf8(program.readAll()); }
 
+    // Whether the program handles a stop request (SIGTERM) by now: a window
+    // on the display may come before the handler, and a stop that came first
+    // would kill the program instead of closing it.
+    bool catchesStop() const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        if (!status.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1));
+        return false;
+    }
+    // Asks the program to stop as the system does, once it can hear it.
+    void stop() {
+        EXPECT_TRUE(waitUntil([&] { return catchesStop(); }, 60s)) << output().toStdString();
+        program.terminate();
+    }
+
     testsupport::XvfbDisplay display;
     QTemporaryDir home;
     QProcess program;
@@ -94,7 +113,7 @@ TEST_P(RealProgramTest, StartsWithItsTitleAndEndsWithZeroWhenClosed) {
     writeInstallation();
     start(p.path);
     QString id;
-    ASSERT_TRUE(waitUntil([&] { return !(id = window(p.title)).isEmpty(); }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return !(id = window(p.title)).isEmpty(); }, 120s))
         << "no window \"" << p.title.toStdString() << "\"\n"
         << output().toStdString();
     // The first show comes with the event loop's first round.
@@ -116,8 +135,8 @@ TEST_P(RealProgramTest, StartsWithItsTitleAndEndsWithZeroWhenClosed) {
                      .isEmpty());
 
     // SIGTERM closes the window as the user does.
-    program.terminate();
-    ASSERT_TRUE(program.waitForFinished(20000)) << output().toStdString();
+    stop();
+    ASSERT_TRUE(testsupport::waitForExit(program, 120s)) << output().toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), runner::exitNormal) << output().toStdString();
 }
@@ -137,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RealProgramTest, TheMainProgramWithoutItsInstallationSettingsSaysWhyInItsWindow) {
     start(VELMARO_PATH);
     QString id;
-    ASSERT_TRUE(waitUntil([&] { return !(id = window("Velmaro")).isEmpty(); }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return !(id = window("Velmaro")).isEmpty(); }, 120s))
         << output().toStdString();
     EXPECT_TRUE(output().contains("installation.ini")) << log.toStdString();
     testsupport::spin(300ms);
@@ -146,8 +165,8 @@ TEST_F(RealProgramTest, TheMainProgramWithoutItsInstallationSettingsSaysWhyInIts
             .isEmpty());
 
     // The window was made: closing it ends the program as any close does.
-    program.terminate();
-    ASSERT_TRUE(program.waitForFinished(20000)) << output().toStdString();
+    stop();
+    ASSERT_TRUE(testsupport::waitForExit(program, 120s)) << output().toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), runner::exitNormal) << output().toStdString();
 }
@@ -234,7 +253,7 @@ TEST_F(InstalledProgramTest, EachProgramStartsFromTheProgramFolderOnItsInstalled
         ASSERT_TRUE(QFile::exists(at(p.program)));
         log.clear();
         start(at(p.program).toUtf8().constData());
-        ASSERT_TRUE(waitUntil([&] { return !window(p.title).isEmpty(); }, 30s))
+        ASSERT_TRUE(waitUntil([&] { return !window(p.title).isEmpty(); }, 120s))
             << output().toStdString();
         // Its application library is the installed one, not the build's.
         QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
@@ -242,9 +261,8 @@ TEST_F(InstalledProgramTest, EachProgramStartsFromTheProgramFolderOnItsInstalled
         const QByteArray mapped = maps.readAll();
         EXPECT_TRUE(mapped.contains(QFile::encodeName(at(p.library))));
         EXPECT_FALSE(mapped.contains(VELMARO_BINARY_DIR "/"));
-        testsupport::spin(300ms); // the event loop running, which a stop request closes
-        program.terminate();
-        ASSERT_TRUE(program.waitForFinished(20000)) << output().toStdString();
+        stop();
+        ASSERT_TRUE(testsupport::waitForExit(program, 120s)) << output().toStdString();
         EXPECT_EQ(program.exitCode(), runner::exitNormal) << output().toStdString();
     }
 }

@@ -181,8 +181,12 @@ TEST_F(ScaffoldTest, LeavingTheMembersPageClearsTheFilterAndReloadsTheFullList) 
     EXPECT_FALSE(usersFilterProvider().selectedFilter()->isClear()) << "not before 250 ms";
     ASSERT_TRUE(waitUntil([&] { return usersFilterProvider().selectedFilter()->isClear(); }));
     ASSERT_TRUE(waitUntil([&] { return usersListProvider().users().size() == 3; }));
-    ASSERT_GT(local.backend.requests().size(), before);
-    EXPECT_TRUE(local.backend.requests().last().target.startsWith("/users"));
+    // The courses page asks for its own, in any order with the members list.
+    const auto requests = local.backend.requests();
+    bool reloaded = false;
+    for (qsizetype i = before; i < requests.size(); ++i)
+        reloaded |= requests[i].target.startsWith("/users");
+    EXPECT_TRUE(reloaded);
 }
 
 class NewSaleButton : public ScaffoldTest, public ::testing::WithParamInterface<bool> {};

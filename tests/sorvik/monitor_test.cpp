@@ -193,18 +193,20 @@ TEST_F(MonitorTest, EachDialogClosesFourSecondsAfterItsOwnOpening) {
 
 TEST_F(MonitorTest, ADialogClosedByHandLeavesTheOthersAlone) {
     MainScreen::Options options;
-    options.closeDelay = 600ms;
+    // The second entry comes half-way, so that a second of slack on a busy
+    // machine still finds the second dialog with time left.
+    options.closeDelay = 2000ms;
     open(options);
     push({entryOf(1)});
     ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));
     QElapsedTimer sinceFirst;
     sinceFirst.start();
     screen->dialogs().first()->dismiss(); // a click outside
-    testsupport::spin(400ms);
+    testsupport::spin(1000ms);
     push({entryOf(2)});
     ASSERT_TRUE(waitUntil([&] { return topName() == u"Anna"; }));
     // The first dialog's close falls due while the second still has its time.
-    testsupport::spin(std::chrono::milliseconds(std::max<qint64>(0, 650 - sinceFirst.elapsed())));
+    testsupport::spin(std::chrono::milliseconds(std::max<qint64>(0, 2050 - sinceFirst.elapsed())));
     EXPECT_EQ(topName(), u"Anna");
     ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 0; }));
     EXPECT_TRUE(screen->isVisible());

@@ -53,37 +53,39 @@ TEST(RealWindowTest, TheMonitorShowsAnEntryPushedByTheGate) {
 
     QProcessEnvironment env = x.environment(QProcessEnvironment::systemEnvironment());
     env.insert(QStringLiteral("VELMARO_HOME"), home.path());
+    // The result dialog stays until the test has looked at it.
+    env.insert(QStringLiteral("SORVIK_TEST_RESULT_MS"), QStringLiteral("600000"));
     QProcess sorvik;
     sorvik.setProcessEnvironment(env);
     sorvik.setProcessChannelMode(QProcess::ForwardedChannels);
     sorvik.start(QStringLiteral(SORVIK_PATH), {});
-    ASSERT_TRUE(sorvik.waitForStarted(5000));
+    ASSERT_TRUE(sorvik.waitForStarted(30000));
     ASSERT_TRUE(waitUntil(
-        [&] { return local.backend.openStreams(QStringLiteral("/stream/entries")) == 1; }, 20s))
+        [&] { return local.backend.openStreams(QStringLiteral("/stream/entries")) == 1; }, 60s))
         << "the monitor did not open the entries stream";
-    testsupport::spin(500ms); // the window placed and painted
 
     local.backend.pushEntries({sorviktest::entryOf(1)});
-    ASSERT_TRUE(waitUntil([&] { return local.backend.requests().size() >= 3; }, 10s));
-    testsupport::spin(1500ms);
+    ASSERT_TRUE(waitUntil([&] { return local.backend.requests().size() >= 3; }, 30s));
 
+    // The dialog's white card stands in the middle of the black screen once
+    // it is drawn.
     const QString png = QStringLiteral(VELMARO_BINARY_DIR "/screenshots/sorvik_real_window.png");
     QDir().mkpath(QFileInfo(png).path());
-    QProcess grab;
-    grab.setProcessEnvironment(env);
-    grab.start(QStringLiteral(SORVIK_SCREEN_GRAB_PATH), {png});
-    ASSERT_TRUE(grab.waitForFinished(10000));
-    EXPECT_EQ(grab.exitCode(), 0);
+    QImage shot;
+    const bool shown = waitUntil(
+        [&] {
+            QProcess grab;
+            grab.setProcessEnvironment(env);
+            grab.start(QStringLiteral(SORVIK_SCREEN_GRAB_PATH), {png});
+            if (!testsupport::waitForExit(grab, 60s) || grab.exitCode() != 0) return false;
+            shot = QImage(png);
+            return !shot.isNull() && qGray(shot.pixel(shot.width() / 2, shot.height() / 2)) > 200;
+        },
+        60s);
+    EXPECT_TRUE(shown) << "no dialog in the middle: " << png.toStdString();
     EXPECT_EQ(sorvik.state(), QProcess::Running);
     sorvik.terminate();
-    sorvik.waitForFinished(5000);
-
-    // The dialog's white card stands in the middle of the black screen, and
-    // the green edge of a valid member at its top.
-    const QImage shot(png);
-    ASSERT_FALSE(shot.isNull());
-    const QPoint middle(shot.width() / 2, shot.height() / 2);
-    EXPECT_GT(qGray(shot.pixel(middle)), 200) << "no dialog in the middle";
+    testsupport::waitForExit(sorvik);
 }
 
 } // namespace

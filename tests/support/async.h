@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+class QProcess;
+
 #include <QCoro/QCoroTask>
 
 #include <chrono>
@@ -74,5 +76,10 @@ bool waitUntil(const std::function<bool()> &pred,
 
 // Spins the event loop for the given time.
 void spin(std::chrono::milliseconds duration);
+
+// Spins the event loop until the process has ended or the bound passes;
+// returns whether it ended. Unlike QProcess::waitForFinished, the test's own
+// servers keep answering meanwhile.
+bool waitForExit(QProcess &process, std::chrono::milliseconds bound = std::chrono::seconds(30));
 
 } // namespace testsupport

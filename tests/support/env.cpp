@@ -39,6 +39,8 @@ void pinTestEnvironment() {
     }
 }
 
+void removeTestFolder() { removeRuntimeFolder(); }
+
 void endTestProgram(int status) {
     removeRuntimeFolder();
     std::fflush(nullptr);

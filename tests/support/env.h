@@ -7,6 +7,9 @@ namespace testsupport {
 // caller set it already. Runs before any Qt object exists.
 void pinTestEnvironment();
 
+// Removes the folder that pinTestEnvironment made.
+void removeTestFolder();
+
 // Ends the test program with its status once the tests have run. Some tests
 // end with a request still on Qt's network thread; the normal exit would
 // destroy the application under it and crash after every test had passed.

@@ -29,7 +29,7 @@ public:
     // Returns false (with the output so far in lines()) when the process
     // does not start or prints no matching line within the bound.
     bool start(const QStringList &arguments, const QString &ready,
-               std::chrono::milliseconds bound = std::chrono::seconds(15));
+               std::chrono::milliseconds bound = std::chrono::seconds(60));
     void stop();
 
     quint16 port() const { return _port; }

@@ -50,7 +50,7 @@ quint64 XvfbDisplay::findWindow(const QString &title) const {
     QProcess xwininfo;
     xwininfo.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
     xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!xwininfo.waitForFinished(5000)) return 0;
+    if (!waitForExit(xwininfo)) return 0;
     const QString tree = QString::fromUtf8(xwininfo.readAllStandardOutput());
     const QRegularExpression line(
         QStringLiteral(R"(^\s*(0x[0-9a-f]+) "%1":)").arg(QRegularExpression::escape(title)),
@@ -66,7 +66,7 @@ bool XvfbDisplay::click(quint64 window, QPoint at) const {
                   {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
                    QStringLiteral("1")});
-    return xdotool.waitForFinished(5000) && xdotool.exitStatus() == QProcess::NormalExit &&
+    return waitForExit(xdotool) && xdotool.exitStatus() == QProcess::NormalExit &&
            xdotool.exitCode() == 0;
 }
 
@@ -77,7 +77,7 @@ QString XvfbDisplay::grabWindow(quint64 window, const QString &name) const {
     QProcess grab;
     grab.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
     grab.start(QStringLiteral(X_WINDOW_GRAB_PATH), {QString::number(window), path});
-    if (!grab.waitForFinished(15000) || grab.exitCode() != 0) return {};
+    if (!waitForExit(grab, std::chrono::seconds(60)) || grab.exitCode() != 0) return {};
     return path;
 }
 

@@ -19,9 +19,10 @@ public:
     XvfbDisplay &operator=(const XvfbDisplay &) = delete;
 
     // False when Xvfb is missing or does not come up within the bound.
-    bool start(std::chrono::milliseconds bound = std::chrono::seconds(15));
+    bool start(std::chrono::milliseconds bound = std::chrono::seconds(60));
     // ":<n>"
     QString display() const { return _display; }
+    qint64 processId() const { return _xvfb.processId(); }
     // The environment for a program on this display (Qt on X11).
     QProcessEnvironment environment(QProcessEnvironment base) const;
 

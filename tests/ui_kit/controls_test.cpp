@@ -167,6 +167,44 @@ TEST_F(ControlsTest, FormValidatesEveryFieldAndFocusesTheFirstBad) {
     EXPECT_TRUE(form->validate());
 }
 
+TEST_F(ControlsTest, AFieldGoingAwayWhileTypedInReportsNoEndOfEditing) {
+    // Leaving the field ends the editing; destroying it must not: whoever
+    // listens would react to a field (and often a dialog) already half gone.
+    auto *other = add(new TextField(QStringLiteral("Cognome")));
+    const struct {
+        const char *how;
+        bool withContainer;
+    } cases[] = {{"the field deleted", false}, {"its container deleted", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        auto *box = add(new QWidget);
+        auto *field = new TextField(QStringLiteral("Nome"), {}, box);
+        (new QVBoxLayout(box))->addWidget(field);
+        testsupport::settle();
+        int fieldEnds = 0, editEnds = 0;
+        QObject::connect(field, &TextField::editingFinished, &window, [&] { ++fieldEnds; });
+        QObject::connect(field->lineEdit(), &QLineEdit::editingFinished, &window,
+                         [&] { ++editEnds; });
+
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("Giu"));
+        other->lineEdit()->setFocus();
+        ASSERT_EQ(fieldEnds, 1) << "leaving the field ends the editing";
+        ASSERT_EQ(editEnds, 1);
+
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("lia"));
+        ASSERT_TRUE(field->lineEdit()->hasFocus());
+        if (c.withContainer)
+            delete box;
+        else
+            delete field;
+        EXPECT_EQ(fieldEnds, 1);
+        EXPECT_EQ(editEnds, 1);
+        if (!c.withContainer) delete box;
+    }
+}
+
 TEST_F(ControlsTest, SwitchAndCheckboxToggleByClickAndKey) {
     auto *sw = add(new Switch(QStringLiteral("Mostra statistiche")));
     auto *cb = add(new Checkbox(QStringLiteral("Abbonamento scaduto")));

@@ -18,6 +18,11 @@ TextField::TextField(const QString &label, const QString &placeholder, QWidget *
     setFocusProxy(lineEdit());
 }
 
+// A field destroyed while its line edit has focus takes the focus away from
+// it on the way, and the line edit then reports the end of editing: nobody
+// may react to a field that is going away (a subclass is gone already).
+TextField::~TextField() { lineEdit()->blockSignals(true); }
+
 QString TextField::text() const { return lineEdit()->text(); }
 void TextField::setText(const QString &text) { lineEdit()->setText(text); }
 void TextField::setPlaceholder(const QString &text) { lineEdit()->setPlaceholderText(text); }

@@ -18,6 +18,7 @@ class TextField : public Field {
 public:
     explicit TextField(const QString &label = {}, const QString &placeholder = {},
                        QWidget *parent = nullptr);
+    ~TextField() override;
 
     QLineEdit *lineEdit() const { return _box->lineEdit(); }
     InputBox *inputBox() const { return _box; }

@@ -70,9 +70,14 @@ MenuColumn::MenuColumn(MainWindowServices &services, QWidget *parent)
     column->addSpacing(10);
 
     // One button for the whole run: its steps follow the settings, its state
-    // outlives the rebuilds.
+    // outlives the rebuilds. Green for 3 seconds after a sync; a test of the
+    // real window keeps it green for as long as it needs to look (in
+    // milliseconds), rather than racing the 3 seconds.
+    std::chrono::milliseconds syncResultTime = std::chrono::seconds(3);
+    if (const int hold = qEnvironmentVariableIntValue("VELMARO_TEST_SYNC_RESULT_MS"); hold > 0)
+        syncResultTime = std::chrono::milliseconds(hold);
     _sync = new SyncButton(QStringLiteral("Sincronizza"), {}, QStringLiteral("Sync completata"),
-                           std::chrono::seconds(3), false);
+                           syncResultTime, false);
     column->addWidget(_sync);
     column->addSpacing(12);
     column->addWidget(new uikit::Separator);

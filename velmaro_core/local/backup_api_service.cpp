@@ -2,7 +2,15 @@
 
 namespace velmaro {
 
-BackupApiService *BackupApiService::_privateConstructor() { return new BackupApiService(); }
+BackupApiService *BackupApiService::_privateConstructor() {
+    auto *service = new BackupApiService();
+    // The demo, where it cannot have a network of its own, runs the backup
+    // stand-in on a free port and says which.
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("VELMARO_BACKUP_PORT", &ok);
+    if (ok && port > 0 && port < 65536) service->_port = port;
+    return service;
+}
 
 BackupApiService &BackupApiService::instance() {
     static BackupApiService *service = _privateConstructor(); // lives for the whole run

@@ -5,8 +5,7 @@
 
 #include <QProcess>
 
-#include <QCoro/QCoroSignal>
-
+#include <coroutine>
 #include <memory>
 
 namespace velmaro {
@@ -18,6 +17,48 @@ DetailedError notStarted(const QString &program, const QString &reason) {
         QStringLiteral("Impossibile avviare %1: programma mancante o non eseguibile").arg(program),
         reason);
 }
+
+// Resumes once the process has ended or failed to start, its exit status or
+// error set. Not QCoro's wrapper of stateChanged: it hands the slot every
+// argument of the signal, and stateChanged's last, QPrivateSignal, comes from
+// Qt as a null pointer bound to a reference (undefined behaviour, which the
+// sanitizer build stops at). Nor stateChanged itself: a failed start reports
+// NotRunning before its error.
+class Ended {
+public:
+    explicit Ended(QProcess *process) : _process(process) {}
+    // Moved only before it waits: the slots refer to where it waits.
+    Ended(Ended &&) = default;
+    Ended &operator=(Ended &&) = delete;
+    // A coroutine destroyed while it waits leaves no slot behind to resume it.
+    ~Ended() { disconnect(); }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        _waiting = waiting;
+        _finished = QObject::connect(_process, &QProcess::finished, _process,
+                                     [this](int, QProcess::ExitStatus) { resume(); });
+        _failed = QObject::connect(_process, &QProcess::errorOccurred, _process,
+                                   [this](QProcess::ProcessError error) {
+                                       if (error == QProcess::FailedToStart) resume();
+                                   });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    void disconnect() {
+        QObject::disconnect(_finished);
+        QObject::disconnect(_failed);
+    }
+    void resume() {
+        disconnect();
+        _waiting.resume();
+    }
+
+    QProcess *_process;
+    std::coroutine_handle<> _waiting;
+    QMetaObject::Connection _finished, _failed;
+};
 } // namespace
 
 void ProcessRunner::startDetached(const QString &program, const QStringList &arguments,
@@ -31,15 +72,15 @@ void ProcessRunner::startDetached(const QString &program, const QStringList &arg
 
 QCoro::Task<ProcessResult> ProcessRunner::run(QString program, QStringList arguments,
                                               QString workingFolder) {
-    // Deleted later: the last state change is awaited inside its own signal.
+    // Deleted later: its end is awaited inside its own signal.
     std::unique_ptr<QProcess, void (*)(QProcess *)> process(new QProcess,
                                                             [](QProcess *p) { p->deleteLater(); });
     if (!workingFolder.isEmpty()) process->setWorkingDirectory(workingFolder);
     process->start(program, arguments);
-    // A program that cannot start and one that ends both come back to
-    // NotRunning (waiting for "started" alone would hang on the first).
-    while (process->state() != QProcess::NotRunning)
-        co_await qCoro(process.get(), &QProcess::stateChanged);
+    // A program that cannot start and one that ends are both awaited
+    // (waiting for "started" alone would hang on the first).
+    while (process->state() != QProcess::NotRunning && process->error() != QProcess::FailedToStart)
+        co_await Ended(process.get());
     if (process->error() == QProcess::FailedToStart)
         throw notStarted(program, process->errorString());
     ProcessResult result;

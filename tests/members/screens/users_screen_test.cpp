@@ -366,11 +366,15 @@ TEST_F(UsersScreenTest, LeavingResetsTheFilterAQuarterSecondLater) {
     open();
     screen.reset();
 
-    // Back within 250 ms: the filter is still in force.
+    // Back within 250 ms: the filter is still in force. The screen is made
+    // before any event runs again, so a busy machine cannot let the reset in
+    // between; the events of the first 100 ms still run.
     testsupport::spin(100ms);
-    open();
+    screen = std::make_unique<UsersScreen>(users, filters, &window);
     EXPECT_TRUE(screen->isClearBadgeShown());
     EXPECT_TRUE(listRequests().isEmpty());
+    screen->setGeometry(window.rect());
+    screen->show();
 
     ASSERT_TRUE(waitRequests(1));
     EXPECT_EQ(listRequests(), QStringList{"/users?q=null"});
@@ -387,6 +391,9 @@ TEST_F(UsersScreenTest, TheListKeepsItsScrollPositionAcrossPages) {
     const int offset = bar->value();
     ASSERT_GT(offset, 0);
     screen.reset();
+    // Another page a while: the list is reloaded meanwhile, a quarter second
+    // after leaving.
+    ASSERT_TRUE(waitRequests(1));
     open();
     testsupport::settle();
     EXPECT_EQ(screen->listView()->scrollOffset(), offset);

@@ -36,7 +36,9 @@ protected:
         c.url = backend.url();
         c.anonKey = QString::fromLatin1(hostedAnonKey);
         c.sessionFolder = sessionDir.path();
-        c.heartbeatInterval = std::chrono::milliseconds(200);
+        // Short enough for a test to see several, long enough that a busy
+        // machine does not miss an answer and reconnect.
+        c.heartbeatInterval = std::chrono::seconds(2);
         c.reconnectDelay = std::chrono::milliseconds(50);
         c.joinTimeout = std::chrono::seconds(2);
         c.refreshFloor = std::chrono::milliseconds(100);
