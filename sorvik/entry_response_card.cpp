@@ -19,6 +19,9 @@ EntryResponseCard::EntryResponseCard(const QString &label, const QString &value,
     if (textColor) {
         _value->setColor(*textColor);
         _label->setColor(*textColor);
+    } else if (backgroundColor) {
+        // Muted grey fades on a tinted card.
+        _label->setRole(uikit::Role::foreground);
     }
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 14, 16, 14);

@@ -7,6 +7,7 @@
 #include "sorvik/ui_utils.h"
 #include "ui_kit/controls/icon.h"
 #include "ui_kit/controls/text.h"
+#include "ui_kit/layout/laid_over.h"
 #include "ui_kit/theme/typography.h"
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/repositories/user_repository.h"
@@ -141,7 +142,10 @@ MainScreen::MainScreen(Options options, QWidget *parent)
         title->setColor(Qt::black);
         title->setWordWrap(true);
         auto *text = new uikit::Text(_alertSubtitle.as<QString>().value_or(QString()),
-                                     uikit::TextStyle::large, uikit::Role::mutedForeground);
+                                     uikit::TextStyle::large);
+        // The card lets the background through: a muted grey would fade on a
+        // dark picture, this one reads on any.
+        text->setColor(QColor(0x33, 0x41, 0x55));
         QFont lead = uikit::font(uikit::TextStyle::large);
         lead.setPixelSize(18);
         text->setFont(lead);
@@ -156,8 +160,10 @@ MainScreen::MainScreen(Options options, QWidget *parent)
 
     _marker = buildMarker();
     _marker->hide();
+    uikit::setLaidOver(_marker);
     // The top layer, over the cards.
     _topBar = buildTopBar();
+    uikit::setLaidOver(_topBar);
 
     connect(_stream, &EntriesStream::entries, this,
             [this](QList<velmaro::Entry> list) { handle(std::move(list)); });

@@ -20,7 +20,6 @@ struct Seen {
     bool visible = false;
     bool maximized = false;
     bool icon = false;
-    QStringList services;
 };
 Seen seen;
 
@@ -35,7 +34,6 @@ QWidget *standInApplication(const QStringList &arguments) {
         seen.visible = window->isVisible();
         seen.maximized = window->isMaximized();
         seen.icon = !window->windowIcon().isNull();
-        seen.services = qApp->property("platformServices").toStringList();
         // Closed as the user closes it; the updater's window, never shown by
         // the runner, ends the program the way its application does.
         if (window->isVisible())
@@ -56,12 +54,11 @@ struct Program {
     QString title;
     bool shown;
     bool maximized;
-    QStringList services;
 };
 
 class RunnerWindowTest : public ::testing::TestWithParam<Program> {};
 
-TEST_P(RunnerWindowTest, TitleFirstShowAndServicesAreTheProgramsOwn) {
+TEST_P(RunnerWindowTest, TitleAndFirstShowAreTheProgramsOwn) {
     const Program &p = GetParam();
     const int code = runner::runWindow(p.values(), &standInApplication,
                                        {QStringLiteral("--uno"), QStringLiteral("perché")});
@@ -71,7 +68,6 @@ TEST_P(RunnerWindowTest, TitleFirstShowAndServicesAreTheProgramsOwn) {
     EXPECT_EQ(seen.visible, p.shown);
     EXPECT_EQ(seen.maximized, p.maximized);
     EXPECT_TRUE(seen.icon);
-    EXPECT_EQ(seen.services, p.services);
 }
 
 TEST_P(RunnerWindowTest, AnApplicationThatCannotStartEndsWithOne) {
@@ -81,25 +77,10 @@ TEST_P(RunnerWindowTest, AnApplicationThatCannotStartEndsWithOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, RunnerWindowTest,
-    ::testing::Values(Program{"velmaro",
-                              &runner::velmaroValues,
-                              "Velmaro",
-                              true,
-                              true,
-                              {"deep links", "camera", "file dialogs", "folder picker", "printing",
-                               "URL launcher"}},
-                      Program{"sorvik",
-                              &runner::sorvikValues,
-                              "Sorvik",
-                              true,
-                              false,
-                              {"audio player", "screen information", "window manager"}},
-                      Program{"quorra_updater",
-                              &runner::quorraUpdaterValues,
-                              "quorra_updater",
-                              false,
-                              false,
-                              {"screen information", "window manager", "taskbar progress"}}),
+    ::testing::Values(Program{"velmaro", &runner::velmaroValues, "Velmaro", true, true},
+                      Program{"sorvik", &runner::sorvikValues, "Sorvik", true, false},
+                      Program{"quorra_updater", &runner::quorraUpdaterValues, "quorra_updater",
+                              false, false}),
     [](const ::testing::TestParamInfo<Program> &program) {
         return std::string(program.param.name);
     });

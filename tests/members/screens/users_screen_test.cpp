@@ -1,4 +1,5 @@
 #include "tests/members/screens/members_fixture.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/checkbox.h"
@@ -381,7 +382,7 @@ TEST_F(UsersScreenTest, ScreenshotLight) {
 }
 
 TEST_F(UsersScreenTest, ScreenshotDark) {
-    testsupport::useKit(velmaro::darkTheme());
+    testsupport::useDeskKit(uikit::Brightness::dark);
     loadAll();
     filters.selectFilter(withEmail());
     open();
