@@ -57,7 +57,9 @@ const Case cases[] = {
      },
      nullptr},
     {"a label narrower than its text",
-     [](Scene &s) { s.text(QStringLiteral("Abbonamento annuale sala pesi"), {10, 10, 90, 24}); },
+     [](Scene &s) {
+         s.text(QStringLiteral("Abbonamento annuale sala pesi"), {10, 10, 90, 24});
+     },
      "cut:"},
     {"a label shorter than its lines",
      [](Scene &s) {

@@ -11,8 +11,6 @@ namespace uikit {
 inline void setLaidOver(QWidget *widget, bool on = true) {
     widget->setProperty("uikitLaidOver", on);
 }
-inline bool isLaidOver(const QWidget *widget) {
-    return widget->property("uikitLaidOver").toBool();
-}
+inline bool isLaidOver(const QWidget *widget) { return widget->property("uikitLaidOver").toBool(); }
 
 } // namespace uikit

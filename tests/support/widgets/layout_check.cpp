@@ -182,7 +182,9 @@ public:
             bool found = false;
             for (const QString &text : _shown)
                 if (text.contains(expected)) found = true;
-            if (!found) _faults << QStringLiteral("missing: no visible text shows %1").arg(quoted(expected));
+            if (!found)
+                _faults
+                    << QStringLiteral("missing: no visible text shows %1").arg(quoted(expected));
         }
         return _faults;
     }
@@ -190,8 +192,8 @@ public:
 private:
     bool _isOverlay(const QWidget *w) const {
         return _checks.overlays.contains(w) || uikit::isLaidOver(w) ||
-               qobject_cast<const uikit::Overlay *>(w) ||
-               qobject_cast<const uikit::Popover *>(w) || qobject_cast<const uikit::ToastHost *>(w);
+               qobject_cast<const uikit::Overlay *>(w) || qobject_cast<const uikit::Popover *>(w) ||
+               qobject_cast<const uikit::ToastHost *>(w);
     }
 
     void _checkOverlaps(const QWidget *parent) {
@@ -233,10 +235,11 @@ private:
             needed = QSize(int(std::ceil(doc.idealWidth())), int(std::ceil(doc.size().height())));
         } else {
             const int wrap = label->wordWrap() ? Qt::TextWordWrap : 0;
-            needed = label->fontMetrics()
-                         .boundingRect(QRect(0, 0, label->wordWrap() ? box.width() : 100000, 100000),
-                                       Qt::AlignLeft | Qt::AlignTop | wrap, text)
-                         .size();
+            needed =
+                label->fontMetrics()
+                    .boundingRect(QRect(0, 0, label->wordWrap() ? box.width() : 100000, 100000),
+                                  Qt::AlignLeft | Qt::AlignTop | wrap, text)
+                    .size();
         }
         const auto *kitText = qobject_cast<const uikit::Text *>(label);
         const bool elided = (kitText && kitText->isElided()) || text.contains(QChar(0x2026));
@@ -269,9 +272,10 @@ private:
         const auto *kit = qobject_cast<const uikit::Button *>(button);
         // The kit's buttons cut their text with "…" themselves.
         if (!kit) {
-            const int indicator = qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)
-                                      ? button->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4
-                                      : 8;
+            const int indicator =
+                qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)
+                    ? button->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4
+                    : 8;
             const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
             const int needed = button->fontMetrics().horizontalAdvance(text) + icon + indicator;
             if (needed > button->width() + 1)
