@@ -23,6 +23,9 @@ EntryResponseCard::EntryResponseCard(const QString &label, const QString &value,
     if (textColor) {
         _value->setColor(*textColor);
         _label->setColor(*textColor);
+    } else if (backgroundColor) {
+        // Muted grey fades on a tinted card.
+        _label->setRole(uikit::Role::foreground);
     }
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(scaled(16, scale), scaled(14, scale), scaled(16, scale),

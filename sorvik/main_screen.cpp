@@ -8,6 +8,7 @@
 #include "sorvik/ui_utils.h"
 #include "ui_kit/controls/icon.h"
 #include "ui_kit/controls/text.h"
+#include "ui_kit/layout/laid_over.h"
 #include "ui_kit/theme/typography.h"
 #include "velmaro_core/repositories/entry_repository.h"
 #include "velmaro_core/repositories/subscription_repository.h"
@@ -122,8 +123,10 @@ MainScreen::MainScreen(Options options, QWidget *parent)
 
     _marker = buildMarker();
     _marker->hide();
+    uikit::setLaidOver(_marker);
     // The top layer, over the cards.
     _topBar = buildTopBar();
+    uikit::setLaidOver(_topBar);
 
     connect(_stream, &EntriesStream::entries, this, [this](QList<velmaro::Entry> list) {
         if (!list.isEmpty() && list.first().id) {
@@ -222,7 +225,10 @@ void MainScreen::_buildCards(qreal scale) {
         title->setColor(Qt::black);
         title->setWordWrap(true);
         auto *text = new uikit::Text(_alertSubtitle.as<QString>().value_or(QString()),
-                                     uikit::TextStyle::large, uikit::Role::mutedForeground);
+                                     uikit::TextStyle::large);
+        // The card lets the background through: a muted grey would fade on a
+        // dark picture, this one reads on any.
+        text->setColor(QColor(0x33, 0x41, 0x55));
         text->setPixelSize(scaled(18, scale));
         text->setWordWrap(true);
         l->addWidget(title);

@@ -1,4 +1,5 @@
 #include "tests/courses/booking_fixtures.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/calendar.h"
@@ -455,7 +456,7 @@ class BookingPicturesTest : public BookingFlowTest, public ::testing::WithParamI
 protected:
     void SetUp() override {
         BookingFlowTest::SetUp();
-        testsupport::useKit(GetParam().data());
+        testsupport::useDeskKit(GetParam().data().brightness);
     }
     QString shot(const char *what) {
         UiUtils::hideToast();

@@ -2,6 +2,7 @@
 
 #include "tests/courses/fixtures.h"
 #include "tests/support/standins/hosted_fixture.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "velmaro/shared/users_list_provider.h"
 
 namespace courses_test {
@@ -75,7 +76,7 @@ protected:
         testsupport::runTask(client->auth().signInWithPassword(
             QString::fromLatin1(deskEmail), QString::fromLatin1(testsupport::hostedPassword)));
         local.clock.set(bookingClock.now());
-        testsupport::useKit(velmaro::lightTheme());
+        testsupport::useDeskKit();
         velmaro::navigatorKey().install(&window);
         toasts = std::make_unique<testsupport::ToastLog>(velmaro::navigatorKey().toastHost());
         testsupport::runTask(users.list());

@@ -1,5 +1,6 @@
 // The courses page end to end on the stand-in, and its pictures in both themes.
 #include "tests/courses/fixtures.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/select.h"
@@ -187,7 +188,7 @@ class CoursesPicturesTest : public CoursesFlowTest, public ::testing::WithParamI
 protected:
     void SetUp() override {
         CoursesFlowTest::SetUp();
-        testsupport::useKit(GetParam().data());
+        testsupport::useDeskKit(GetParam().data().brightness);
         // Pilates with a picture.
         backend.courses.find(1)->encodedImage =
             QString::fromLatin1(courses_test::samplePng({720, 480}).toBase64());

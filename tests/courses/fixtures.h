@@ -4,6 +4,7 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/standins/local_backend_standin.h"
 #include "tests/support/widgets/answering_file_dialog.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/toast_log.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/overlays/overlay.h"
@@ -68,7 +69,7 @@ inline QByteArray samplePng(QSize size = {900, 600}) {
 class CoursesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::useKit(velmaro::lightTheme());
+        testsupport::useDeskKit();
         velmaro::navigatorKey().install(&window);
         toasts = std::make_unique<testsupport::ToastLog>(velmaro::navigatorKey().toastHost());
         local.backend.clearRequests();

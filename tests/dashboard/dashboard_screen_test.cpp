@@ -1,6 +1,7 @@
 #include "tests/support/async.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/button.h"
@@ -95,7 +96,7 @@ bool shows(QWidget *w, const QString &text) {
 class DashboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::useKit(lightTheme());
+        testsupport::useDeskKit();
         navigatorKey().install(&window);
         testsupport::runTask(users.list());
         local.backend.clearRequests();
@@ -337,11 +338,10 @@ TEST_F(DashboardTest, APageThatIsGoneAsksNothingMore) {
     EXPECT_TRUE(seen.filter(QStringLiteral("/subscriptions")).isEmpty());
 }
 
-class DashboardPictures : public ::testing::TestWithParam<bool> {};
+class DashboardPictures : public ::testing::Test {};
 
-TEST_P(DashboardPictures, WithTheDemoData) {
-    const bool dark = GetParam();
-    testsupport::useKit(dark ? darkTheme() : lightTheme());
+TEST_F(DashboardPictures, WithTheDemoData) {
+    testsupport::useDeskKit();
     const DateTime now = DateTime::fromLocal(2024, 5, 15, 19, 30);
     testsupport::LocalBackendStandIn local(testsupport::demoSeed(now), now);
     QTemporaryDir dir;
@@ -361,11 +361,13 @@ TEST_P(DashboardPictures, WithTheDemoData) {
                !screen->subscribersPerCourse()->isBusy() && !screen->inExpiringUsers()->isBusy();
     }));
     testsupport::spin(std::chrono::milliseconds(300));
-    testsupport::saveScreenshot(&window, dark ? QStringLiteral("dashboard_screen_dark")
-                                              : QStringLiteral("dashboard_screen_light"));
+    // The tallest bar's count (35) and the pie's slices among them.
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("dashboard_screen"),
+        testsupport::PictureChecks{
+            {QStringLiteral("Numero iscritti per corso"), QStringLiteral("35"),
+             QStringLiteral("122 utenti"), QStringLiteral("Utenti in scadenza"),
+             QStringLiteral("Leonardo Barbieri"), QStringLiteral("Visualizza")}});
 }
-
-INSTANTIATE_TEST_SUITE_P(Themes, DashboardPictures, ::testing::Bool(),
-                         [](const auto &theme) { return theme.param ? "dark" : "light"; });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/entries/fixtures.h"
 #include "tests/support/csv_reader.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/calendar.h"
@@ -270,7 +271,7 @@ class EntriesScreenPictures : public ::testing::TestWithParam<bool> {};
 
 TEST_P(EntriesScreenPictures, WithTheDemoData) {
     const bool dark = GetParam();
-    testsupport::useKit(dark ? darkTheme() : lightTheme());
+    testsupport::useDeskKit(dark ? uikit::Brightness::dark : uikit::Brightness::light);
     const DateTime now = DateTime::fromLocal(2024, 5, 15, 19, 30);
     testsupport::LocalBackendStandIn local(testsupport::demoSeed(now), now);
     UsersListProvider users;

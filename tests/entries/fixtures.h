@@ -3,6 +3,7 @@
 #include "tests/support/async.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
@@ -76,7 +77,7 @@ private:
 class EntriesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::useKit(velmaro::lightTheme());
+        testsupport::useDeskKit();
         velmaro::navigatorKey().install(&window);
         testsupport::runTask(users.list());
         local.backend.clearRequests();

@@ -1,4 +1,5 @@
 #include "tests/support/async.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 
@@ -62,7 +63,7 @@ QList<QPair<QString, QString>> cards(QWidget *dialog) {
 class AccountMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::useKit(lightTheme());
+        testsupport::useDeskKit();
         navigatorKey().install(&window);
     }
 

@@ -2,6 +2,7 @@
 
 #include "tests/frame/fixtures.h"
 #include "tests/support/async.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/fake_camera.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
@@ -22,7 +23,7 @@ namespace {
 
 class CameraScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override { testsupport::useKit(lightTheme()); }
+    void SetUp() override { testsupport::useDeskKit(); }
     void TearDown() override { uikit::Theme::instance().setData(lightTheme()); }
 
     CameraFactory camera(FakeCamera::Script script) {

@@ -2,6 +2,7 @@
 // under the build tree's screenshots/, for people to look at.
 #include "tests/frame/fixtures.h"
 #include "tests/support/async.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 
@@ -462,7 +463,7 @@ struct Never {
 class Gallery : public ::testing::TestWithParam<GalleryTheme> {
 protected:
     void SetUp() override {
-        testsupport::useKit();
+        testsupport::useDeskKit();
         Theme::instance().setData(GetParam().brightness == Brightness::dark ? darkTheme()
                                                                             : lightTheme());
         photos.files[QStringLiteral("users/4/image.png")] = testsupport::samplePhotoPng();

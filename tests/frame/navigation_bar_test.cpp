@@ -1,3 +1,4 @@
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/widget_test.h"
 
 #include "ui_kit/controls/navigation_row.h"
@@ -30,7 +31,7 @@ QList<bool> highlights(const ShadNavigationBar &bar) {
 
 class NavigationBarTest : public ::testing::Test {
 protected:
-    void SetUp() override { testsupport::useKit(lightTheme()); }
+    void SetUp() override { testsupport::useDeskKit(); }
 };
 
 TEST_F(NavigationBarTest, WithoutASelectedIndexTheBarFollowsItsOwnTaps) {

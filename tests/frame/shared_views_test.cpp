@@ -1,6 +1,7 @@
 #include "tests/frame/fixtures.h"
 #include "tests/support/async.h"
 #include "tests/support/widgets/contrast.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/icon.h"
 #include "ui_kit/controls/text.h"
@@ -76,7 +77,7 @@ TEST(Markers, FlagsInOrder) {
 // The marker box sits astride the tile's bottom right corner and never over
 // the initials, whatever the markers and however wide the initials.
 TEST(AvatarMarker, AstrideTheCornerAndClearOfTheInitials) {
-    testsupport::useKit(lightTheme());
+    testsupport::useDeskKit();
     const struct {
         const char *name, *surname;
         int flags; // 1 flagged, 2 forceBlock, 4 fendra
@@ -272,7 +273,7 @@ TEST_F(PhotoViews, AViewDestroyedWhileLoadingIsLeftAlone) {
 }
 
 TEST(ProgressIndicator, WidthAndColourByTheme) {
-    testsupport::useKit(lightTheme());
+    testsupport::useDeskKit();
     AppProgressIndicator standard;
     EXPECT_EQ(standard.bar()->width(), 160);
     EXPECT_EQ(standard.bar()->height(), 3);

@@ -3,6 +3,7 @@
 #include "tests/support/gate.h"
 #include "tests/support/standins/hosted_fixture.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 
@@ -65,7 +66,7 @@ void hover(QWidget *w) {
 // A button at the foot of a small window, with room above it for the tooltip.
 class SyncButtonTest : public ::testing::Test {
 protected:
-    SyncButtonTest() { testsupport::useKit(lightTheme()); }
+    SyncButtonTest() { testsupport::useDeskKit(); }
 
     SyncButton *make(QList<SyncStep> steps, bool enabled = true,
                      std::chrono::milliseconds reset = 300ms) {
@@ -287,7 +288,7 @@ class ProviderTest : public testsupport::HostedFixture {
 protected:
     void SetUp() override {
         HostedFixture::SetUp();
-        testsupport::useKit(lightTheme());
+        testsupport::useDeskKit();
         ASSERT_TRUE(prefsDir.isValid());
         storage = std::make_unique<SecureStorage>(prefsDir.filePath("prefs.json"), "Gy7!pAlX2q#");
         inApp = std::make_unique<SyncInAppService>(*client, *storage, "g1", nullptr);

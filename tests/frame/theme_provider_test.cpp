@@ -1,3 +1,4 @@
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
@@ -46,7 +47,7 @@ TEST(ThemeProvider, StoredTextToBrightness) {
 }
 
 TEST(ThemeProvider, SetBrightnessWritesThenNotifiesAndTheKitFollows) {
-    testsupport::useKit(lightTheme());
+    testsupport::useDeskKit();
     auto store = std::make_unique<RecordingStore>();
     RecordingStore *s = store.get();
     ThemeProvider p(std::move(store));

@@ -2,6 +2,7 @@
 #include "tests/support/async.h"
 #include "tests/support/standins/hosted_fixture.h"
 #include "tests/support/standins/signed_installers.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/button.h"
@@ -59,7 +60,7 @@ class UpdateWidgets : public testsupport::HostedFixture {
 protected:
     void SetUp() override {
         HostedFixture::SetUp();
-        testsupport::useKit(theme);
+        testsupport::useDeskKit(brightness);
         ASSERT_TRUE(temp.isValid());
         ASSERT_NE(server.listen(), 0);
         navigatorKey().install(&window);
@@ -119,7 +120,7 @@ protected:
         return server.url("setup.exe");
     }
 
-    uikit::ThemeData theme = uikit::lightSlate();
+    uikit::Brightness brightness = uikit::Brightness::light;
     testsupport::TestWindow window;
     QTemporaryDir temp;
     InstallerServer server;
@@ -366,7 +367,7 @@ struct ScreenTheme {
 class UpdateScreens : public UpdateWidgets, public ::testing::WithParamInterface<ScreenTheme> {
 protected:
     void SetUp() override {
-        if (GetParam().dark) theme = uikit::darkSlate();
+        if (GetParam().dark) brightness = uikit::Brightness::dark;
         UpdateWidgets::SetUp();
     }
     QString name(const char *screen) const {

@@ -4,6 +4,7 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/standins/local_backend_standin.h"
 #include "tests/support/widgets/answering_file_dialog.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/fake_camera.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/toast_log.h"
@@ -84,7 +85,7 @@ inline const ThemeCase themeCases[] = {{"light", false}, {"dark", true}};
 class SheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::useKit(velmaro::lightTheme());
+        testsupport::useDeskKit();
         velmaro::navigatorKey().install(&window);
         testsupport::runTask(users.list());
         local.backend.clearRequests();

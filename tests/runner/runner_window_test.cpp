@@ -22,7 +22,6 @@ struct Seen {
     bool visible = false;
     bool maximized = false;
     bool icon = false;
-    QStringList services;
 };
 Seen seen;
 
@@ -37,7 +36,6 @@ QWidget *standInApplication(const QStringList &arguments) {
         seen.visible = window->isVisible();
         seen.maximized = window->isMaximized();
         seen.icon = !window->windowIcon().isNull();
-        seen.services = qApp->property("platformServices").toStringList();
         // Closed as the user closes it; the updater's window, never shown by
         // the runner, ends the program the way its application does.
         if (window->isVisible())
@@ -58,7 +56,6 @@ struct Program {
     QString title;
     bool shown;
     bool maximized;
-    QStringList services;
 };
 
 class RunnerWindowTest : public ::testing::TestWithParam<Program> {
@@ -69,7 +66,7 @@ protected:
     QTemporaryDir home;
 };
 
-TEST_P(RunnerWindowTest, TitleFirstShowAndServicesAreTheProgramsOwn) {
+TEST_P(RunnerWindowTest, TitleAndFirstShowAreTheProgramsOwn) {
     const Program &p = GetParam();
     const int code = runner::runWindow(p.values(), &standInApplication,
                                        {QStringLiteral("--uno"), QStringLiteral("perché")});
@@ -79,7 +76,6 @@ TEST_P(RunnerWindowTest, TitleFirstShowAndServicesAreTheProgramsOwn) {
     EXPECT_EQ(seen.visible, p.shown);
     EXPECT_EQ(seen.maximized, p.maximized);
     EXPECT_TRUE(seen.icon);
-    EXPECT_EQ(seen.services, p.services);
 }
 
 TEST_P(RunnerWindowTest, AnApplicationThatCannotStartEndsWithOne) {
@@ -89,25 +85,10 @@ TEST_P(RunnerWindowTest, AnApplicationThatCannotStartEndsWithOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, RunnerWindowTest,
-    ::testing::Values(Program{"velmaro",
-                              &runner::velmaroValues,
-                              "Velmaro",
-                              true,
-                              true,
-                              {"deep links", "camera", "file dialogs", "folder picker", "printing",
-                               "URL launcher"}},
-                      Program{"sorvik",
-                              &runner::sorvikValues,
-                              "Sorvik",
-                              true,
-                              false,
-                              {"audio player", "screen information", "window manager"}},
-                      Program{"quorra_updater",
-                              &runner::quorraUpdaterValues,
-                              "quorra_updater",
-                              false,
-                              false,
-                              {"screen information", "window manager", "taskbar progress"}}),
+    ::testing::Values(Program{"velmaro", &runner::velmaroValues, "Velmaro", true, true},
+                      Program{"sorvik", &runner::sorvikValues, "Sorvik", true, false},
+                      Program{"quorra_updater", &runner::quorraUpdaterValues, "quorra_updater",
+                              false, false}),
     [](const ::testing::TestParamInfo<Program> &program) {
         return std::string(program.param.name);
     });

@@ -1,6 +1,7 @@
 #include "tests/settings/fixtures.h"
 #include "tests/support/async.h"
 #include "tests/support/standins/local_services.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 
 #include "standin/lib/backup_service.h"
@@ -397,7 +398,7 @@ TEST_F(BackupTest, PicturesInBothThemes) {
     backup->setBackupOnClose(true);
     packageInfo().version = QStringLiteral("2.4.1");
     for (const bool dark : {false, true}) {
-        testsupport::useKit(dark ? darkTheme() : lightTheme());
+        testsupport::useDeskKit(dark ? uikit::Brightness::dark : uikit::Brightness::light);
         const QString shade = dark ? QStringLiteral("dark") : QStringLiteral("light");
         {
             // The section in its page.

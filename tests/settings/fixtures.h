@@ -3,6 +3,7 @@
 #include "tests/support/fake_process_runner.h"
 #include "tests/support/standins/hosted_fixture.h"
 #include "tests/support/widgets/answering_file_dialog.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/toast_log.h"
 #include "tests/support/widgets/widget_test.h"
 
@@ -37,7 +38,7 @@ protected:
         testsupport::HostedFixture::SetUp();
         ASSERT_TRUE(home.isValid());
         qputenv("VELMARO_HOME", home.path().toUtf8());
-        testsupport::useKit(velmaro::lightTheme());
+        testsupport::useDeskKit();
         velmaro::navigatorKey().install(&window);
         toasts = std::make_unique<testsupport::ToastLog>(velmaro::navigatorKey().toastHost());
         restart();

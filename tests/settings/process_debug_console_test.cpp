@@ -1,5 +1,6 @@
 #include "tests/support/async.h"
 #include "tests/support/fake_process_runner.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/toast_log.h"
 #include "tests/support/widgets/widget_test.h"
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(, ReversedLines,
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::useKit(lightTheme());
+        testsupport::useDeskKit();
         navigatorKey().install(&window);
         toasts = std::make_unique<testsupport::ToastLog>(navigatorKey().toastHost());
     }

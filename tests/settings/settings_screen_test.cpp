@@ -1,4 +1,5 @@
 #include "tests/settings/fixtures.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 
 #include "ui_kit/controls/navigation_row.h"
@@ -157,7 +158,7 @@ protected:
 TEST_F(Pictures, EverySectionInBothThemes) {
     const char *names[] = {"theme", "backend", "access_control", "sync", "comunications", "sorvik"};
     for (const bool dark : {false, true}) {
-        testsupport::useKit(dark ? darkTheme() : lightTheme());
+        testsupport::useDeskKit(dark ? uikit::Brightness::dark : uikit::Brightness::light);
         for (int i = 0; i < int(std::size(names)); ++i) {
             auto screen = open();
             // The monitor's section is a long list: the picture shows it whole.

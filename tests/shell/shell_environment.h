@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/widget_test.h"
 
 #include "velmaro/frame/app_themes.h"
@@ -18,7 +19,7 @@ inline void useShellEnvironment() {
     static const bool done = [] {
         velmaro::setThemeProviderStoreFactory(
             [] { return std::make_unique<velmaro::MemoryBrightnessStore>(); });
-        useKit(velmaro::lightTheme());
+        useDeskKit();
         velmaro::followThemeProvider(velmaro::themeProvider());
         static QTemporaryDir preferences;
         velmaro::setSecureStorage(

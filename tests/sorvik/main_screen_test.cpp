@@ -105,7 +105,10 @@ TEST_F(MainScreenTest, BackgroundLogoAndCards) {
     EXPECT_EQ(screen->clockCard()->width(), 350);
     EXPECT_EQ(screen->noticeCard()->geometry().top(),
               screen->clockCard()->geometry().bottom() + 21);
-    testsupport::saveScreenshot(screen.get(), QStringLiteral("sorvik_main_screen"));
+    testsupport::saveScreenshot(
+        screen.get(), QStringLiteral("sorvik_main_screen"),
+        testsupport::PictureChecks{
+            {QStringLiteral("Avviso"), QStringLiteral("Sabato la palestra chiude alle 13:00.")}});
 }
 
 TEST_F(MainScreenTest, TheStoredAddressServesRequestsAndTheStream) {

@@ -129,7 +129,10 @@ TEST_P(ResultColours, EdgeAndCardsFollowTheValidation) {
     }
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return content->image()->state() == UserImage::State::loaded; }));
-    testsupport::saveScreenshot(&window, QStringLiteral("sorvik_result_") + c.name);
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("sorvik_result_") + c.name,
+        testsupport::PictureChecks{{QStringLiteral("Scadenza abbonamento"),
+                                    QStringLiteral("Scadenza certificato medico")}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,7 +206,9 @@ TEST_F(PhotoTest, AFailedPhotoShowsThePlaceholder) {
     EXPECT_EQ(content->image()->state(), UserImage::State::loading);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return content->image()->state() == UserImage::State::failed; }));
-    testsupport::saveScreenshot(&window, QStringLiteral("sorvik_result_photo_failed"));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("sorvik_result_photo_failed"),
+        testsupport::PictureChecks{{QStringLiteral("Scadenza abbonamento")}});
 }
 
 TEST_F(PhotoTest, AStoredPhotoIsFetchedAndShown) {

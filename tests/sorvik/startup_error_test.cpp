@@ -77,7 +77,8 @@ TEST_P(SorvikStartupErrorTest, TheMonitorSaysWhyOnItsScreenAndListensForNoEntry)
     EXPECT_EQ(shownText("toastTitle"), QString::fromUtf8(sorvik::UiUtils::destructiveTitle));
     EXPECT_EQ(shownText("toastDescription"), problem);
     testsupport::saveScreenshot(window.get(),
-                                QStringLiteral("sorvik_startup_error_") + GetParam().name);
+                                QStringLiteral("sorvik_startup_error_") + GetParam().name,
+                                testsupport::PictureChecks{{problem}});
 }
 
 INSTANTIATE_TEST_SUITE_P(, SorvikStartupErrorTest,

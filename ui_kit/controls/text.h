@@ -27,6 +27,7 @@ public:
     void setLetterSpacing(qreal px);
     // One line, cut with "…" at the label's width.
     void setElided(bool on);
+    bool isElided() const { return _elided; }
 
     QSize minimumSizeHint() const override;
     // Lets the user select and copy the text.

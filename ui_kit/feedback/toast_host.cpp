@@ -76,8 +76,9 @@ public:
             col->addWidget(content.descriptionWidget);
         } else if (!content.description.isEmpty()) {
             auto *d = new Text(content.description, TextStyle::small);
-            d->setColor(destructive || content.background ? withAlpha(fg, 0.92)
-                                                          : p.mutedForeground);
+            // On a coloured toast the text keeps the full colour: any fading
+            // takes it below a readable contrast on the red.
+            d->setColor(destructive || content.background ? fg : p.mutedForeground);
             d->setWordWrap(true);
             d->setObjectName(QStringLiteral("toastDescription"));
             if (content.selectable) d->setSelectable(true);

@@ -30,7 +30,8 @@ public:
     // "12 utenti Maschio".
     static QString sliceLabel(int count, const QString &gender);
 
-    static QColor femaleColor() { return QColor(0xE91E63); }
+    // Dark enough for the white count written on the slice.
+    static QColor femaleColor() { return QColor(0xD81B60); }
 
     // The pie on screen (null while busy or without data).
     QPieSeries *series() const { return _series; }

@@ -12,7 +12,9 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QChart>
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QPointer>
 
 #include <unordered_map>
@@ -107,6 +109,12 @@ void NewSubscribersPerCourseBarChart::showBars(QList<Bar> list) {
         set->setLabelFont(uikit::font(uikit::TextStyle::caption, QFont::Medium));
     });
     view->restyle();
+    // The count over the tallest bar needs its own height above it, or the
+    // plot's edge cuts it: one tick of room is too little on a short card.
+    connect(view->chart(), &QChart::plotAreaChanged, counts, [counts, set, highest](QRectF plot) {
+        const qreal label = QFontMetricsF(set->labelFont()).height() + 8;
+        counts->keepRoomAbove(highest, label, plot.height());
+    });
     _set = set;
     _view = view;
     showContent(view);

@@ -13,6 +13,11 @@ public:
 
     // The distance between ticks for counts up to highest.
     static int step(int highest, int ticksWanted);
+
+    // Raises the top, on a tick, until `pixels` stay free above the highest
+    // value on a plot `plotHeight` pixels tall (room for the value written
+    // over the tallest bar).
+    void keepRoomAbove(int highest, qreal pixels, qreal plotHeight);
 };
 
 } // namespace velmaro

@@ -1,6 +1,7 @@
 #include "velmaro/frame/user_circle_avatar.h"
 
 #include "ui_kit/layout/cross_fade.h"
+#include "ui_kit/layout/laid_over.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/paint.h"
@@ -118,6 +119,7 @@ UserCircleAvatar::UserCircleAvatar(const User &user, QWidget *parent) : QWidget(
     _fade->setGeometry(tileRect());
     auto *marker = new MarkerBadge;
     marker->setParent(this);
+    uikit::setLaidOver(marker);
     _marker = marker;
     _loader = new PhotoLoader(this);
     connect(_loader, &PhotoLoader::stateChanged, this, &UserCircleAvatar::showContent);

@@ -4,6 +4,7 @@
 #include "tests/support/async.h"
 #include "tests/support/standins/hosted_fixture.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/toast_log.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/text.h"
@@ -90,7 +91,7 @@ class CampaignsTest : public testsupport::HostedFixture {
 protected:
     void SetUp() override {
         HostedFixture::SetUp();
-        testsupport::useKit(velmaro::lightTheme());
+        testsupport::useDeskKit();
         velmaro::navigatorKey().install(&window);
         backend.seed(Json::parse(R"({"tables": {"comunications": [], "comunicationUsers": [],
                                                "notificationTokens": []},

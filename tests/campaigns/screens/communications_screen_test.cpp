@@ -1,4 +1,5 @@
 #include "tests/campaigns/screens/campaigns_fixture.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/select.h"
 #include "ui_kit/fields/text_field.h"
@@ -36,7 +37,7 @@ void PrintTo(const RowCase &c, std::ostream *os) { *os << c.name; }
 
 class RowCells : public ::testing::TestWithParam<RowCase> {
 protected:
-    void SetUp() override { testsupport::useKit(lightTheme()); }
+    void SetUp() override { testsupport::useDeskKit(); }
 };
 
 TEST_P(RowCells, ShowTheCampaignAndEachRecipientsDelivery) {
@@ -122,7 +123,7 @@ struct BannerCase {
 };
 
 TEST(Banner, PutsTheButtonBesideTheTextsOnlyWhenThereIsRoom) {
-    testsupport::useKit(lightTheme());
+    testsupport::useDeskKit();
     for (const BannerCase c : {BannerCase{2 * Header::padding + Header::besideFrom, true},
                                BannerCase{2 * Header::padding + Header::besideFrom - 1, false},
                                BannerCase{1000, true}, BannerCase{420, false}}) {
@@ -375,7 +376,7 @@ class Pictures : public ScreenTest, public ::testing::WithParamInterface<bool> {
 
 TEST_P(Pictures, RunningAndCompletedCampaigns) {
     const bool dark = GetParam();
-    if (dark) testsupport::useKit(darkTheme());
+    if (dark) testsupport::useDeskKit(uikit::Brightness::dark);
     store("Promo estate", ComunicationStatus::completed, ComunicationChannel::app,
           {true, true, false, true, std::nullopt, true}, 4);
     store("Chiusura per ferie", ComunicationStatus::completed, ComunicationChannel::email,

@@ -1,5 +1,6 @@
 #include "tests/campaigns/screens/campaigns_fixture.h"
 #include "tests/support/standins/local_services.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/select.h"
@@ -472,7 +473,7 @@ class SheetPictures : public SheetTest, public ::testing::WithParamInterface<boo
 
 TEST_P(SheetPictures, TheEditor) {
     const bool dark = GetParam();
-    if (dark) testsupport::useKit(darkTheme());
+    if (dark) testsupport::useDeskKit(uikit::Brightness::dark);
     saveFilter(QStringLiteral("Con email"), [](UsersFilter &f) { f.hasEmail = true; });
     saveFilter(QStringLiteral("Nuovi iscritti"), [](UsersFilter &f) { f.creation = 30; });
     auto *sheet = openSheet();

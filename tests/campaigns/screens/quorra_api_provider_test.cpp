@@ -4,6 +4,7 @@
 
 #include "tests/support/async.h"
 #include "tests/support/standins/quorra_standin.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/text.h"
@@ -27,7 +28,7 @@ class QuorraApiProviderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(standin.isValid());
-        testsupport::useKit();
+        testsupport::useDeskKit();
         navigatorKey().install(&window);
     }
     void TearDown() override {
@@ -155,7 +156,7 @@ TEST_F(QuorraApiProviderTest, FinishedLeavesAnotherToastAlone) {
 }
 
 TEST(QuorraApiProviderStart, AProgramThatCannotStartShowsTheErrorInsteadOfTheProgress) {
-    testsupport::useKit();
+    testsupport::useDeskKit();
     testsupport::TestWindow window;
     navigatorKey().install(&window);
     QTemporaryDir root; // no program installed there

@@ -2,6 +2,7 @@
 
 #include "tests/support/async.h"
 #include "tests/support/widgets/answering_file_dialog.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/text.h"
@@ -77,7 +78,7 @@ public:
 class QuorraSendDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::useKit();
+        testsupport::useDeskKit();
         navigatorKey().install(&window);
     }
     void TearDown() override {
@@ -176,13 +177,15 @@ TEST_F(QuorraSendDialogTest, Screenshot) {
         "Ciao! Da lunedì 3 giugno la sala pesi apre alle 7:00.\nTi aspettiamo!\nLo staff");
     files.answer = "C:\\Users\\Reception\\Documents\\Orari estate 2025.pdf";
     click(dialog->attachButton());
-    const QString path = testsupport::saveScreenshot(&window, "quorra_send_dialog");
-    EXPECT_TRUE(QFile::exists(path));
+    testsupport::saveScreenshot(
+        &window, "quorra_send_dialog",
+        testsupport::PictureChecks{{"Conferma", "Allega", "Orari estate 2025.pdf"}});
 }
 
 TEST_F(QuorraSendDialogTest, ScreenshotEmpty) {
     openDialog({member("3331234567")});
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "quorra_send_dialog_empty")));
+    testsupport::saveScreenshot(&window, "quorra_send_dialog_empty",
+                                testsupport::PictureChecks{{"Conferma", "Allega"}});
 }
 
 } // namespace
@@ -193,7 +196,7 @@ namespace {
 TEST(QuorraSendDialogOpen, OpensOverTheWindowWithTheProgramsProvider) {
     QTemporaryDir home;
     qputenv("VELMARO_HOME", home.path().toUtf8());
-    testsupport::useKit();
+    testsupport::useDeskKit();
     testsupport::TestWindow window;
     navigatorKey().install(&window);
     auto *dialog = QuorraSendDialog::openFor(&window, {member("3331234567")});

@@ -3,6 +3,7 @@
 #include "standin/lib/demo_data.h"
 #include "tests/support/async.h"
 #include "tests/support/standins/local_backend_standin.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/toast_log.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/text.h"
@@ -49,7 +50,7 @@ protected:
     explicit MembersTest(int members = 60) : local(demoSeed(members), velmaro::DateTime::now()) {}
 
     void SetUp() override {
-        testsupport::useKit(velmaro::lightTheme());
+        testsupport::useDeskKit();
         velmaro::navigatorKey().install(&window);
     }
     void TearDown() override {

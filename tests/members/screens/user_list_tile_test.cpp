@@ -1,5 +1,6 @@
 #include "tests/members/fake_user_repository.h"
 #include "tests/members/screens/members_fixture.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/feedback/shimmer.h"
 #include "velmaro/frame/validation_badge.h"
@@ -70,7 +71,7 @@ velmaro::Json tileSeed() {
 class TileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::useKit(velmaro::lightTheme());
+        testsupport::useDeskKit();
         velmaro::navigatorKey().install(&window);
     }
     UserListTile *tile(int id, UserListTile::Options options = {}) {
@@ -127,7 +128,7 @@ TEST_F(TileTest, ASelectActionTakesThePlaceOfDeletion) {
 class ListViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::useKit(velmaro::lightTheme());
+        testsupport::useDeskKit();
         QList<User> all;
         for (int id = 1; id <= 20000; ++id)
             all << member(id, QStringLiteral("Socio %1").arg(id));

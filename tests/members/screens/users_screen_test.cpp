@@ -1,5 +1,6 @@
 #include "tests/members/screens/members_fixture.h"
 #include "tests/support/standins/local_services.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/toast_log.h"
 #include "ui_kit/controls/button.h"
@@ -437,7 +438,7 @@ TEST_F(UsersScreenTest, ScreenshotLight) {
 }
 
 TEST_F(UsersScreenTest, ScreenshotDark) {
-    testsupport::useKit(velmaro::darkTheme());
+    testsupport::useDeskKit(uikit::Brightness::dark);
     loadAll();
     filters.selectFilter(withEmail());
     open();

@@ -2,6 +2,7 @@
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/checkbox.h"
 #include "ui_kit/controls/switch.h"
+#include "ui_kit/controls/text.h"
 #include "ui_kit/fields/text_field.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/members/user_sheet.h"
@@ -55,7 +56,12 @@ protected:
 };
 
 TEST_F(SaleDetailsSheetTest, TitledByTheSaleNumber) {
-    EXPECT_EQ(open(1)->windowTitle(), QString());
+    SaleDetailsSheet *sheet = open(1);
+    QStringList shown;
+    for (auto *text : sheet->findChildren<uikit::Text *>())
+        if (text->isVisible()) shown << text->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Dettagli Vendita #1")))
+        << shown.join('|').toStdString();
     EXPECT_EQ(SaleDetailsSheet::titleFor(*sale), QStringLiteral("Dettagli Vendita #1"));
     EXPECT_EQ(SaleDetailsSheet::titleFor(Sale{}), QStringLiteral("Dettagli Vendita #-"));
 }

@@ -1,4 +1,5 @@
 #include "tests/sales/screens/sales_fixture.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/checkbox.h"
@@ -20,7 +21,7 @@ const DateTime start = DateTime::fromLocal(2024, 1, 31, 10, 0);
 // The editor alone over a list the test owns, in a window.
 class EditorTest : public ::testing::Test {
 protected:
-    void SetUp() override { testsupport::useKit(lightTheme()); }
+    void SetUp() override { testsupport::useDeskKit(); }
 
     SaleInstallmentsEditor *make(bool readOnly = false, double total = 100) {
         SaleInstallmentsEditor::Params p;

@@ -4,6 +4,7 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/standins/local_backend_standin.h"
 #include "tests/support/widgets/answering_folder_picker.h"
+#include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/toast_log.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/overlays/overlay.h"
@@ -108,7 +109,7 @@ protected:
     explicit SalesTest(const velmaro::Json &data = seed()) : local(data) {}
 
     void SetUp() override {
-        testsupport::useKit(velmaro::lightTheme());
+        testsupport::useDeskKit();
         velmaro::navigatorKey().install(&window);
         toasts = std::make_unique<testsupport::ToastLog>(velmaro::navigatorKey().toastHost());
     }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+
+class QWidget;
+
+namespace testsupport {
+
+// What a picture of a screen is for: the texts a person must find on it, and
+// the widgets placed over their siblings on purpose (a badge on an avatar).
+// The kit's overlays, popovers and toasts are declared already.
+struct PictureChecks {
+    QStringList texts;
+    QList<const QWidget *> overlays;
+};
+
+// What a person would find wrong in the widget as drawn in `picture` (its
+// own grab): a label or button whose text is cut without "…", two visible
+// siblings on top of each other, a text whose contrast with the colour under
+// it is below 4.5:1 (3:1 for large text), an expected text not shown. One
+// line per fault, empty when there is none.
+QStringList layoutFaults(QWidget *widget, const QImage &picture, const PictureChecks &checks = {});
+QStringList layoutFaults(QWidget *widget, const PictureChecks &checks = {});
+
+} // namespace testsupport
