@@ -141,7 +141,7 @@ TEST_F(ShiftDialogTest, TheOpeningLineNamesTheDayAndTimeBookingsOpen) {
         const char *line;
     } cases[] = {
         {1440 + 120, "Prenotabile da 1 giorno e 2 ore prima (15/12 alle 07:00)"},
-        {60, "Prenotabile da 1 ore prima (16/12 alle 08:00)"},
+        {60, "Prenotabile da 1 ora prima (16/12 alle 08:00)"},
         {2 * 1440, "Prenotabile da 2 giorni prima (14/12 alle 09:00)"},
         {30, "Prenotabile da  prima (16/12 alle 08:30)"},
     };

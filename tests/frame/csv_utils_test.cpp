@@ -97,7 +97,8 @@ TEST(CsvText, HeaderFromTheFirstRowAndQuotedFields) {
 
 TEST(CsvText, NoRowsIsAFailure) {
     QTemporaryDir dir;
-    EXPECT_FALSE(failureOf([&] { CsvUtils::exportToCsv({}, "Utenti", dir.path()); }).isEmpty());
+    EXPECT_FALSE(
+        failureOf([&] { CsvUtils::exportToCsv(QList<Json>{}, "Utenti", dir.path()); }).isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 

@@ -34,8 +34,8 @@ TEST_F(Municipalities, WholeListInDocumentOrder) {
     const auto &all = CityUtils::cities();
     ASSERT_EQ(all.size(), 7904u);
     EXPECT_EQ(all, *reference);
-    const City first{QStringLiteral("Abano Terme"), QStringLiteral("Padova"),
-                     QStringLiteral("Veneto"), QStringLiteral("A001"), 35031};
+    const City first{QStringLiteral("Abano Terme"), QStringLiteral("Padova"), QStringLiteral("PD"),
+                     QStringLiteral("Veneto"),      QStringLiteral("A001"),   35031};
     EXPECT_EQ(all.front(), first);
 }
 

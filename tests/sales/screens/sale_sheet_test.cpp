@@ -368,7 +368,7 @@ TEST_F(SaleSheetTest, PlusAndMinusRightAfterATypedPriceActOnTheLineAsItIsNow) {
         const char *count, *total;
     } cases[] = {
         {"plus", true, {2.5, 2.5, 2.5}, "3 prodotti", "7.50€"},
-        {"minus", false, {2.5}, "1 prodotti", "2.50€"},
+        {"minus", false, {2.5}, "1 prodotto", "2.50€"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
