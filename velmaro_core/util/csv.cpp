@@ -137,6 +137,13 @@ void putQuoted(TextBuffer &out, std::string_view text) {
     out.put('"');
 }
 
+// An ISO date or moment is written as the desk reads it (dd/MM/yyyy).
+void putText(TextBuffer &out, std::string_view text) {
+    char date[16];
+    if (formatIsoDate(text, date)) return putQuoted(out, std::string_view(date, sizeof date));
+    putQuoted(out, text);
+}
+
 void putRaw(TextBuffer &out, std::string_view text) {
     out.ensure(text.size());
     out.put(text.data(), text.size());
@@ -152,10 +159,7 @@ void putField(TextBuffer &out, const Json *value) {
     if (!value) return putRaw(out, "\"null\"");
     switch (value->type()) {
     case Json::value_t::string: {
-        const std::string &text = value->get_ref<const std::string &>();
-        char date[16];
-        if (formatIsoDate(text, date)) return putQuoted(out, std::string_view(date, sizeof date));
-        return putQuoted(out, text);
+        return putText(out, value->get_ref<const std::string &>());
     }
     case Json::value_t::number_integer:
         return putNumber(out, value->get<qint64>());
@@ -303,11 +307,7 @@ RecordRow &RecordRow::put(std::string_view key, const std::optional<QString> &va
         fallback = value->toUtf8();
         text = std::string_view(fallback.constData(), size_t(fallback.size()));
     }
-    char date[16];
-    if (formatIsoDate(text, date))
-        putQuoted(s.out, std::string_view(date, sizeof date));
-    else
-        putQuoted(s.out, text);
+    putText(s.out, text);
     return *this;
 }
 
@@ -330,11 +330,7 @@ RecordRow &RecordRow::put(std::string_view key, const std::optional<DateTime> &v
     }
     char iso[DateTime::iso8601Capacity];
     const std::string_view text(iso, value->writeIso8601Utf8(iso));
-    char date[16];
-    if (formatIsoDate(text, date))
-        putQuoted(s.out, std::string_view(date, sizeof date));
-    else
-        putQuoted(s.out, text);
+    putText(s.out, text);
     return *this;
 }
 
