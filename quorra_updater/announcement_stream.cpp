@@ -73,12 +73,12 @@ void AnnouncementStream::start() {
     if (_timer) return;
     _timer = new QTimer(this);
     _timer->setInterval(_interval);
-    connect(_timer, &QTimer::timeout, this, [this] { read(); });
+    connect(_timer, &QTimer::timeout, this, [this] { _read(); });
     _timer->start();
-    read();
+    _read();
 }
 
-QCoro::Task<void> AnnouncementStream::read() {
+QCoro::Task<void> AnnouncementStream::_read() {
     if (_reading) co_return; // a slow answer: the next tick asks again
     _reading = true;
     QPointer<AnnouncementStream> self(this);

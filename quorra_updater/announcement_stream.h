@@ -55,7 +55,7 @@ signals:
     void failed(const QString &error);
 
 private:
-    QCoro::Task<void> read();
+    QCoro::Task<void> _read();
 
     QNetworkAccessManager *_network;
     Source _source;

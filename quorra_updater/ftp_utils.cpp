@@ -62,7 +62,7 @@ struct FtpUtils::Attempt {
     }
 };
 
-void FtpUtils::report(Attempt &attempt, double percentage) {
+void FtpUtils::_report(Attempt &attempt, double percentage) {
     attempt.reported = true;
     if (attempt.state) attempt.state->setPercentage(percentage);
     _taskbar.setState(velmaro::TaskbarProgress::State::normal);
@@ -189,7 +189,7 @@ void replaceFile(const QString &from, const QString &to) {
 
 } // namespace
 
-QCoro::Task<void> FtpUtils::transfer(Attempt &attempt) {
+QCoro::Task<void> FtpUtils::_transfer(Attempt &attempt) {
     if (_account.host.isEmpty())
         throw Exception(QStringLiteral("Nessun server FTP configurato: manca ftpHost in "
                                        "installation.ini"));
@@ -266,7 +266,7 @@ QCoro::Task<void> FtpUtils::transfer(Attempt &attempt) {
             return false;
         }
         attempt.received += size;
-        report(attempt, percentage(attempt.received, *attempt.size));
+        _report(attempt, percentage(attempt.received, *attempt.size));
         return true;
     });
 
@@ -291,7 +291,7 @@ QCoro::Task<void> FtpUtils::transfer(Attempt &attempt) {
                                        "annunciato: il file non è stato accettato")
                             .arg(attempt.received)
                             .arg(*attempt.size));
-    if (!attempt.reported) report(attempt, 100.0); // an empty file sends no block
+    if (!attempt.reported) _report(attempt, 100.0); // an empty file sends no block
     errno = 0;
     if (!attempt.part.flush()) throw notWritten(attempt.part, errno ? errno : EIO);
     attempt.part.close();
@@ -312,7 +312,7 @@ QCoro::Task<bool> FtpUtils::downloadXmlFile(DownloadState &state, QString target
             throw Exception(QStringLiteral("Aggiornamento non scaricato: manca l'autore degli "
                                            "aggiornamenti (publisher nella sezione [updates] di "
                                            "installation.ini)"));
-        co_await transfer(attempt);
+        co_await _transfer(attempt);
         attempt.setStatus(QStringLiteral("Download finished"));
         const velmaro::CodeSignature signature =
             co_await _signatures.verify(attempt.part.fileName(), _publisher);

@@ -59,8 +59,8 @@ public:
 
 private:
     struct Attempt;
-    QCoro::Task<void> transfer(Attempt &attempt);
-    void report(Attempt &attempt, double percentage);
+    QCoro::Task<void> _transfer(Attempt &attempt);
+    void _report(Attempt &attempt, double percentage);
 
     FtpAccount _account;
     velmaro::TaskbarProgress &_taskbar;

@@ -120,16 +120,16 @@ HomePage::HomePage(AnnouncementStream &announcements, FtpUtils &ftp, QWidget *pa
 
     body->addStretch(1);
 
-    hideAll();
+    _hideAll();
     _loading->show();
-    showProgress();
-    connect(&_state, &DownloadState::percentageChanged, this, &HomePage::showProgress);
-    connect(&_state, &DownloadState::statusChanged, this, &HomePage::showProgress);
-    connect(&announcements, &AnnouncementStream::delivered, this, &HomePage::onDelivered);
-    connect(&announcements, &AnnouncementStream::failed, this, &HomePage::onFailed);
+    _showProgress();
+    connect(&_state, &DownloadState::percentageChanged, this, &HomePage::_showProgress);
+    connect(&_state, &DownloadState::statusChanged, this, &HomePage::_showProgress);
+    connect(&announcements, &AnnouncementStream::delivered, this, &HomePage::_onDelivered);
+    connect(&announcements, &AnnouncementStream::failed, this, &HomePage::_onFailed);
 }
 
-void HomePage::hideAll() {
+void HomePage::_hideAll() {
     _loading->hide();
     _message->hide();
     _card->hide();
@@ -137,17 +137,17 @@ void HomePage::hideAll() {
     _status->hide();
 }
 
-void HomePage::showProgress() {
+void HomePage::_showProgress() {
     const double percentage = _state.percentage();
     _progress->setValue(int(std::lround(std::clamp(percentage, 0.0, 100.0) * 100)));
     _percent->setText(QString::number(std::lround(percentage)) + QStringLiteral(" %"));
     _status->setText(_state.status());
 }
 
-void HomePage::onDelivered(const Announcement &announcement) {
+void HomePage::_onDelivered(const Announcement &announcement) {
     _delivered = true;
     if (!announcement.version) {
-        hideAll();
+        _hideAll();
         _message->setText(QStringLiteral("Nessuna versione annunciata"));
         _message->show();
         return;
@@ -157,24 +157,24 @@ void HomePage::onDelivered(const Announcement &announcement) {
         _waiting = announcement.version;
         return;
     }
-    handle(*announcement.version);
+    _handle(*announcement.version);
 }
 
-void HomePage::onFailed(const QString &error) {
+void HomePage::_onFailed(const QString &error) {
     qWarning().noquote() << "announcement not read:" << error;
     // A listener without data shows nothing; one that had data keeps it.
     if (_delivered) return;
-    hideAll();
+    _hideAll();
 }
 
-void HomePage::handle(const QString &announced) {
+void HomePage::_handle(const QString &announced) {
     _downloadOnNewVersion(announced);
     _closeIfUpdated(announced);
-    showVersion(announced);
+    _showVersion(announced);
 }
 
-void HomePage::showVersion(const QString &announced) {
-    hideAll();
+void HomePage::_showVersion(const QString &announced) {
+    _hideAll();
     QString installed;
     try {
         installed = FileUtils::getActualVersion();
@@ -232,7 +232,7 @@ QCoro::Task<void> HomePage::_downloadOnNewVersion(QString announced) {
     _failed = true;
     _title->setText(QStringLiteral("Download del nuovo aggiornamento non riuscito"));
     _downloading = false;
-    if (std::optional<QString> next = std::exchange(_waiting, std::nullopt)) handle(*next);
+    if (std::optional<QString> next = std::exchange(_waiting, std::nullopt)) _handle(*next);
 }
 
 void HomePage::closeEvent(QCloseEvent *event) {

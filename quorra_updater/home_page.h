@@ -40,16 +40,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void onDelivered(const Announcement &announcement);
-    void onFailed(const QString &error);
+    void _onDelivered(const Announcement &announcement);
+    void _onFailed(const QString &error);
     // The comparison, the download decision and the close decision for one
     // announced version.
-    void handle(const QString &announced);
+    void _handle(const QString &announced);
     QCoro::Task<void> _downloadOnNewVersion(QString announced);
     void _closeIfUpdated(const QString &announced);
-    void showVersion(const QString &announced);
-    void showProgress();
-    void hideAll();
+    void _showVersion(const QString &announced);
+    void _showProgress();
+    void _hideAll();
 
     FtpUtils &_ftp;
     DownloadState _state;

@@ -28,7 +28,7 @@ bool isUndecodable(std::exception_ptr error) {
 EntriesStream::EntriesStream(Open open, QObject *parent)
     : QObject(parent), _open(open ? std::move(open) : Open(&EntryRepository::stream)) {
     _retry.setSingleShot(true);
-    connect(&_retry, &QTimer::timeout, this, &EntriesStream::open);
+    connect(&_retry, &QTimer::timeout, this, &EntriesStream::_openStream);
 }
 
 EntriesStream::~EntriesStream() {
@@ -36,10 +36,10 @@ EntriesStream::~EntriesStream() {
 }
 
 void EntriesStream::start() {
-    if (!_stream && !_retry.isActive()) open();
+    if (!_stream && !_retry.isActive()) _openStream();
 }
 
-void EntriesStream::open() {
+void EntriesStream::_openStream() {
     if (_stream) _stream->cancel();
     ++_attempts;
     _stream = _open();
@@ -47,7 +47,7 @@ void EntriesStream::open() {
     connect(stream->connection(), &velmaro::LocalStream::opened, this, [this] {
         _pause = firstPause;
         _reported = false;
-        setConnected(true);
+        _setConnected(true);
     });
     stream->listen([this](QList<velmaro::Entry> list) { emit entries(std::move(list)); },
                    [this](std::exception_ptr error) {
@@ -64,7 +64,7 @@ void EntriesStream::open() {
                            emit failed(text);
                        }
                    },
-                   [this] { lost(); });
+                   [this] { _lost(); });
 }
 
 std::optional<std::chrono::milliseconds> EntriesStream::plannedRetry() const {
@@ -72,14 +72,14 @@ std::optional<std::chrono::milliseconds> EntriesStream::plannedRetry() const {
     return std::chrono::milliseconds(_retry.interval());
 }
 
-void EntriesStream::lost() {
-    setConnected(false);
+void EntriesStream::_lost() {
+    _setConnected(false);
     if (_retry.isActive()) return;
     _retry.start(_pause);
     _pause = std::min(_pause * 2, longestPause);
 }
 
-void EntriesStream::setConnected(bool connected) {
+void EntriesStream::_setConnected(bool connected) {
     if (_connected == connected) return;
     _connected = connected;
     emit connectedChanged(connected);

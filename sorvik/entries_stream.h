@@ -48,9 +48,9 @@ signals:
     void connectedChanged(bool connected);
 
 private:
-    void open();
-    void lost();
-    void setConnected(bool connected);
+    void _openStream();
+    void _lost();
+    void _setConnected(bool connected);
 
     Open _open;
     std::unique_ptr<Stream> _stream;

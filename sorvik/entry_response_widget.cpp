@@ -130,31 +130,31 @@ EntryResponseWidget::EntryResponseWidget(const velmaro::User &user,
 
     auto *subscriptionRow = new QHBoxLayout;
     subscriptionRow->setSpacing(space);
-    subscriptionRow->addWidget(card(QStringLiteral("Scadenza abbonamento"),
-                                    dateText(subscription.expiration), W::abbonamentoScaduto,
-                                    W::abbonamentoInScadenza),
+    subscriptionRow->addWidget(_card(QStringLiteral("Scadenza abbonamento"),
+                                     dateText(subscription.expiration), W::abbonamentoScaduto,
+                                     W::abbonamentoInScadenza),
                                3);
-    subscriptionRow->addWidget(card(QStringLiteral("Accessi residui"),
-                                    subscription.accessesAvaiable
-                                        ? QString::number(*subscription.accessesAvaiable)
-                                        : QStringLiteral("-"),
-                                    W::accessiDisponibiliEsauriti, std::nullopt),
+    subscriptionRow->addWidget(_card(QStringLiteral("Accessi residui"),
+                                     subscription.accessesAvaiable
+                                         ? QString::number(*subscription.accessesAvaiable)
+                                         : QStringLiteral("-"),
+                                     W::accessiDisponibiliEsauriti, std::nullopt),
                                2);
     col->addLayout(subscriptionRow);
 
     auto *papersRow = new QHBoxLayout;
     papersRow->setSpacing(space);
-    papersRow->addWidget(card(QStringLiteral("Scadenza certificato medico"),
-                              dateOrDash(user.medicalCertificateExpiration),
-                              W::certificatoMedicoScaduto, W::certificatoMedicoInScadenza),
+    papersRow->addWidget(_card(QStringLiteral("Scadenza certificato medico"),
+                               dateOrDash(user.medicalCertificateExpiration),
+                               W::certificatoMedicoScaduto, W::certificatoMedicoInScadenza),
                          1);
-    papersRow->addWidget(card(QStringLiteral("Scadenza iscrizione"),
-                              dateOrDash(user.subscriptionExpiration), W::iscrizioneScaduta,
-                              W::iscrizioneInScadenza),
+    papersRow->addWidget(_card(QStringLiteral("Scadenza iscrizione"),
+                               dateOrDash(user.subscriptionExpiration), W::iscrizioneScaduta,
+                               W::iscrizioneInScadenza),
                          1);
-    papersRow->addWidget(card(QStringLiteral("Scadenza affiliazione"),
-                              dateOrDash(user.affiliationExpiration), W::affiliazioneScaduta,
-                              W::affiliazioneInScadenza),
+    papersRow->addWidget(_card(QStringLiteral("Scadenza affiliazione"),
+                               dateOrDash(user.affiliationExpiration), W::affiliazioneScaduta,
+                               W::affiliazioneInScadenza),
                          1);
     col->addLayout(papersRow);
 
@@ -167,8 +167,8 @@ EntryResponseWidget::EntryResponseWidget(const velmaro::User &user,
     connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-EntryResponseCard *EntryResponseWidget::card(const QString &label, const QString &value, W red,
-                                             std::optional<W> amber) {
+EntryResponseCard *EntryResponseWidget::_card(const QString &label, const QString &value, W red,
+                                              std::optional<W> amber) {
     const auto has = [this](W w) {
         return std::find(_result.warnings.begin(), _result.warnings.end(), w) !=
                _result.warnings.end();

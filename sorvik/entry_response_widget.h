@@ -52,9 +52,9 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    EntryResponseCard *card(const QString &label, const QString &value,
-                            velmaro::ValidationResponseWarnings red,
-                            std::optional<velmaro::ValidationResponseWarnings> amber);
+    EntryResponseCard *_card(const QString &label, const QString &value,
+                             velmaro::ValidationResponseWarnings red,
+                             std::optional<velmaro::ValidationResponseWarnings> amber);
 
     velmaro::ValidationResult _result;
     qreal _scale;

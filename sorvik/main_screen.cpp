@@ -121,11 +121,11 @@ MainScreen::MainScreen(Options options, QWidget *parent)
     _cards->addStretch(1);
     _buildCards(1);
 
-    _marker = buildMarker();
+    _marker = _buildMarker();
     _marker->hide();
     uikit::setLaidOver(_marker);
     // The top layer, over the cards.
-    _topBar = buildTopBar();
+    _topBar = _buildTopBar();
     uikit::setLaidOver(_topBar);
 
     connect(_stream, &EntriesStream::entries, this, [this](QList<velmaro::Entry> list) {
@@ -133,7 +133,7 @@ MainScreen::MainScreen(Options options, QWidget *parent)
             _recentIds << *list.first().id;
             if (_recentIds.size() > 16) _recentIds.removeFirst();
         }
-        handle(std::move(list));
+        _handle(std::move(list));
     });
     // Members at the gate see the marker only; the reason is on the console,
     // where the stream writes it.
@@ -149,7 +149,7 @@ MainScreen::MainScreen(Options options, QWidget *parent)
     if (_options.listen) _listenEntries();
 }
 
-QWidget *MainScreen::buildTopBar() {
+QWidget *MainScreen::_buildTopBar() {
     auto *bar = new QWidget(this);
     auto *l = new QHBoxLayout(bar);
     l->setContentsMargins(0, 0, 0, 0);
@@ -170,7 +170,7 @@ QWidget *MainScreen::buildTopBar() {
     return bar;
 }
 
-QWidget *MainScreen::buildMarker() {
+QWidget *MainScreen::_buildMarker() {
     // Small and quiet: the gate still works, only this screen is not told.
     auto *pill = new Surface(QColor(0, 0, 0, 150), -1);
     auto *l = new QHBoxLayout(pill);
@@ -292,10 +292,10 @@ QCoro::Task<void> MainScreen::_showMissed() {
     const auto age =
         std::chrono::milliseconds(_now().now().msecsSinceEpoch() - newest->date.msecsSinceEpoch());
     if (age > shownFor) co_return;
-    handle({*newest});
+    _handle({*newest});
 }
 
-QCoro::Task<void> MainScreen::handle(QList<velmaro::Entry> entries) {
+QCoro::Task<void> MainScreen::_handle(QList<velmaro::Entry> entries) {
     if (entries.isEmpty()) co_return;
     const velmaro::Entry entry = entries.first();
     QPointer<MainScreen> self(this);
@@ -311,11 +311,11 @@ QCoro::Task<void> MainScreen::handle(QList<velmaro::Entry> entries) {
         co_return;
     }
     if (!self || !user || !subscription) co_return;
-    showResult(entry, *user, *subscription);
+    _showResult(entry, *user, *subscription);
 }
 
-void MainScreen::showResult(const velmaro::Entry &entry, const velmaro::User &user,
-                            const velmaro::Subscription &subscription) {
+void MainScreen::_showResult(const velmaro::Entry &entry, const velmaro::User &user,
+                             const velmaro::Subscription &subscription) {
     const velmaro::Clock &clock = _now();
     // One verdict per entry: the dialog and the spoken alerts both take it.
     const velmaro::ValidationResult validation =

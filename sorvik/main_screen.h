@@ -78,11 +78,11 @@ protected:
 
 private:
     void _listenEntries();
-    QCoro::Task<void> handle(QList<velmaro::Entry> entries);
-    void showResult(const velmaro::Entry &entry, const velmaro::User &user,
-                    const velmaro::Subscription &subscription);
-    QWidget *buildTopBar();
-    QWidget *buildMarker();
+    QCoro::Task<void> _handle(QList<velmaro::Entry> entries);
+    void _showResult(const velmaro::Entry &entry, const velmaro::User &user,
+                     const velmaro::Subscription &subscription);
+    QWidget *_buildTopBar();
+    QWidget *_buildMarker();
     // The corner cards at the screen's scale, again when it changes.
     void _buildCards(qreal scale);
     void _streamLost();

@@ -41,7 +41,7 @@ QCoro::Task<void> SoundAlertsService::playEntry(velmaro::Entry entry,
         co_await _player.stop();
         co_await _player.setLowLatencyMode();
         co_await _player.setVolume(*volume / 100);
-        if (!current(generation)) co_return;
+        if (!_current(generation)) co_return;
 
         QStringList names;
         if (entry.response == velmaro::EntryResponse::valid) {
@@ -54,27 +54,27 @@ QCoro::Task<void> SoundAlertsService::playEntry(velmaro::Entry entry,
                 if (reason != velmaro::EntryRejectionReason::sconosciuto)
                     names << velmaro::enumName(reason);
         }
-        co_await playSequence(names, generation);
+        co_await _playSequence(names, generation);
     } catch (const std::exception &e) {
         qWarning().noquote() << "Spoken alert stopped:" << velmaro::errorText(e);
     }
 }
 
 QCoro::Task<void> SoundAlertsService::_playSequential(QStringList names) {
-    co_await playSequence(std::move(names), _generation);
+    co_await _playSequence(std::move(names), _generation);
 }
 
-QCoro::Task<void> SoundAlertsService::playSequence(QStringList names, quint64 generation) {
+QCoro::Task<void> SoundAlertsService::_playSequence(QStringList names, quint64 generation) {
     if (names.isEmpty()) co_return;
     co_await _player.play(_audioPath(names.first()));
     for (qsizetype i = 1; i < names.size(); ++i) {
-        co_await nextCompletion();
-        if (!current(generation)) co_return;
+        co_await _nextCompletion();
+        if (!_current(generation)) co_return;
         co_await _player.play(_audioPath(names[i]));
     }
 }
 
-QCoro::Task<void> SoundAlertsService::nextCompletion() {
+QCoro::Task<void> SoundAlertsService::_nextCompletion() {
     auto done = std::make_shared<uikit::Completion<bool>>();
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(&_player, &AudioPlayer::completed, this, [done, connection] {

@@ -33,10 +33,10 @@ public:
 
 private:
     static SoundAlertsService *_privateConstructor();
-    QCoro::Task<void> nextCompletion();
+    QCoro::Task<void> _nextCompletion();
     // False once a newer entry has started its own messages.
-    bool current(quint64 generation) const { return generation == _generation; }
-    QCoro::Task<void> playSequence(QStringList names, quint64 generation);
+    bool _current(quint64 generation) const { return generation == _generation; }
+    QCoro::Task<void> _playSequence(QStringList names, quint64 generation);
 
     Preference _volume;
     Preference _enabled;

@@ -56,14 +56,14 @@ UserImage::UserImage(const velmaro::User &user, Fetch fetch, QWidget *parent)
     _fade = new uikit::CrossFade(fadeMs);
     l->addWidget(_fade);
     if (!user.imagePath || user.imagePath->isEmpty()) {
-        show(State::none);
+        _show(State::none);
         return;
     }
-    show(State::loading);
-    load(*user.imagePath);
+    _show(State::loading);
+    _load(*user.imagePath);
 }
 
-QCoro::Task<void> UserImage::load(QString path) {
+QCoro::Task<void> UserImage::_load(QString path) {
     QPointer<UserImage> self(this);
     QImage image;
     try {
@@ -73,10 +73,10 @@ QCoro::Task<void> UserImage::load(QString path) {
         qWarning().noquote() << "Photo" << path << "not fetched:" << velmaro::errorText(e);
     }
     if (!self) co_return;
-    show(image.isNull() ? State::failed : State::loaded, image);
+    _show(image.isNull() ? State::failed : State::loaded, image);
 }
 
-void UserImage::show(State state, const QImage &image) {
+void UserImage::_show(State state, const QImage &image) {
     _state = state;
     switch (state) {
     case State::loading: {

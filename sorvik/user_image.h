@@ -35,8 +35,8 @@ signals:
     void stateChanged(State state);
 
 private:
-    QCoro::Task<void> load(QString path);
-    void show(State state, const QImage &image = {});
+    QCoro::Task<void> _load(QString path);
+    void _show(State state, const QImage &image = {});
 
     Fetch _fetch;
     State _state = State::none;

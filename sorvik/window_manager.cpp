@@ -22,13 +22,13 @@ public:
     QList<Display> displays() override {
         QList<Display> out;
         for (QScreen *s : QGuiApplication::screens())
-            out << displayOf(s);
+            out << _displayOf(s);
         return out;
     }
     Display primaryDisplay() override {
         QScreen *s = QGuiApplication::primaryScreen();
         if (!s) throw std::runtime_error("no primary display");
-        return displayOf(s);
+        return _displayOf(s);
     }
     void makeReady() override {
         if (!_window) return;
@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    static Display displayOf(QScreen *s) {
+    static Display _displayOf(QScreen *s) {
         const QRect visible = s->availableGeometry();
         return {s->name(), s->geometry().size(), visible.x(), visible.y()};
     }

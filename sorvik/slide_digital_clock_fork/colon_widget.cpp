@@ -17,12 +17,12 @@ ColonWidget::ColonWidget(const QString &text, const QFont &font, const QColor &c
         update();
     });
     _timer->setInterval(blinkMs);
-    connect(_timer, &QTimer::timeout, this, &ColonWidget::flip);
+    connect(_timer, &QTimer::timeout, this, &ColonWidget::_flip);
     _timer->start();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void ColonWidget::flip() {
+void ColonWidget::_flip() {
     _visible = !_visible;
     _fade->stop();
     _fade->setStartValue(_opacity);

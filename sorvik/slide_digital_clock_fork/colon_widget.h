@@ -27,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void flip();
+    void _flip();
 
     QString _text;
     QFont _font;

@@ -15,7 +15,7 @@ QString amPmPositionText(AmPmPosition position) {
 
 DigitalClock::DigitalClock(Style style, AmPmPosition amPmPosition, TimeSource now, QWidget *parent)
     : QWidget(parent), _now(std::move(now)), _timer(new QTimer(this)) {
-    read();
+    _read();
     _clockModel.is24HourFormat = true;
     _hours = new SpinnerText(hTOhh_24hTrue(_clockModel.hour), style.hourMinuteFont, style.color);
     _colon = new ColonWidget(style.colon, style.colonFont, style.color);
@@ -42,7 +42,7 @@ DigitalClock::DigitalClock(Style style, AmPmPosition amPmPosition, TimeSource no
     _timer->start();
 }
 
-void DigitalClock::read() {
+void DigitalClock::_read() {
     _dateTime = _now();
     const QTime t = _dateTime.time();
     _clockModel.hour = t.hour();
@@ -51,7 +51,7 @@ void DigitalClock::read() {
 }
 
 void DigitalClock::tick() {
-    read();
+    _read();
     _hours->setText(hTOhh_24hTrue(_clockModel.hour));
     _minutes->setText(hTOhh_24hTrue(_clockModel.minute));
     _seconds->setText(hTOhh_24hTrue(_clockModel.second));

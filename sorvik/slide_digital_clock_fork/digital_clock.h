@@ -48,7 +48,7 @@ public:
     ColonWidget *colon() const { return _colon; }
 
 private:
-    void read();
+    void _read();
 
     TimeSource _now;
     QDateTime _dateTime;

@@ -29,7 +29,7 @@ SpinnerText::SpinnerText(const QString &text, const QFont &font, const QColor &c
                 update();
             });
     connect(_spinTextAnimationController, &QVariantAnimation::finished, this,
-            &SpinnerText::finishSlide);
+            &SpinnerText::_finishSlide);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -39,7 +39,7 @@ void SpinnerText::setText(const QString &text) {
     // A slide still running ends where it was going before the next one starts.
     if (isSpinning()) {
         _spinTextAnimationController->stop();
-        finishSlide();
+        _finishSlide();
     }
     _incoming = text;
     _value = 0;
@@ -51,7 +51,7 @@ bool SpinnerText::isSpinning() const {
     return _spinTextAnimationController->state() == QAbstractAnimation::Running;
 }
 
-void SpinnerText::finishSlide() {
+void SpinnerText::_finishSlide() {
     if (_incoming.isEmpty() && _value == 0) return;
     _shown = _incoming;
     _incoming.clear();

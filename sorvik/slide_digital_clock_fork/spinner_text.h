@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void finishSlide();
+    void _finishSlide();
 
     QString _shown;
     QString _incoming;

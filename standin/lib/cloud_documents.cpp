@@ -43,7 +43,7 @@ CloudDocuments::CloudDocuments(QString project, QObject *parent)
             Json documents = Json::array();
             if (auto it = _collections.find(collection); it != _collections.end())
                 for (const auto &[id, document] : it->second)
-                    documents.push_back(documentJson(collection, id, document));
+                    documents.push_back(_documentJson(collection, id, document));
             // An empty collection answers an empty object.
             return HttpResponse::json(documents.empty() ? Json::object()
                                                         : Json{{"documents", documents}});
@@ -59,13 +59,13 @@ CloudDocuments::CloudDocuments(QString project, QObject *parent)
             if (!body.is_object() || !body.contains("fields") || !body["fields"].is_object())
                 return serviceError(400, QStringLiteral("A document needs \"fields\""));
             setDocument(collection, id, body["fields"]);
-            return HttpResponse::json(documentJson(collection, id, _collections[collection][id]));
+            return HttpResponse::json(_documentJson(collection, id, _collections[collection][id]));
         }
         if (request.method != "GET") return serviceError(400, QStringLiteral("Bad method"));
         auto it = _collections.find(collection);
         if (it == _collections.end() || !it->second.count(id))
             return serviceError(404, QStringLiteral("Document not found."));
-        return HttpResponse::json(documentJson(collection, id, it->second.at(id)));
+        return HttpResponse::json(_documentJson(collection, id, it->second.at(id)));
     });
 }
 
@@ -102,8 +102,8 @@ void CloudDocuments::removeDocument(const QString &collection, const QString &id
     if (auto it = _collections.find(collection); it != _collections.end()) it->second.erase(id);
 }
 
-Json CloudDocuments::documentJson(const QString &collection, const QString &id,
-                                  const Document &document) const {
+Json CloudDocuments::_documentJson(const QString &collection, const QString &id,
+                                   const Document &document) const {
     return Json{{"name", QStringLiteral("projects/%1/databases/(default)/documents/%2/%3")
                              .arg(_project, collection, id)
                              .toStdString()},

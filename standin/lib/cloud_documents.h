@@ -45,8 +45,8 @@ private:
         QString createTime;
         QString updateTime;
     };
-    velmaro::Json documentJson(const QString &collection, const QString &id,
-                               const Document &document) const;
+    velmaro::Json _documentJson(const QString &collection, const QString &id,
+                                const Document &document) const;
 
     std::unique_ptr<HttpsServer> _server;
     QString _project;

@@ -62,7 +62,7 @@ Json FendraBackend::accounts() const {
     return out;
 }
 
-FendraBackend::Account *FendraBackend::find(const QString &email) {
+FendraBackend::Account *FendraBackend::_find(const QString &email) {
     for (Account &a : _accounts)
         if (QString::fromStdString(a.listed["Email"].get<std::string>())
                 .compare(email, Qt::CaseInsensitive) == 0)
@@ -70,18 +70,18 @@ FendraBackend::Account *FendraBackend::find(const QString &email) {
     return nullptr;
 }
 
-const FendraBackend::Account *FendraBackend::find(const QString &email) const {
-    return const_cast<FendraBackend *>(this)->find(email);
+const FendraBackend::Account *FendraBackend::_find(const QString &email) const {
+    return const_cast<FendraBackend *>(this)->_find(email);
 }
 
 std::optional<Json> FendraBackend::account(const QString &email) const {
-    const Account *a = find(email);
+    const Account *a = _find(email);
     if (!a) return std::nullopt;
     return a->listed;
 }
 
 std::optional<QString> FendraBackend::memberPassword(const QString &email) const {
-    const Account *a = find(email);
+    const Account *a = _find(email);
     if (!a) return std::nullopt;
     return a->memberPassword;
 }
@@ -114,7 +114,7 @@ HttpResponse FendraBackend::handle(const HttpRequest &request) {
     }
     const QString prefix = QStringLiteral("/api/usersAPI/");
     if (request.path.startsWith(prefix))
-        return usersApiRoute(request, request.path.mid(prefix.size()));
+        return _usersApiRoute(request, request.path.mid(prefix.size()));
     return message(404, "No HTTP resource was found that matches the request URI.");
 }
 

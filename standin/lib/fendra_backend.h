@@ -82,11 +82,11 @@ private:
         int times;
     };
 
-    HttpResponse usersApiRoute(const HttpRequest &r, const QString &action);
-    HttpResponse createUsers(const velmaro::Json &records);
-    HttpResponse deleteUsers(const velmaro::Json &items);
-    Account *find(const QString &email);
-    const Account *find(const QString &email) const;
+    HttpResponse _usersApiRoute(const HttpRequest &r, const QString &action);
+    HttpResponse _createUsers(const velmaro::Json &records);
+    HttpResponse _deleteUsers(const velmaro::Json &items);
+    Account *_find(const QString &email);
+    const Account *_find(const QString &email) const;
 
     HttpsServer _server;
     QString _username;

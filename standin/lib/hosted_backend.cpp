@@ -31,12 +31,12 @@ protected:
         // The WebSocket upgrade is taken over by the server itself.
         if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
         HostedRecordedRequest r;
-        r.method = methodName(request.method());
+        r.method = _methodName(request.method());
         r.path = request.url().path();
         r.query = request.url().query(QUrl::FullyEncoded);
         r.headers = request.headers();
         r.body = request.body();
-        const Answer a = _owner->handle(r);
+        const Answer a = _owner->_handle(r);
         auto responder = makeResponder(request, socket);
         responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(a.status));
         for (const auto &[name, value] : a.headers)
@@ -48,7 +48,7 @@ protected:
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
 
 private:
-    static QByteArray methodName(QHttpServerRequest::Method m) {
+    static QByteArray _methodName(QHttpServerRequest::Method m) {
         switch (m) {
         case QHttpServerRequest::Method::Get:
             return "GET";
@@ -73,10 +73,10 @@ private:
 
 HostedBackend::HostedBackend(QString anonKey, const velmaro::Clock &clock, QObject *parent)
     : QObject(parent), _anonKey(std::move(anonKey)), _clock(clock),
-      _server(std::make_unique<Server>(this)), _tables([this] { return now(); }) {
+      _server(std::make_unique<Server>(this)), _tables([this] { return _now(); }) {
     connect(_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (_server->hasPendingWebSocketConnections())
-            acceptRealtime(_server->nextPendingWebSocketConnection());
+            _acceptRealtime(_server->nextPendingWebSocketConnection());
     });
 }
 
@@ -94,9 +94,9 @@ quint16 HostedBackend::listen(quint16 port) {
 
 QString HostedBackend::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
-velmaro::DateTime HostedBackend::clockNow() const { return _clock.now().addSecs(_clockOffset); }
+velmaro::DateTime HostedBackend::_clockNow() const { return _clock.now().addSecs(_clockOffset); }
 
-QString HostedBackend::now() const { return clockNow().toUtc().toIso8601(); }
+QString HostedBackend::_now() const { return _clockNow().toUtc().toIso8601(); }
 
 void HostedBackend::seed(const Json &seed) {
     for (const auto &a : seed.value("accounts", Json::array()))
@@ -107,7 +107,7 @@ void HostedBackend::seed(const Json &seed) {
 void HostedBackend::addAccount(const QString &email, const QString &password,
                                const Json &metadata) {
     _accounts.push_back({QUuid::createUuid().toString(QUuid::WithoutBraces), email, password,
-                         metadata.is_object() ? metadata : Json::object(), now()});
+                         metadata.is_object() ? metadata : Json::object(), _now()});
 }
 
 Json HostedBackend::userMetadata(const QString &email) const {
@@ -118,7 +118,7 @@ Json HostedBackend::userMetadata(const QString &email) const {
 
 // ---- requests
 
-HostedBackend::Answer HostedBackend::handle(const HostedRecordedRequest &r) {
+HostedBackend::Answer HostedBackend::_handle(const HostedRecordedRequest &r) {
     _requests.push_back(r);
     emit requestReceived();
     Answer a;
@@ -141,13 +141,13 @@ HostedBackend::Answer HostedBackend::handle(const HostedRecordedRequest &r) {
             a.body = R"({"code":"XX000","details":null,"hint":null,"message":"injected failure"})";
             return a;
         }
-        if (r.path.startsWith(QLatin1String("/auth/v1/"))) return handleAuth(r, r.path.mid(9));
-        const Caller caller = authenticate(r);
+        if (r.path.startsWith(QLatin1String("/auth/v1/"))) return _handleAuth(r, r.path.mid(9));
+        const Caller caller = _authenticate(r);
         if (r.path.startsWith(QLatin1String("/rest/v1/rpc/")))
-            return handleRpc(r, r.path.mid(13), caller);
-        if (r.path.startsWith(QLatin1String("/rest/v1/"))) return handleTable(r, r.path.mid(9));
+            return _handleRpc(r, r.path.mid(13), caller);
+        if (r.path.startsWith(QLatin1String("/rest/v1/"))) return _handleTable(r, r.path.mid(9));
         if (r.path.startsWith(QLatin1String("/functions/v1/")))
-            return handleFunction(r, r.path.mid(14));
+            return _handleFunction(r, r.path.mid(14));
         a.status = 404;
         a.body = R"({"message":"no Route matched with those values"})";
     } catch (const HostedFailure &f) {

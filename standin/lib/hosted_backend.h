@@ -118,8 +118,8 @@ public:
         _refusedJoins = {times, reason};
     }
     void leaveJoinsUnanswered(int times = 1) { _unansweredJoins = times; }
-    void failChannel(const QString &topic) { endChannel(topic, QStringLiteral("phx_error")); }
-    void closeChannel(const QString &topic) { endChannel(topic, QStringLiteral("phx_close")); }
+    void failChannel(const QString &topic) { _endChannel(topic, QStringLiteral("phx_error")); }
+    void closeChannel(const QString &topic) { _endChannel(topic, QStringLiteral("phx_close")); }
 
     // Notifies subscribed channels of a change made outside the REST
     // interface (as another client of the project would).
@@ -166,27 +166,27 @@ private:
         int account = -1;
     };
 
-    Answer handle(const HostedRecordedRequest &request);
-    velmaro::DateTime clockNow() const;
-    QString now() const;
+    Answer _handle(const HostedRecordedRequest &request);
+    velmaro::DateTime _clockNow() const;
+    QString _now() const;
     // hosted_routes/tables_route.cpp
-    Answer handleTable(const HostedRecordedRequest &r, const QString &table);
+    Answer _handleTable(const HostedRecordedRequest &r, const QString &table);
     // hosted_routes/procedures_route.cpp
-    Answer handleRpc(const HostedRecordedRequest &r, const QString &name, const Caller &caller);
+    Answer _handleRpc(const HostedRecordedRequest &r, const QString &name, const Caller &caller);
     // hosted_routes/auth_route.cpp
-    Answer handleAuth(const HostedRecordedRequest &r, const QString &rest);
-    Caller authenticate(const HostedRecordedRequest &r) const;
-    Json sessionFor(int account);
-    Json userJson(int account) const;
-    int accountOfToken(const QString &token, bool *expired) const;
+    Answer _handleAuth(const HostedRecordedRequest &r, const QString &rest);
+    Caller _authenticate(const HostedRecordedRequest &r) const;
+    Json _sessionFor(int account);
+    Json _userJson(int account) const;
+    int _accountOfToken(const QString &token, bool *expired) const;
     // hosted_routes/functions_route.cpp
-    Answer handleFunction(const HostedRecordedRequest &r, const QString &name);
+    Answer _handleFunction(const HostedRecordedRequest &r, const QString &name);
     // hosted_routes/realtime_route.cpp
-    void acceptRealtime(std::unique_ptr<QWebSocket> socket);
-    void onFrame(Connection *connection, const QString &text);
-    void sendFrame(Connection *connection, const QString &topic, const QString &event,
-                   const Json &payload, const Json &ref);
-    void endChannel(const QString &topic, const QString &event);
+    void _acceptRealtime(std::unique_ptr<QWebSocket> socket);
+    void _onFrame(Connection *connection, const QString &text);
+    void _sendFrame(Connection *connection, const QString &topic, const QString &event,
+                    const Json &payload, const Json &ref);
+    void _endChannel(const QString &topic, const QString &event);
 
     QString _anonKey;
     const velmaro::Clock &_clock;

@@ -173,7 +173,7 @@ Json &HostedTables::rows(const QString &table) {
     return t;
 }
 
-Json HostedTables::project(const Json &row, const QString &select) const {
+Json HostedTables::_project(const Json &row, const QString &select) const {
     Json out = Json::object();
     for (const QString &rawItem : splitTopLevel(select)) {
         const QString item = rawItem.trimmed();
@@ -203,7 +203,7 @@ Json HostedTables::project(const Json &row, const QString &select) const {
         if (!key.is_null())
             for (const auto &candidate : other->second)
                 if (candidate.value("id", Json()) == key) {
-                    embedded = project(candidate, inner);
+                    embedded = _project(candidate, inner);
                     break;
                 }
         out[table.toStdString()] = embedded;
@@ -255,7 +255,7 @@ Json HostedTables::select(const QString &table, const HostedTableRequest &reques
     for (const auto &row : found) {
         if (skipped++ < request.offset) continue;
         if (request.limit >= 0 && int(out.size()) >= request.limit) break;
-        out.push_back(project(row, request.select));
+        out.push_back(_project(row, request.select));
     }
     return out;
 }

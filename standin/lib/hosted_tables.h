@@ -75,7 +75,7 @@ public:
     std::vector<Json> remove(const QString &table, const HostedTableRequest &request);
 
 private:
-    Json project(const Json &row, const QString &select) const;
+    Json _project(const Json &row, const QString &select) const;
 
     Now _now;
     std::map<std::string, Json> _tables;

@@ -13,13 +13,13 @@ class InstallerServer::Connection : public QObject {
 public:
     Connection(InstallerServer *server, QTcpSocket *socket)
         : QObject(socket), _server(server), _socket(socket) {
-        connect(socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        connect(socket, &QTcpSocket::readyRead, this, [this] { _read(); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(&_timer, &QTimer::timeout, this, [this] { sendPiece(); });
+        connect(&_timer, &QTimer::timeout, this, [this] { _sendPiece(); });
     }
 
 private:
-    void read() {
+    void _read() {
         _request += _socket->readAll();
         if (_started || !_request.contains("\r\n\r\n")) return;
         _started = true;
@@ -42,10 +42,10 @@ private:
                          : "Content-Length: " + QByteArray::number(_body.size()) + "\r\n";
         _socket->write(head + "\r\n");
         _timer.start(_server->_interval);
-        sendPiece();
+        _sendPiece();
     }
 
-    void sendPiece() {
+    void _sendPiece() {
         const qint64 half = _body.size() / 2;
         if (_server->_cut && _offset >= half) {
             _timer.stop();
@@ -85,7 +85,7 @@ private:
 
 InstallerServer::InstallerServer(QObject *parent)
     : QObject(parent), _server(std::make_unique<QTcpServer>()) {
-    connect(_server.get(), &QTcpServer::newConnection, this, &InstallerServer::onConnection);
+    connect(_server.get(), &QTcpServer::newConnection, this, &InstallerServer::_onConnection);
 }
 
 InstallerServer::~InstallerServer() = default;
@@ -104,7 +104,7 @@ void InstallerServer::setFile(const QString &name, QByteArray content) {
     _content = std::move(content);
 }
 
-void InstallerServer::onConnection() {
+void InstallerServer::_onConnection() {
     while (QTcpSocket *socket = _server->nextPendingConnection())
         new Connection(this, socket);
 }

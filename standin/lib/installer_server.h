@@ -46,7 +46,7 @@ public:
 
 private:
     class Connection;
-    void onConnection();
+    void _onConnection();
 
     std::unique_ptr<QTcpServer> _server;
     QString _name;

@@ -23,7 +23,7 @@ LocalBackend::LocalBackend(QObject *parent) : QObject(parent), _clock(&Clock::sy
     _filesFolder = QDir::tempPath() + QStringLiteral("/standin-backend-files");
     _server.setHandler([this](const HttpRequest &r) { return handle(r); });
     _server.setWebSocketHandler([](const HttpRequest &r) { return streamPaths.contains(r.path); },
-                                [this](QWebSocket *s) { onSocket(s); });
+                                [this](QWebSocket *s) { _onSocket(s); });
 }
 
 LocalBackend::~LocalBackend() {
@@ -83,7 +83,7 @@ void LocalBackend::seed(const Json &data) {
         for (const SaleInstallment &i : sale.installments)
             if (i.id) _nextInstallmentId = std::max(_nextInstallmentId, *i.id + 1);
     });
-    coursesChanged();
+    _coursesChanged();
 }
 
 Json LocalBackend::snapshot() const {
@@ -138,7 +138,7 @@ HttpResponse LocalBackend::handle(const HttpRequest &request) {
     for (const QByteArray &part : encodedPath.split('/').mid(1))
         segments << QUrl::fromPercentEncoding(part);
     try {
-        return route(request, segments);
+        return _route(request, segments);
     } catch (const Refusal &r) {
         return refuse(r.reason, r.status);
     } catch (const Exception &e) {
@@ -148,19 +148,19 @@ HttpResponse LocalBackend::handle(const HttpRequest &request) {
     }
 }
 
-HttpResponse LocalBackend::route(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_route(const HttpRequest &r, const QStringList &s) {
     const QString head = s.value(0);
-    if (head == u"users") return usersRoute(r, s);
-    if (head == u"subscriptions") return subscriptionsRoute(r, s);
-    if (head == u"entries") return entriesRoute(r, s);
-    if (head == u"sales") return salesRoute(r, s);
-    if (head == u"courses") return coursesRoute(r, s);
-    if (head == u"shifts") return shiftsRoute(r, s);
-    if (head == u"Plans") return plansRoute(r, s);
-    if (head == u"products") return productsRoute(r, s);
-    if (head == u"files") return filesRoute(r, s);
-    if (head == u"sync") return syncRoute(r, s);
-    if (head == u"gate") return gateRoute(r, s);
+    if (head == u"users") return _usersRoute(r, s);
+    if (head == u"subscriptions") return _subscriptionsRoute(r, s);
+    if (head == u"entries") return _entriesRoute(r, s);
+    if (head == u"sales") return _salesRoute(r, s);
+    if (head == u"courses") return _coursesRoute(r, s);
+    if (head == u"shifts") return _shiftsRoute(r, s);
+    if (head == u"Plans") return _plansRoute(r, s);
+    if (head == u"products") return _productsRoute(r, s);
+    if (head == u"files") return _filesRoute(r, s);
+    if (head == u"sync") return _syncRoute(r, s);
+    if (head == u"gate") return _gateRoute(r, s);
     notFound(r);
 }
 

@@ -128,28 +128,28 @@ public:
     velmaro::Json courseJson(const velmaro::Course &course) const;
 
 private:
-    HttpResponse route(const HttpRequest &request, const QStringList &segments);
-    HttpResponse usersRoute(const HttpRequest &r, const QStringList &s);
-    HttpResponse subscriptionsRoute(const HttpRequest &r, const QStringList &s);
-    HttpResponse entriesRoute(const HttpRequest &r, const QStringList &s);
-    HttpResponse salesRoute(const HttpRequest &r, const QStringList &s);
-    HttpResponse coursesRoute(const HttpRequest &r, const QStringList &s);
-    HttpResponse shiftsRoute(const HttpRequest &r, const QStringList &s);
-    HttpResponse plansRoute(const HttpRequest &r, const QStringList &s);
-    HttpResponse productsRoute(const HttpRequest &r, const QStringList &s);
-    HttpResponse filesRoute(const HttpRequest &r, const QStringList &s);
-    HttpResponse syncRoute(const HttpRequest &r, const QStringList &s);
-    HttpResponse gateRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _route(const HttpRequest &request, const QStringList &segments);
+    HttpResponse _usersRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _subscriptionsRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _entriesRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _salesRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _coursesRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _shiftsRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _plansRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _productsRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _filesRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _syncRoute(const HttpRequest &r, const QStringList &s);
+    HttpResponse _gateRoute(const HttpRequest &r, const QStringList &s);
 
-    QList<velmaro::User> listUsers(const HttpRequest &r) const;
+    QList<velmaro::User> _listUsers(const HttpRequest &r) const;
     // activeSince: the members with an entry within the filter's idle days.
-    bool matchesFilter(const velmaro::User &user, const velmaro::UsersFilter &filter,
-                       const QSet<int> &activeSince) const;
-    std::optional<QString> resolveFile(const QString &storedPath) const;
-    void coursesChanged();
-    void onSocket(QWebSocket *socket);
+    bool _matchesFilter(const velmaro::User &user, const velmaro::UsersFilter &filter,
+                        const QSet<int> &activeSince) const;
+    std::optional<QString> _resolveFile(const QString &storedPath) const;
+    void _coursesChanged();
+    void _onSocket(QWebSocket *socket);
 
-    velmaro::DateTime now() const { return _clock->now(); }
+    velmaro::DateTime _now() const { return _clock->now(); }
 
     HttpsServer _server;
     const velmaro::Clock *_clock;

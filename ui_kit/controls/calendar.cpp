@@ -138,11 +138,11 @@ Calendar::Calendar(Mode mode, QWidget *parent) : QWidget(parent), _mode(mode) {
     col->addWidget(_caption);
     _grid = new Grid(this);
     col->addWidget(_grid, 0, Qt::AlignHCenter);
-    rebuildCaption();
+    _rebuildCaption();
     connect(&Theme::instance(), &Theme::changed, _grid, qOverload<>(&QWidget::update));
 }
 
-void Calendar::rebuildCaption() {
+void Calendar::_rebuildCaption() {
     if (auto *old = _caption->layout()) {
         clearLayout(old);
         delete old;
@@ -226,13 +226,13 @@ void Calendar::setToday(const QDate &d) {
 
 void Calendar::setCaptionDropdowns(bool on) {
     _dropdowns = on;
-    rebuildCaption();
+    _rebuildCaption();
 }
 
 void Calendar::setYearRange(int first, int last) {
     _firstYear = first;
     _lastYear = last;
-    rebuildCaption();
+    _rebuildCaption();
 }
 
 std::optional<QDate> Calendar::dayAt(const QPoint &gridPos) const { return _grid->dayAt(gridPos); }

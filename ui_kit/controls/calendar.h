@@ -58,7 +58,7 @@ signals:
 
 private:
     class Grid;
-    void rebuildCaption();
+    void _rebuildCaption();
 
     Mode _mode;
     std::optional<QDate> _selected, _start, _end;

@@ -255,7 +255,7 @@ QSize Select::sizeHint() const {
     return {std::min(w, 320) + 12 + 8 + 16 + 12 + (_clearable ? 22 : 0), 36};
 }
 
-QRect Select::clearRect() const { return {width() - 30 - 22, (height() - 20) / 2, 20, 20}; }
+QRect Select::_clearRect() const { return {width() - 30 - 22, (height() - 20) / 2, 20, 20}; }
 
 void Select::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -279,7 +279,7 @@ void Select::paintEvent(QPaintEvent *) {
                  iconPixmap(QStringLiteral("chevron-down"), withAlpha(pal.foreground, 0.55), 16,
                             devicePixelRatioF()));
     if (_clearable && !empty) {
-        const QRect cr = clearRect();
+        const QRect cr = _clearRect();
         p.drawPixmap(cr.left() + 3, cr.top() + 3,
                      iconPixmap(QStringLiteral("x"), pal.mutedForeground, 14, devicePixelRatioF()));
     }
@@ -288,7 +288,7 @@ void Select::paintEvent(QPaintEvent *) {
 void Select::mousePressEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton) return;
     if (_clearable && _index >= 0 &&
-        clearRect().adjusted(-4, -4, 4, 4).contains(e->position().toPoint())) {
+        _clearRect().adjusted(-4, -4, 4, 4).contains(e->position().toPoint())) {
         setCurrentIndex(-1);
         emit activated(-1);
         return;
@@ -318,7 +318,7 @@ void Select::focusOutEvent(QFocusEvent *) { update(); }
 
 bool Select::isListOpen() const { return _popover && _popover->isOpen(); }
 
-void Select::buildList() {
+void Select::_buildList() {
     if (_popover) _popover->deleteLater();
     _popover = new Popover(this);
     _popover->setMatchAnchorWidth(true);
@@ -354,7 +354,7 @@ void Select::buildList() {
 
 void Select::openList() {
     if (!isEnabled() || isListOpen()) return;
-    buildList();
+    _buildList();
     _popover->open();
     auto *area = _popover->findChild<QScrollArea *>();
     auto *list = static_cast<OptionList *>(area->widget());

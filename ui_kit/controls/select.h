@@ -65,8 +65,8 @@ protected:
     void focusOutEvent(QFocusEvent *) override;
 
 private:
-    QRect clearRect() const;
-    void buildList();
+    QRect _clearRect() const;
+    void _buildList();
 
     QList<Option> _options;
     int _index = -1;

@@ -30,25 +30,25 @@ void Slider::setValue(double value) {
     update();
 }
 
-QRectF Slider::track() const {
+QRectF Slider::_track() const {
     // The thumb's centre reaches both ends, so the track leaves half a thumb.
     return {kThumb / 2 + 1, (height() - kTrackH) / 2.0, width() - kThumb - 2, kTrackH};
 }
 
-double Slider::valueAt(qreal x) const {
-    const QRectF t = track();
+double Slider::_valueAt(qreal x) const {
+    const QRectF t = _track();
     if (t.width() <= 0 || _max == _min) return _min;
     const double fraction = std::clamp((x - t.left()) / t.width(), 0.0, 1.0);
     return _min + fraction * (_max - _min);
 }
 
 QPoint Slider::pointFor(double value) const {
-    const QRectF t = track();
+    const QRectF t = _track();
     const double fraction = _max == _min ? 0 : (value - _min) / (_max - _min);
     return QPointF(t.left() + fraction * t.width(), height() / 2.0).toPoint();
 }
 
-void Slider::moveTo(double value) {
+void Slider::_moveTo(double value) {
     value = std::clamp(value, _min, _max);
     if (value == _value) return;
     _value = value;
@@ -59,11 +59,11 @@ void Slider::moveTo(double value) {
 void Slider::mousePressEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
     _dragging = true;
-    moveTo(valueAt(e->position().x()));
+    _moveTo(_valueAt(e->position().x()));
 }
 
 void Slider::mouseMoveEvent(QMouseEvent *e) {
-    if (_dragging) moveTo(valueAt(e->position().x()));
+    if (_dragging) _moveTo(_valueAt(e->position().x()));
 }
 
 void Slider::mouseReleaseEvent(QMouseEvent *e) {
@@ -75,17 +75,17 @@ void Slider::keyPressEvent(QKeyEvent *e) {
     switch (e->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
-        moveTo(_value - step);
+        _moveTo(_value - step);
         break;
     case Qt::Key_Right:
     case Qt::Key_Up:
-        moveTo(_value + step);
+        _moveTo(_value + step);
         break;
     case Qt::Key_Home:
-        moveTo(_min);
+        _moveTo(_min);
         break;
     case Qt::Key_End:
-        moveTo(_max);
+        _moveTo(_max);
         break;
     default:
         QWidget::keyPressEvent(e);
@@ -102,7 +102,7 @@ void Slider::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) p.setOpacity(0.5);
     const Palette &pal = themeColors();
-    const QRectF t = track();
+    const QRectF t = _track();
     const qreal x = pointFor(_value).x();
     p.setPen(Qt::NoPen);
     p.setBrush(mix(pal.mutedForeground, pal.input, 0.25));

@@ -40,9 +40,9 @@ protected:
     void focusInEvent(QFocusEvent *) override;
 
 private:
-    QRectF track() const;
-    void moveTo(double value);
-    double valueAt(qreal x) const;
+    QRectF _track() const;
+    void _moveTo(double value);
+    double _valueAt(qreal x) const;
 
     double _min, _max, _value;
     bool _dragging = false;

@@ -38,7 +38,7 @@ QSize Stepper::sizeHint() const {
     return {w, kDot + 4};
 }
 
-QList<QRect> Stepper::stepRects() const {
+QList<QRect> Stepper::_stepRects() const {
     // Each step: dot and label; the lines share the remaining width.
     QList<QRect> out;
     int natural = 0;
@@ -59,7 +59,7 @@ void Stepper::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Palette &pal = themeColors();
-    const auto rects = stepRects();
+    const auto rects = _stepRects();
     for (int i = 0; i < rects.size(); ++i) {
         const QRect r = rects[i];
         const QRectF dot(r.left() + 0.5, r.top() + 0.5, kDot - 1, kDot - 1);
@@ -87,7 +87,7 @@ void Stepper::paintEvent(QPaintEvent *) {
 }
 
 void Stepper::mouseReleaseEvent(QMouseEvent *e) {
-    const auto rects = stepRects();
+    const auto rects = _stepRects();
     for (int i = 0; i < rects.size(); ++i)
         if (i < _current && rects[i].contains(e->position().toPoint())) emit stepClicked(i);
 }

@@ -25,7 +25,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
-    QList<QRect> stepRects() const;
+    QList<QRect> _stepRects() const;
     QStringList _steps;
     int _current = 0;
 };

@@ -39,10 +39,10 @@ void Switch::checkStateSet() {
 
 void Switch::nextCheckState() {
     QAbstractButton::nextCheckState();
-    animateTo(isChecked());
+    _animateTo(isChecked());
 }
 
-void Switch::animateTo(bool on) {
+void Switch::_animateTo(bool on) {
     _anim->stop();
     const int ms = animationMs(140);
     if (ms == 0) {

@@ -22,7 +22,7 @@ protected:
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
-    void animateTo(bool on);
+    void _animateTo(bool on);
     qreal _pos = 0; // 0 off .. 1 on
     QVariantAnimation *_anim;
     bool _keyboardFocus = false;

@@ -59,7 +59,7 @@ QSize Tabs::sizeHint() const {
     return {w, kH};
 }
 
-QList<QRect> Tabs::tabRects() const {
+QList<QRect> Tabs::_tabRects() const {
     QList<QRect> out;
     const int n = int(_labels.size());
     if (n == 0) return out;
@@ -83,7 +83,7 @@ void Tabs::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(pal.muted);
     p.drawRoundedRect(QRectF(rect()), radius(), radius());
-    const auto rects = tabRects();
+    const auto rects = _tabRects();
     for (int i = 0; i < rects.size(); ++i) {
         const QRectF r = rects[i];
         if (i == _index) {
@@ -101,14 +101,14 @@ void Tabs::paintEvent(QPaintEvent *) {
 }
 
 void Tabs::mousePressEvent(QMouseEvent *e) {
-    const auto rects = tabRects();
+    const auto rects = _tabRects();
     for (int i = 0; i < rects.size(); ++i)
         if (rects[i].contains(e->position().toPoint())) setCurrentIndex(i);
 }
 
 void Tabs::mouseMoveEvent(QMouseEvent *e) {
     int h = -1;
-    const auto rects = tabRects();
+    const auto rects = _tabRects();
     for (int i = 0; i < rects.size(); ++i)
         if (rects[i].contains(e->position().toPoint())) h = i;
     if (h != _hover) {

@@ -33,7 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent *) override;
 
 private:
-    QList<QRect> tabRects() const;
+    QList<QRect> _tabRects() const;
     QStringList _labels;
     int _index = 0;
     int _hover = -1;

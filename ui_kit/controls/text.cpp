@@ -10,15 +10,15 @@ namespace uikit {
 
 Text::Text(const QString &text, TextStyle style, Role role, QWidget *parent)
     : QLabel(text, parent), _style(style), _role(role) {
-    applyFont();
-    applyColor();
+    _applyFont();
+    _applyColor();
     connect(&Theme::instance(), &Theme::changed, this, [this] {
-        applyFont();
-        applyColor();
+        _applyFont();
+        _applyColor();
     });
 }
 
-void Text::applyFont() {
+void Text::_applyFont() {
     QFont f = _weight ? uikit::font(_style, *_weight) : uikit::font(_style);
     if (_pixelSize) f.setPixelSize(*_pixelSize);
     if (_letterSpacing) f.setLetterSpacing(QFont::AbsoluteSpacing, *_letterSpacing);
@@ -27,33 +27,33 @@ void Text::applyFont() {
 
 void Text::setTextStyle(TextStyle style) {
     _style = style;
-    applyFont();
+    _applyFont();
 }
 
 void Text::setRole(Role role) {
     _role = role;
     _color.reset();
-    applyColor();
+    _applyColor();
 }
 
 void Text::setColor(const QColor &color) {
     _color = color;
-    applyColor();
+    _applyColor();
 }
 
 void Text::setWeight(QFont::Weight weight) {
     _weight = weight;
-    applyFont();
+    _applyFont();
 }
 
 void Text::setPixelSize(int px) {
     _pixelSize = px;
-    applyFont();
+    _applyFont();
 }
 
 void Text::setLetterSpacing(qreal px) {
     _letterSpacing = px;
-    applyFont();
+    _applyFont();
 }
 
 void Text::setElided(bool on) {
@@ -90,10 +90,10 @@ void Text::setSelectable(bool on) {
 
 void Text::changeEvent(QEvent *e) {
     QLabel::changeEvent(e);
-    if (e->type() == QEvent::EnabledChange) applyColor();
+    if (e->type() == QEvent::EnabledChange) _applyColor();
 }
 
-void Text::applyColor() {
+void Text::_applyColor() {
     QPalette pal = palette();
     QColor c = _color ? *_color : Theme::instance().color(_role);
     if (!isEnabled()) c = withAlpha(c, 0.5);

@@ -38,8 +38,8 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
-    void applyColor();
-    void applyFont();
+    void _applyColor();
+    void _applyFont();
 
     TextStyle _style;
     Role _role;

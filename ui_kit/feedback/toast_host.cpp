@@ -129,7 +129,7 @@ ToastHost::ToastHost(QWidget *window) : QWidget(window ? window->window() : null
     _slide->setEasingCurve(QEasingCurve::OutCubic);
     connect(_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         _slideOffset = v.toReal();
-        place();
+        _place();
     });
     if (_window) _window->installEventFilter(this);
     QWidget::hide();
@@ -179,7 +179,7 @@ quint64 ToastHost::show(const ToastContent &content) {
     } else {
         _slideOffset = 0;
     }
-    place();
+    _place();
     emit toastShown(id);
     return id;
 }
@@ -204,7 +204,7 @@ void ToastHost::setDismissTimer(std::unique_ptr<DismissTimer> timer) {
     _timer = std::move(timer);
 }
 
-void ToastHost::place() {
+void ToastHost::_place() {
     if (!_current || !_window) return;
     _current->adjustSize();
     const QSize s = _current->sizeHint().expandedTo(QSize(_current->width(), 0));
@@ -246,8 +246,8 @@ QList<QRect> ToastHost::_actionsOnTop() const {
 }
 
 bool ToastHost::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == _window && event->type() == QEvent::Resize) place();
-    if (watched == _current && event->type() == QEvent::LayoutRequest) place();
+    if (watched == _window && event->type() == QEvent::Resize) _place();
+    if (watched == _current && event->type() == QEvent::LayoutRequest) _place();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -72,7 +72,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void place();
+    void _place();
     // Where the buttons of the sheet or dialog on top stand, in the window.
     QList<QRect> _actionsOnTop() const;
 

@@ -21,20 +21,20 @@ public:
     FormatterHook(QLineEdit *edit, InputFormatter f)
         : QObject(edit), _edit(edit), _format(std::move(f)) {
         _last = editValueOf(edit);
-        connect(edit, &QLineEdit::textEdited, this, &FormatterHook::onEdited);
+        connect(edit, &QLineEdit::textEdited, this, &FormatterHook::_onEdited);
         // Text set by the program, and caret moves, become the next "before".
         connect(edit, &QLineEdit::textChanged, this, [this] {
             if (!_inEdit) _last = editValueOf(_edit);
         });
-        connect(edit, &QLineEdit::cursorPositionChanged, this, &FormatterHook::track);
-        connect(edit, &QLineEdit::selectionChanged, this, &FormatterHook::track);
+        connect(edit, &QLineEdit::cursorPositionChanged, this, &FormatterHook::_track);
+        connect(edit, &QLineEdit::selectionChanged, this, &FormatterHook::_track);
     }
 
 private:
-    void track() {
+    void _track() {
         if (!_inEdit && _edit->text() == _last.text) _last = editValueOf(_edit);
     }
-    void onEdited(const QString &) {
+    void _onEdited(const QString &) {
         const EditValue now = editValueOf(_edit);
         const EditValue out = _format(_last, now);
         _inEdit = true;

@@ -13,13 +13,13 @@ namespace {
 constexpr int kShadowBlur = 8;
 }
 
-Card::Card(QWidget *parent) : QFrame(parent) { build({}, {}); }
+Card::Card(QWidget *parent) : QFrame(parent) { _build({}, {}); }
 
 Card::Card(const QString &title, const QString &description, QWidget *parent) : QFrame(parent) {
-    build(title, description);
+    _build(title, description);
 }
 
-void Card::build(const QString &title, const QString &description) {
+void Card::_build(const QString &title, const QString &description) {
     _outer = new QVBoxLayout(this);
     _outer->setContentsMargins(20, 18, 20, 20);
     _outer->setSpacing(16);

@@ -29,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void build(const QString &title, const QString &description);
+    void _build(const QString &title, const QString &description);
 
     QVBoxLayout *_outer = nullptr;
     QVBoxLayout *_body = nullptr;

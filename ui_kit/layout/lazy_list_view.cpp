@@ -27,7 +27,7 @@ void LazyListView::setModel(QAbstractItemModel *model) {
     _connections.clear();
     _model = model;
     if (model) {
-        const auto all = [this] { modelChanged(); };
+        const auto all = [this] { _modelChanged(); };
         _connections = {
             connect(model, &QAbstractItemModel::modelReset, this, all),
             connect(model, &QAbstractItemModel::rowsInserted, this, all),
@@ -36,40 +36,40 @@ void LazyListView::setModel(QAbstractItemModel *model) {
             connect(model, &QAbstractItemModel::layoutChanged, this, all),
             connect(model, &QAbstractItemModel::dataChanged, this,
                     [this](const QModelIndex &from, const QModelIndex &to) {
-                        dataChanged(from.row(), to.row());
+                        _dataChanged(from.row(), to.row());
                     }),
         };
     }
-    dropRows([](int) { return true; });
-    layoutRows();
+    _dropRows([](int) { return true; });
+    _layoutRows();
 }
 
 void LazyListView::setRowFactory(RowFactory factory) {
     _factory = std::move(factory);
-    dropRows([](int) { return true; });
-    layoutRows();
+    _dropRows([](int) { return true; });
+    _layoutRows();
 }
 
 void LazyListView::setRowBinder(RowBinder binder, RowKey key) {
     _binder = std::move(binder);
     _key = std::move(key);
-    dropRows([](int) { return true; });
-    layoutRows();
+    _dropRows([](int) { return true; });
+    _layoutRows();
 }
 
 void LazyListView::setRowHeight(int px) {
     _rowHeight = std::max(1, px);
-    layoutRows();
+    _layoutRows();
 }
 
 void LazyListView::setOverscan(int rows) {
     _overscan = std::max(0, rows);
-    layoutRows();
+    _layoutRows();
 }
 
 void LazyListView::setScrollStep(int px) {
     _scrollStep = std::max(0, px);
-    layoutRows();
+    _layoutRows();
 }
 
 QWidget *LazyListView::rowWidget(int row) const {
@@ -85,13 +85,13 @@ QList<int> LazyListView::builtRows() const {
 }
 
 int LazyListView::firstVisibleRow() const {
-    const int count = rowCount();
+    const int count = _rowCount();
     if (count == 0) return -1;
     return std::min(count - 1, scrollOffset() / _rowHeight);
 }
 
 int LazyListView::lastVisibleRow() const {
-    const int count = rowCount();
+    const int count = _rowCount();
     if (count == 0) return -1;
     const int bottom = scrollOffset() + std::max(1, viewport()->height()) - 1;
     return std::min(count - 1, bottom / _rowHeight);
@@ -100,39 +100,39 @@ int LazyListView::lastVisibleRow() const {
 int LazyListView::scrollOffset() const { return verticalScrollBar()->value(); }
 
 void LazyListView::setScrollOffset(int offset) {
-    updateRange();
+    _updateRange();
     verticalScrollBar()->setValue(offset);
-    layoutRows();
+    _layoutRows();
 }
 
 void LazyListView::scrollToRow(int row) { setScrollOffset(row * _rowHeight); }
 
 void LazyListView::resizeEvent(QResizeEvent *e) {
     QAbstractScrollArea::resizeEvent(e);
-    layoutRows();
+    _layoutRows();
 }
 
 void LazyListView::scrollContentsBy(int, int) {
-    layoutRows();
+    _layoutRows();
     emit scrolled(scrollOffset());
 }
 
 void LazyListView::showEvent(QShowEvent *e) {
     QAbstractScrollArea::showEvent(e);
-    layoutRows();
+    _layoutRows();
 }
 
-int LazyListView::rowCount() const { return _model ? _model->rowCount() : 0; }
+int LazyListView::_rowCount() const { return _model ? _model->rowCount() : 0; }
 
-void LazyListView::modelChanged() {
-    if (!_binder) return rebuildRows(0, std::numeric_limits<int>::max());
+void LazyListView::_modelChanged() {
+    if (!_binder) return _rebuildRows(0, std::numeric_limits<int>::max());
     for (auto &[row, slot] : _rows)
         slot.stale = true;
-    layoutRows();
+    _layoutRows();
 }
 
-void LazyListView::dataChanged(int first, int last) {
-    if (!_binder) return rebuildRows(first, last);
+void LazyListView::_dataChanged(int first, int last) {
+    if (!_binder) return _rebuildRows(first, last);
     // Bound again in place: nothing is hidden and shown again.
     for (auto it = _rows.lower_bound(first); it != _rows.end() && it->first <= last; ++it) {
         if (!it->second.widget) continue;
@@ -141,12 +141,12 @@ void LazyListView::dataChanged(int first, int last) {
     }
 }
 
-void LazyListView::rebuildRows(int first, int last) {
-    dropRows([&](int row) { return row >= first && row <= last; });
-    layoutRows();
+void LazyListView::_rebuildRows(int first, int last) {
+    _dropRows([&](int row) { return row >= first && row <= last; });
+    _layoutRows();
 }
 
-void LazyListView::dropRows(const std::function<bool(int)> &which) {
+void LazyListView::_dropRows(const std::function<bool(int)> &which) {
     // Deleted later: the change may come from inside a row (a click on it).
     for (auto it = _rows.begin(); it != _rows.end();) {
         if (it->second.widget && !which(it->first)) {
@@ -161,29 +161,29 @@ void LazyListView::dropRows(const std::function<bool(int)> &which) {
     }
 }
 
-void LazyListView::updateRange() {
+void LazyListView::_updateRange() {
     const int page = std::max(1, viewport()->height());
-    const qint64 content = qint64(rowCount()) * _rowHeight;
+    const qint64 content = qint64(_rowCount()) * _rowHeight;
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(page);
     bar->setSingleStep(_scrollStep > 0 ? _scrollStep : std::max(1, _rowHeight / 2));
     bar->setRange(0, int(std::clamp<qint64>(content - page, 0, INT_MAX)));
 }
 
-void LazyListView::layoutRows() {
+void LazyListView::_layoutRows() {
     // Setting the range can move the bar, which comes back here.
     if (_laying) return;
     _laying = true;
-    updateRange();
+    _updateRange();
     int first = 0, last = -1;
-    if (rowCount() > 0 && _factory) {
+    if (_rowCount() > 0 && _factory) {
         first = std::max(0, firstVisibleRow() - _overscan);
-        last = std::min(rowCount() - 1, lastVisibleRow() + _overscan);
+        last = std::min(_rowCount() - 1, lastVisibleRow() + _overscan);
     }
     if (_binder) {
-        placeReused(first, last);
+        _placeReused(first, last);
     } else {
-        dropRows([&](int row) { return row < first || row > last; });
+        _dropRows([&](int row) { return row < first || row > last; });
         for (int row = first; row <= last; ++row) {
             Slot &slot = _rows[row];
             if (slot.widget) continue;
@@ -205,7 +205,7 @@ void LazyListView::layoutRows() {
     emit rowsPlaced();
 }
 
-void LazyListView::placeReused(int first, int last) {
+void LazyListView::_placeReused(int first, int last) {
     // Rows whose record is still in view keep their widget; those that left
     // hand theirs to the rows coming in, in place.
     QHash<const void *, Slot> byKey;
@@ -264,10 +264,10 @@ void LazyListView::placeReused(int first, int last) {
         _rows[row] = {widget, _key ? _key(row) : nullptr, false};
     }
     for (QWidget *widget : std::as_const(leaving))
-        release(widget);
+        _release(widget);
 }
 
-void LazyListView::release(QWidget *widget) {
+void LazyListView::_release(QWidget *widget) {
     widget->hide();
     // A row may be running its own click: it goes once control is back.
     if (_spare.size() < kMaxSpare)

@@ -73,17 +73,17 @@ private:
         bool stale = false;
     };
 
-    void modelChanged();
-    void dataChanged(int first, int last);
-    void rebuildRows(int first, int last);
+    void _modelChanged();
+    void _dataChanged(int first, int last);
+    void _rebuildRows(int first, int last);
     // Deletes the widgets of the rows for which which(row) holds (and any gone already).
-    void dropRows(const std::function<bool(int)> &which);
-    void layoutRows();
+    void _dropRows(const std::function<bool(int)> &which);
+    void _layoutRows();
     // The rows from first to last get widgets, those of rows that left reused.
-    void placeReused(int first, int last);
-    void release(QWidget *widget);
-    void updateRange();
-    int rowCount() const;
+    void _placeReused(int first, int last);
+    void _release(QWidget *widget);
+    void _updateRange();
+    int _rowCount() const;
 
     QPointer<QAbstractItemModel> _model;
     QList<QMetaObject::Connection> _connections;

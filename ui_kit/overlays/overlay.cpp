@@ -22,10 +22,10 @@ Overlay::Overlay(QWidget *context) : QWidget(context ? context->window() : nullp
     _anim = new QVariantAnimation(this);
     _anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(_anim, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { setProgress(v.toReal()); });
+            [this](const QVariant &v) { _setProgress(v.toReal()); });
     connect(_anim, &QVariantAnimation::finished, this, [this] {
         if (_panel->graphicsEffect()) _panel->setGraphicsEffect(nullptr);
-        if (_closing) finishClosing();
+        if (_closing) _finishClosing();
     });
     if (_window) _window->installEventFilter(this);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
@@ -52,8 +52,8 @@ void Overlay::open() {
     raise();
     if (auto *toasts = ToastHost::of(_window); toasts && toasts->isShowing()) toasts->raise();
     qApp->installEventFilter(this);
-    setProgress(0);
-    animateTo(1);
+    _setProgress(0);
+    _animateTo(1);
     // Focus goes to the panel's first input; never straight onto a button, so
     // that Enter cannot confirm a deletion by accident.
     QWidget *first = nullptr;
@@ -79,13 +79,13 @@ void Overlay::done(const QVariant &result) {
     _completion.complete(result);
     emit finished(result);
     if (!isVisible()) {
-        finishClosing();
+        _finishClosing();
         return;
     }
-    animateTo(0);
+    _animateTo(0);
 }
 
-void Overlay::finishClosing() {
+void Overlay::_finishClosing() {
     hide();
     if (_previousFocus && _previousFocus->isVisible())
         _previousFocus->setFocus(Qt::PopupFocusReason);
@@ -110,7 +110,7 @@ Overlay *Overlay::topmost(QWidget *window) {
     return nullptr;
 }
 
-void Overlay::setProgress(qreal p) {
+void Overlay::_setProgress(qreal p) {
     _progress = p;
     layoutPanel();
     if (auto *fx = qobject_cast<QGraphicsOpacityEffect *>(_panel->graphicsEffect()))
@@ -118,12 +118,12 @@ void Overlay::setProgress(qreal p) {
     update();
 }
 
-void Overlay::animateTo(qreal target) {
+void Overlay::_animateTo(qreal target) {
     _anim->stop();
     const int ms = animationMs(target > _progress ? openMs() : openMs() * 3 / 4);
     if (ms == 0) {
-        setProgress(target);
-        if (_closing) finishClosing();
+        _setProgress(target);
+        if (_closing) _finishClosing();
         return;
     }
     if (fadesPanel()) {
@@ -166,7 +166,7 @@ void Overlay::keyPressEvent(QKeyEvent *e) {
     QWidget::keyPressEvent(e);
 }
 
-bool Overlay::ownsFocusTarget(QWidget *w) const {
+bool Overlay::_ownsFocusTarget(QWidget *w) const {
     if (isAncestorOf(w)) return true;
     // Widgets stacked above this overlay (popovers, toasts, later overlays).
     QWidget *top = w;
@@ -183,7 +183,7 @@ bool Overlay::eventFilter(QObject *watched, QEvent *event) {
         layoutPanel();
     } else if (_open && event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
-        if (w != this && w->window() == _window && !ownsFocusTarget(w)) {
+        if (w != this && w->window() == _window && !_ownsFocusTarget(w)) {
             // Keyboard focus stays inside the open layer.
             QMetaObject::invokeMethod(
                 this,

@@ -67,10 +67,10 @@ protected:
     void layoutPanel();
 
 private:
-    void setProgress(qreal p);
-    void animateTo(qreal target);
-    void finishClosing();
-    bool ownsFocusTarget(QWidget *w) const;
+    void _setProgress(qreal p);
+    void _animateTo(qreal target);
+    void _finishClosing();
+    bool _ownsFocusTarget(QWidget *w) const;
 
     QPointer<QWidget> _window;
     QPointer<QWidget> _previousFocus;

@@ -75,7 +75,7 @@ void Popover::close() {
     emit closed();
 }
 
-QRect Popover::panelRect() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+QRect Popover::_panelRect() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
 
 void Popover::reposition() {
     if (!_anchor || !_window) return;
@@ -136,7 +136,7 @@ void Popover::reposition() {
     pos.setY(std::clamp(pos.y(), win.top(), std::max(win.top(), win.bottom() - size.height())));
 
     setGeometry(QRect(pos - QPoint(kMargin, kMargin), size + QSize(2 * kMargin, 2 * kMargin)));
-    _panel->setGeometry(panelRect());
+    _panel->setGeometry(_panelRect());
 }
 
 bool Popover::contains(const QWidget *w) const {
@@ -153,7 +153,7 @@ void Popover::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Palette &pal = themeColors();
-    const QRectF box = QRectF(panelRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = QRectF(_panelRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     paintShadow(p, box, radius(), kBlur, pal.shadow, {0, 4});
     p.setPen(QPen(pal.border, 1));
     p.setBrush(pal.popover);
@@ -173,12 +173,12 @@ bool Popover::eventFilter(QObject *watched, QEvent *event) {
         auto *w = static_cast<QWidget *>(watched);
         if (w->window() != _window) break; // menus and other windows
         auto *me = static_cast<QMouseEvent *>(event);
-        if (w == this && panelRect().contains(me->position().toPoint())) break;
+        if (w == this && _panelRect().contains(me->position().toPoint())) break;
         if (w != this && contains(w)) break;
         if (_anchor && (w == _anchor || _anchor->isAncestorOf(w))) break; // the anchor toggles
         // A press on a part of the panel that takes no presses (a label, a
         // calendar day) travels on up to the window: it is still inside.
-        if (QRect(mapToGlobal(panelRect().topLeft()), panelRect().size())
+        if (QRect(mapToGlobal(_panelRect().topLeft()), _panelRect().size())
                 .contains(me->globalPosition().toPoint()))
             break;
         close();

@@ -51,7 +51,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QRect panelRect() const;
+    QRect _panelRect() const;
 
     QPointer<QWidget> _anchor;
     QPointer<QWidget> _window;

@@ -110,7 +110,7 @@ void Sheet::setScrollable(bool on) {
     _scroll->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-int Sheet::extent() const {
+int Sheet::_extent() const {
     const bool horizontal = _side == Side::left || _side == Side::right;
     const int full = horizontal ? width() : height();
     int e = _extentPx > 0         ? _extentPx
@@ -121,7 +121,7 @@ int Sheet::extent() const {
 }
 
 QRect Sheet::panelGeometry(qreal progress) const {
-    const int e = extent();
+    const int e = _extent();
     const int shown = int(std::round(e * progress));
     switch (_side) {
     case Side::left:

@@ -42,7 +42,7 @@ protected:
     int openMs() const override { return 260; }
 
 private:
-    int extent() const;
+    int _extent() const;
 
     Side _side;
     int _extentPx = 0;

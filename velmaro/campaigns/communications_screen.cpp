@@ -60,16 +60,16 @@ CommunicationsScreen::CommunicationsScreen(HostedBackendClient &client,
     _area->setSpacing(0);
     page->addWidget(area, 1);
 
-    _filterRow = buildFilterRow();
+    _filterRow = _buildFilterRow();
     _filterRow->hide();
 
     // A campaign stored or sent by this program, from this page or an
     // earlier one, shows at once.
-    connect(&_deliveries, &ComunicationDeliveries::created, this, [this] { refresh(); });
-    connect(&_deliveries, &ComunicationDeliveries::finished, this, [this] { refresh(); });
+    connect(&_deliveries, &ComunicationDeliveries::created, this, [this] { _refresh(); });
+    connect(&_deliveries, &ComunicationDeliveries::finished, this, [this] { _refresh(); });
 
-    watch(client);
-    refresh();
+    _watch(client);
+    _refresh();
 }
 
 CommunicationsScreen::~CommunicationsScreen() {
@@ -79,7 +79,7 @@ CommunicationsScreen::~CommunicationsScreen() {
 ComunicationStatsRow *CommunicationsScreen::statsRow() const { return _stats; }
 ComunicationsTable *CommunicationsScreen::table() const { return _table; }
 
-QWidget *CommunicationsScreen::buildFilterRow() {
+QWidget *CommunicationsScreen::_buildFilterRow() {
     auto *row = new QWidget(this);
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
@@ -105,11 +105,11 @@ QWidget *CommunicationsScreen::buildFilterRow() {
     connect(_search, &uikit::TextField::textEdited, this, [this](const QString &text) {
         // The search follows the typing; only an emptied field lists at once.
         _searchText = text;
-        if (text.isEmpty()) refresh();
+        if (text.isEmpty()) _refresh();
     });
     connect(_search, &uikit::TextField::submitted, this, [this] {
         _searchText = _search->text();
-        refresh();
+        _refresh();
     });
     l->addWidget(_search);
 
@@ -122,20 +122,20 @@ QWidget *CommunicationsScreen::buildFilterRow() {
     connect(_status, &uikit::Select::activated, this, [this](int index) {
         const auto options = statusOptions();
         _statusFilter = index >= 0 && index < options.size() ? options[index] : std::nullopt;
-        refresh();
+        _refresh();
     });
     l->addWidget(_status);
     return row;
 }
 
-void CommunicationsScreen::watch(HostedBackendClient &client) {
+void CommunicationsScreen::_watch(HostedBackendClient &client) {
     QPointer<CommunicationsScreen> self(this);
     _channel = _repository.watchChanges(
         [self] {
-            if (self) self->refresh();
+            if (self) self->_refresh();
         },
         [self](const QString &why) {
-            if (self) self->setLiveLost(true, why);
+            if (self) self->_setLiveLost(true, why);
         });
     // A channel that does not join in time, or loses its connection for
     // longer, has stopped refreshing the page as surely as a refused one.
@@ -143,9 +143,9 @@ void CommunicationsScreen::watch(HostedBackendClient &client) {
     _joinWatch.setInterval(int(client.config().joinTimeout.count()));
     connect(&_joinWatch, &QTimer::timeout, this, [this] {
         if (_channel && _channel->state() != HostedChannel::State::joined)
-            setLiveLost(true, QStringLiteral("il canale non risponde"));
+            _setLiveLost(true, QStringLiteral("il canale non risponde"));
     });
-    connect(_channel, &HostedChannel::subscribed, this, [this] { setLiveLost(false); });
+    connect(_channel, &HostedChannel::subscribed, this, [this] { _setLiveLost(false); });
     connect(_channel, &HostedChannel::stateChanged, this, [this](HostedChannel::State state) {
         if (state == HostedChannel::State::joined)
             _joinWatch.stop();
@@ -155,7 +155,7 @@ void CommunicationsScreen::watch(HostedBackendClient &client) {
     if (_channel->state() != HostedChannel::State::joined) _joinWatch.start();
 }
 
-void CommunicationsScreen::setLiveLost(bool lost, const QString &why) {
+void CommunicationsScreen::_setLiveLost(bool lost, const QString &why) {
     _liveLost = lost;
     _liveNotice->setVisible(lost);
     _liveNotice->setToolTip(lost ? QStringLiteral("La pagina non si aggiorna da sola (%1): cambia "
@@ -164,18 +164,18 @@ void CommunicationsScreen::setLiveLost(bool lost, const QString &why) {
                                  : QString());
 }
 
-void CommunicationsScreen::refresh() {
+void CommunicationsScreen::_refresh() {
     // Triggers of one moment (the editor's close and the channel's event)
     // make one request.
     if (_refreshQueued) return;
     _refreshQueued = true;
     QTimer::singleShot(0, this, [this] {
         _refreshQueued = false;
-        load();
+        _load();
     });
 }
 
-void CommunicationsScreen::present(QWidget *content, Body body) {
+void CommunicationsScreen::_present(QWidget *content, Body body) {
     _body = body;
     _stats = nullptr;
     _table = nullptr;
@@ -193,7 +193,7 @@ void CommunicationsScreen::present(QWidget *content, Body body) {
     _area->addWidget(content, 1);
 }
 
-QCoro::Task<void> CommunicationsScreen::load() {
+QCoro::Task<void> CommunicationsScreen::_load() {
     const quint64 ticket = ++_latest;
     ++_loads;
     // Typing goes on where it was once the list is back.
@@ -201,7 +201,7 @@ QCoro::Task<void> CommunicationsScreen::load() {
     auto *waiting = new QWidget;
     auto *l = new QVBoxLayout(waiting);
     l->addWidget(new AppProgressIndicator(), 0, Qt::AlignCenter);
-    present(waiting, Body::loading);
+    _present(waiting, Body::loading);
 
     QPointer<CommunicationsScreen> self(this);
     // The request keeps its own repository: the page may go while it runs.
@@ -218,15 +218,15 @@ QCoro::Task<void> CommunicationsScreen::load() {
     if (failure) {
         qWarning() << "campaigns: the list could not be read:" << errorText(failure);
         _campaigns.clear();
-        present(new ErrorStateWidget(QStringLiteral("Errore nel caricamento delle campagne")),
-                Body::failed);
+        _present(new ErrorStateWidget(QStringLiteral("Errore nel caricamento delle campagne")),
+                 Body::failed);
         co_return;
     }
     _campaigns = std::move(list);
-    showList();
+    _showList();
 }
 
-void CommunicationsScreen::showList() {
+void CommunicationsScreen::_showList() {
     auto *box = new QWidget;
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
@@ -240,7 +240,7 @@ void CommunicationsScreen::showList() {
     connect(table, &ComunicationsTable::deleteRequested, this,
             [this](const Comunication &c) { deleteCampaign(c); });
     l->addWidget(table, 1);
-    present(box, Body::list);
+    _present(box, Body::list);
     _filterRow->show();
     _stats = stats;
     _table = table;
@@ -252,7 +252,7 @@ QCoro::Task<void> CommunicationsScreen::newCampaign() {
     QPointer<CommunicationsScreen> self(this);
     auto *sheet = new ComunicationSheet(this, _repository, _deliveries, _filters);
     co_await sheet->openAndWait();
-    if (self) refresh();
+    if (self) _refresh();
 }
 
 QCoro::Task<void> CommunicationsScreen::deleteCampaign(Comunication campaign) {
@@ -272,7 +272,7 @@ QCoro::Task<void> CommunicationsScreen::deleteCampaign(Comunication campaign) {
         UiUtils::showDestructiveToast(e);
         co_return;
     }
-    if (self) refresh();
+    if (self) _refresh();
 }
 
 } // namespace velmaro

@@ -72,13 +72,13 @@ public:
     static QList<std::optional<ComunicationStatus>> statusOptions();
 
 private:
-    QWidget *buildFilterRow();
-    void refresh();
-    QCoro::Task<void> load();
-    void present(QWidget *content, Body body);
-    void showList();
-    void watch(HostedBackendClient &client);
-    void setLiveLost(bool lost, const QString &why = {});
+    QWidget *_buildFilterRow();
+    void _refresh();
+    QCoro::Task<void> _load();
+    void _present(QWidget *content, Body body);
+    void _showList();
+    void _watch(HostedBackendClient &client);
+    void _setLiveLost(bool lost, const QString &why = {});
 
     ComunicationRepository _repository;
     ComunicationDeliveries &_deliveries;

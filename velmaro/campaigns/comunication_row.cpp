@@ -85,7 +85,7 @@ public:
                 qOverload<>(&QWidget::update));
     }
     QSize sizeHint() const override {
-        return {kPad + kIcon + 5 + fontMetrics().horizontalAdvance(label()) + kPad, 22};
+        return {kPad + kIcon + 5 + fontMetrics().horizontalAdvance(_label()) + kPad, 22};
     }
 
 protected:
@@ -102,11 +102,11 @@ protected:
                      uikit::iconPixmap(deliveryIcon(_delivery), fg, kIcon, devicePixelRatioF()));
         p.setPen(fg);
         const int x = kPad + kIcon + 5;
-        p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, label());
+        p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, _label());
     }
 
 private:
-    QString label() const { return ComunicationRow::deliveryLabel(_delivery); }
+    QString _label() const { return ComunicationRow::deliveryLabel(_delivery); }
     static constexpr int kPad = 8, kIcon = 12;
     ComunicationRow::Delivery _delivery;
 };
@@ -264,7 +264,7 @@ QString ComunicationRow::cellText(int column) const {
     return texts(_cells[std::size_t(column)]);
 }
 
-QWidget *ComunicationRow::buildRecipients() const {
+QWidget *ComunicationRow::_buildRecipients() const {
     auto *block = new RecipientsBlock;
     auto *list = new QVBoxLayout(block);
     list->setContentsMargins(sidePadding + expandWidth + cellGap, 10, sidePadding, 12);
@@ -292,7 +292,7 @@ void ComunicationRow::setExpanded(bool on) {
     if (!isExpandable() || on == _expanded) return;
     _expanded = on;
     if (on && !_recipients) {
-        _recipients = buildRecipients();
+        _recipients = _buildRecipients();
         layout()->addWidget(_recipients);
     }
     if (_recipients) _recipients->setVisible(on);

@@ -61,7 +61,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *buildRecipients() const;
+    QWidget *_buildRecipients() const;
 
     Comunication _campaign;
     bool _expanded = false;

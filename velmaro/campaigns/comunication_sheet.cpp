@@ -60,9 +60,9 @@ public:
             dim->setOpacity(0.5);
             setGraphicsEffect(dim);
         }
-        connect(this, &QAbstractButton::toggled, this, [this] { restyle(); });
-        connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, [this] { restyle(); });
-        restyle();
+        connect(this, &QAbstractButton::toggled, this, [this] { _restyle(); });
+        connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, [this] { _restyle(); });
+        _restyle();
     }
     ComunicationChannel channel() const { return _channel; }
     QSize sizeHint() const override { return {150, layout()->sizeHint().height()}; }
@@ -80,7 +80,7 @@ protected:
     }
 
 private:
-    void restyle() {
+    void _restyle() {
         _icon->setRole(isChecked() ? uikit::Role::primary : uikit::Role::mutedForeground);
         update();
     }
@@ -132,18 +132,18 @@ ComunicationSheet::ComunicationSheet(QWidget *context, ComunicationRepository re
              QStringLiteral("Configura contenuto, canale e destinatari. L'invio parte subito dopo "
                             "la creazione."));
     body()->setSpacing(16);
-    body()->addWidget(buildContentCard());
-    body()->addWidget(buildChannelCard());
-    body()->addWidget(buildScheduleCard());
-    body()->addWidget(buildAttachmentCard());
-    body()->addWidget(buildRecipientsCard());
+    body()->addWidget(_buildContentCard());
+    body()->addWidget(_buildChannelCard());
+    body()->addWidget(_buildScheduleCard());
+    body()->addWidget(_buildAttachmentCard());
+    body()->addWidget(_buildRecipientsCard());
     body()->addStretch(1);
 
     _create = addAction(QStringLiteral("Crea campagna"));
     connect(_create, &QPushButton::clicked, this, [this] { create(); });
 }
 
-QWidget *ComunicationSheet::buildContentCard() {
+QWidget *ComunicationSheet::_buildContentCard() {
     auto *c = card(QStringLiteral("Contenuto"));
     _name = new uikit::TextField(QStringLiteral("Nome campagna"),
                                  QStringLiteral("Es. Promozione estiva"));
@@ -158,7 +158,7 @@ QWidget *ComunicationSheet::buildContentCard() {
     return c;
 }
 
-QWidget *ComunicationSheet::buildChannelCard() {
+QWidget *ComunicationSheet::_buildChannelCard() {
     auto *c = card(QStringLiteral("Canale di invio"));
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(10);
@@ -188,7 +188,7 @@ void ComunicationSheet::setChannel(ComunicationChannel channel) {
         t->setChecked(static_cast<ChannelTile *>(t)->channel() == channel);
 }
 
-QWidget *ComunicationSheet::buildScheduleCard() {
+QWidget *ComunicationSheet::_buildScheduleCard() {
     auto *c = card(QStringLiteral("Programmazione"), true);
     c->body()->addWidget(line(QStringLiteral("Programma l'invio per una data futura invece che "
                                              "immediato")));
@@ -198,7 +198,7 @@ QWidget *ComunicationSheet::buildScheduleCard() {
     return c;
 }
 
-QWidget *ComunicationSheet::buildAttachmentCard() {
+QWidget *ComunicationSheet::_buildAttachmentCard() {
     auto *c = card(QStringLiteral("Allegato"), true);
     auto *file = new uikit::TextField({}, QStringLiteral("Nessun allegato selezionato"));
     file->setReadOnly(true);
@@ -214,21 +214,21 @@ QWidget *ComunicationSheet::buildAttachmentCard() {
     return c;
 }
 
-QWidget *ComunicationSheet::buildRecipientsCard() {
+QWidget *ComunicationSheet::_buildRecipientsCard() {
     auto *c = card(QStringLiteral("Destinatari"));
     _recipientsBody = c->body();
     _filterChoice = new QWidget;
     c->body()->addWidget(_filterChoice);
-    buildFilterChoice();
-    connect(&_filters, &UsersFilterProvider::changed, this, &ComunicationSheet::buildFilterChoice);
+    _buildFilterChoice();
+    connect(&_filters, &UsersFilterProvider::changed, this, &ComunicationSheet::_buildFilterChoice);
     c->body()->addWidget(line(QStringLiteral("Cerca e spunta singolarmente i destinatari: si "
                                              "aggiungono a quelli scelti sopra, non li "
                                              "sostituiscono")));
-    showPicker();
+    _showPicker();
     return c;
 }
 
-void ComunicationSheet::buildFilterChoice() {
+void ComunicationSheet::_buildFilterChoice() {
     // Rebuilt whenever the saved filters change; the choice stays when its
     // filter is still among them.
     delete _filterChoice->layout();
@@ -269,7 +269,7 @@ void ComunicationSheet::buildFilterChoice() {
         // Only the choice goes: the members it added stay chosen.
         _chosenFilter.reset();
         _filterSelect->setCurrentIndex(-1);
-        setApplying(0);
+        _setApplying(0);
     });
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -279,17 +279,17 @@ void ComunicationSheet::buildFilterChoice() {
     l->addLayout(row);
     l->addWidget(new uikit::Separator);
     l->addWidget(line(QStringLiteral("2. Rifinisci la selezione a mano"), uikit::Role::foreground));
-    setApplying(0);
+    _setApplying(0);
 }
 
-void ComunicationSheet::setApplying(int delta) {
+void ComunicationSheet::_setApplying(int delta) {
     _applying += delta;
     if (!_filterSelect) return;
     _filterSpinner->setVisible(_applying > 0);
     _clearFilter->setVisible(_applying == 0 && _filterSelect->currentIndex() >= 0);
 }
 
-void ComunicationSheet::showPicker() {
+void ComunicationSheet::_showPicker() {
     const int at = _picker ? _recipientsBody->indexOf(_picker) : _recipientsBody->count();
     delete _picker;
     QPointer<ComunicationSheet> self(this);
@@ -302,7 +302,7 @@ void ComunicationSheet::showPicker() {
 QCoro::Task<void> ComunicationSheet::applyFilter(UsersFilter filter) {
     QPointer<ComunicationSheet> self(this);
     _chosenFilter = filter;
-    setApplying(+1);
+    _setApplying(+1);
     QList<User> members;
     // Built apart: GCC 12 destroys a braced argument of a co_await twice.
     UserRepository::ListArgs args;
@@ -311,7 +311,7 @@ QCoro::Task<void> ComunicationSheet::applyFilter(UsersFilter filter) {
         members = co_await UserRepository::list(std::move(args));
     } catch (const std::exception &e) {
         if (!self) co_return;
-        setApplying(-1);
+        _setApplying(-1);
         UiUtils::showDestructiveToast(e);
         co_return;
     }
@@ -336,8 +336,8 @@ QCoro::Task<void> ComunicationSheet::applyFilter(UsersFilter filter) {
     }
     _recipients = std::move(merged);
     ++_generation;
-    setApplying(-1);
-    showPicker();
+    _setApplying(-1);
+    _showPicker();
 }
 
 Comunication ComunicationSheet::campaign() const {

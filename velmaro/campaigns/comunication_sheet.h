@@ -70,14 +70,14 @@ public:
     static constexpr int contentWidth = 600;
 
 private:
-    QWidget *buildContentCard();
-    QWidget *buildChannelCard();
-    QWidget *buildScheduleCard();
-    QWidget *buildAttachmentCard();
-    QWidget *buildRecipientsCard();
-    void buildFilterChoice();
-    void showPicker();
-    void setApplying(int delta);
+    QWidget *_buildContentCard();
+    QWidget *_buildChannelCard();
+    QWidget *_buildScheduleCard();
+    QWidget *_buildAttachmentCard();
+    QWidget *_buildRecipientsCard();
+    void _buildFilterChoice();
+    void _showPicker();
+    void _setApplying(int delta);
 
     ComunicationRepository _repository;
     ComunicationDeliveries &_deliveries;

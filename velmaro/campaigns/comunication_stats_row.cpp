@@ -20,12 +20,12 @@ public:
     Figure(int value, std::function<std::optional<QColor>()> color)
         : uikit::Text(QString::number(value), uikit::TextStyle::figure),
           _colorOf(std::move(color)) {
-        apply();
-        connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, [this] { apply(); });
+        _apply();
+        connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, [this] { _apply(); });
     }
 
 private:
-    void apply() {
+    void _apply() {
         if (const auto c = _colorOf())
             setColor(ComunicationStyle::readableOn(*c, uikit::themeColors().card, 3.0));
     }

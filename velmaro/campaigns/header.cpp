@@ -149,10 +149,10 @@ bool Header::isButtonBeside() const { return _row->direction() == QBoxLayout::Le
 
 void Header::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    place();
+    _place();
 }
 
-void Header::place() {
+void Header::_place() {
     const bool beside = width() - 2 * padding >= besideFrom;
     if (beside == isButtonBeside()) return;
     _row->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);

@@ -27,7 +27,7 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    void place();
+    void _place();
 
     QBoxLayout *_row;
     QPushButton *_newCampaign;

@@ -29,12 +29,12 @@ QuorraApiProvider::QuorraApiProvider(QuorraApi &api, QrDialogOpener openQrDialog
     connect(_watch.get(), &QuorraEventStream::statusRead, this, [this](QuorraApiStatus status) {
         if (_batchStarted) _batchStatus = status;
     });
-    connect(_watch.get(), &QuorraEventStream::event, this, &QuorraApiProvider::onEvent);
+    connect(_watch.get(), &QuorraEventStream::event, this, &QuorraApiProvider::_onEvent);
 }
 
 QuorraApiProvider::~QuorraApiProvider() = default;
 
-void QuorraApiProvider::onEvent(const QuorraApiEvent &event) {
+void QuorraApiProvider::_onEvent(const QuorraApiEvent &event) {
     _last = event;
     QPointer<QuorraApiProvider> self(this);
     emit changed();

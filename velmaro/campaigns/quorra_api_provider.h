@@ -43,7 +43,7 @@ signals:
     void changed();
 
 private:
-    void onEvent(const QuorraApiEvent &event);
+    void _onEvent(const QuorraApiEvent &event);
 
     QuorraApi &_api;
     QrDialogOpener _openQrDialog;

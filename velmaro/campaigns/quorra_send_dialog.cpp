@@ -59,12 +59,12 @@ QuorraSendDialog::QuorraSendDialog(QWidget *context, QList<User> members,
 
     _confirm = addAction(QStringLiteral("Conferma"), uikit::Button::Variant::primary);
 
-    connect(_attach, &QPushButton::clicked, this, [this] { chooseAttachment(); });
+    connect(_attach, &QPushButton::clicked, this, [this] { _chooseAttachment(); });
     connect(_remove, &QPushButton::clicked, this, [this] { _attachment->setText({}); });
     connect(_attachment->lineEdit(), &QLineEdit::textChanged, this,
-            &QuorraSendDialog::updateRemoveButton);
-    connect(_confirm, &QPushButton::clicked, this, &QuorraSendDialog::confirm);
-    updateRemoveButton();
+            &QuorraSendDialog::_updateRemoveButton);
+    connect(_confirm, &QPushButton::clicked, this, &QuorraSendDialog::_onConfirm);
+    _updateRemoveButton();
 }
 
 QuorraSendDialog *QuorraSendDialog::openFor(QWidget *context, QList<User> members,
@@ -82,13 +82,13 @@ QStringList QuorraSendDialog::phoneList(const QList<User> &members) {
     return phones;
 }
 
-void QuorraSendDialog::updateRemoveButton() {
+void QuorraSendDialog::_updateRemoveButton() {
     // A long path shows its end, the file's name; the whole of it on hover.
     _attachment->lineEdit()->setToolTip(_attachment->text());
     _remove->setVisible(!_attachment->text().isEmpty());
 }
 
-QCoro::Task<void> QuorraSendDialog::chooseAttachment() {
+QCoro::Task<void> QuorraSendDialog::_chooseAttachment() {
     if (_choosing) co_return;
     _choosing = true;
     QPointer<QuorraSendDialog> self(this);
@@ -103,7 +103,7 @@ QCoro::Task<void> QuorraSendDialog::chooseAttachment() {
     if (path) _attachment->setText(*path);
 }
 
-void QuorraSendDialog::confirm() {
+void QuorraSendDialog::_onConfirm() {
     try {
         const QStringList phones = phoneList(_members);
         const QString attachment = _attachment->text();

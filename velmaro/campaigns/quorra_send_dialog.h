@@ -44,9 +44,9 @@ public:
     uikit::Button *confirmButton() const { return _confirm; }
 
 private:
-    QCoro::Task<void> chooseAttachment();
-    void confirm();
-    void updateRemoveButton();
+    QCoro::Task<void> _chooseAttachment();
+    void _onConfirm();
+    void _updateRemoveButton();
 
     QList<User> _members;
     QuorraApiProvider &_provider;

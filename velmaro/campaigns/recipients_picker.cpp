@@ -138,10 +138,10 @@ RecipientsPicker::RecipientsPicker(const QList<User> &selection, Changed changed
     l->addWidget(new AppProgressIndicator(), 0, Qt::AlignCenter);
     _content = waiting;
     _layout->addWidget(waiting);
-    load();
+    _load();
 }
 
-QCoro::Task<void> RecipientsPicker::load() {
+QCoro::Task<void> RecipientsPicker::_load() {
     QPointer<RecipientsPicker> self(this);
     QList<User> members;
     // Built apart: GCC 12 destroys a braced argument of a co_await twice.
@@ -167,10 +167,10 @@ QCoro::Task<void> RecipientsPicker::load() {
                 .toLower());
         _members.push_back(std::move(m));
     }
-    showReady();
+    _showReady();
 }
 
-void RecipientsPicker::showReady() {
+void RecipientsPicker::_showReady() {
     _state = State::ready;
     delete _content;
     auto *box = new QWidget;
@@ -180,7 +180,7 @@ void RecipientsPicker::showReady() {
 
     _search = new uikit::TextField({}, QStringLiteral("Cerca utente..."));
     _search->setLeadingIcon(QStringLiteral("search"));
-    connect(_search, &uikit::TextField::textEdited, this, &RecipientsPicker::filter);
+    connect(_search, &uikit::TextField::textEdited, this, &RecipientsPicker::_filter);
     _selectAll =
         new uikit::Button(QStringLiteral("Seleziona tutti"), uikit::Button::Variant::ghost);
     connect(_selectAll, &QPushButton::clicked, this, &RecipientsPicker::toggleAllVisible);
@@ -203,7 +203,7 @@ void RecipientsPicker::showReady() {
     _list->viewport()->setAutoFillBackground(false);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setRowHeight(rowHeight);
-    _list->setRowFactory([this](int row) { return buildRow(row); });
+    _list->setRowFactory([this](int row) { return _buildRow(row); });
     _list->setModel(_model);
     frame->addWidget(_list);
     _empty =
@@ -213,10 +213,10 @@ void RecipientsPicker::showReady() {
 
     _content = box;
     _layout->addWidget(box);
-    filter(QString());
+    _filter(QString());
 }
 
-QWidget *RecipientsPicker::buildRow(int row) {
+QWidget *RecipientsPicker::_buildRow(int row) {
     const User &member = _members[std::size_t(_visible[row])];
     auto *w = new MemberRow(member, member.id && _selected.contains(*member.id));
     connect(w->box(), &QAbstractButton::toggled, this,
@@ -224,7 +224,7 @@ QWidget *RecipientsPicker::buildRow(int row) {
     return w;
 }
 
-void RecipientsPicker::filter(const QString &query) {
+void RecipientsPicker::_filter(const QString &query) {
     const QString q = query.toLower();
     _model->reset([&] {
         _visible.clear();
@@ -236,7 +236,7 @@ void RecipientsPicker::filter(const QString &query) {
     _empty->setVisible(none);
     // The box is as tall as its rows, up to its most.
     _list->setFixedHeight(std::min(maxListHeight, int(_visible.size()) * rowHeight));
-    refreshControls();
+    _refreshControls();
 }
 
 QList<User> RecipientsPicker::visibleMembers() const {
@@ -276,7 +276,7 @@ void RecipientsPicker::setChecked(const User &member, bool checked) {
             break;
         }
     }
-    selectionChanged();
+    _selectionChanged();
 }
 
 void RecipientsPicker::toggleAllVisible() {
@@ -301,15 +301,15 @@ void RecipientsPicker::toggleAllVisible() {
     }
     // The boxes in view show the new state.
     _model->changedAll();
-    selectionChanged();
+    _selectionChanged();
 }
 
-void RecipientsPicker::selectionChanged() {
-    refreshControls();
+void RecipientsPicker::_selectionChanged() {
+    _refreshControls();
     if (_changed) _changed(selection());
 }
 
-void RecipientsPicker::refreshControls() {
+void RecipientsPicker::_refreshControls() {
     if (_state != State::ready) return;
     _count->setText(countText(_order.size(), QStringLiteral("destinatario selezionato"),
                               QStringLiteral("destinatari selezionati")));

@@ -57,12 +57,12 @@ public:
 private:
     class Model;
 
-    QCoro::Task<void> load();
-    void showReady();
-    void filter(const QString &query);
-    void selectionChanged();
-    void refreshControls();
-    QWidget *buildRow(int row);
+    QCoro::Task<void> _load();
+    void _showReady();
+    void _filter(const QString &query);
+    void _selectionChanged();
+    void _refreshControls();
+    QWidget *_buildRow(int row);
 
     Changed _changed;
     State _state = State::loading;

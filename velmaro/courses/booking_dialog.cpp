@@ -64,7 +64,7 @@ BookingDialog::BookingDialog(QList<std::shared_ptr<User>> members, QList<Shift> 
         for (const Shift &s : _shiftList)
             options << shiftOption(s);
         _shifts->setOptions(options);
-        connect(_shifts, &uikit::Select::activated, this, &BookingDialog::chooseShift);
+        connect(_shifts, &uikit::Select::activated, this, &BookingDialog::_chooseShift);
         body()->addWidget(_shifts);
     }
 
@@ -92,7 +92,7 @@ std::optional<BookingResult> BookingDialog::resultOf(const QVariant &closed) {
     return BookingResult(closed.toInt());
 }
 
-void BookingDialog::chooseShift(int index) {
+void BookingDialog::_chooseShift(int index) {
     if (index < 0 || index >= _shiftList.size()) return;
     _shift = _shiftList[index];
     // Today or the coming day of its weekday, at its start.

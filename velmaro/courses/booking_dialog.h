@@ -53,7 +53,7 @@ public:
     static constexpr int dialogWidth = 420;
 
 private:
-    void chooseShift(int index);
+    void _chooseShift(int index);
 
     QList<Shift> _shiftList;
     BookAction _book;

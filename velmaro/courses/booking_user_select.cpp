@@ -103,7 +103,7 @@ void BookingUserSelect::openMemberList() {
     _search->setPlaceholderText(QStringLiteral("Cerca utente..."));
     _search->addAction(uikit::icon(QStringLiteral("search"), uikit::themeColors().mutedForeground),
                        QLineEdit::LeadingPosition);
-    connect(_search, &QLineEdit::textChanged, this, &BookingUserSelect::fillRows);
+    connect(_search, &QLineEdit::textChanged, this, &BookingUserSelect::_fillRows);
     connect(_search, &QLineEdit::returnPressed, this, [this] {
         if (!_rows.isEmpty()) chooseRow(0);
     });
@@ -121,12 +121,12 @@ void BookingUserSelect::openMemberList() {
     _none->setMinimumHeight(48);
     _list->body()->addWidget(_none);
     connect(_list, &uikit::Popover::closed, this, qOverload<>(&QWidget::update));
-    fillRows({});
+    _fillRows({});
     _list->open();
     _search->setFocus(Qt::PopupFocusReason);
 }
 
-void BookingUserSelect::fillRows(const QString &search) {
+void BookingUserSelect::_fillRows(const QString &search) {
     while (QLayoutItem *item = _rowsBox->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();

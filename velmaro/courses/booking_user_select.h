@@ -52,7 +52,7 @@ protected:
     void keyPressEvent(QKeyEvent *) override;
 
 private:
-    void fillRows(const QString &search);
+    void _fillRows(const QString &search);
 
     QList<std::shared_ptr<User>> _members;
     QList<std::shared_ptr<User>> _shown;

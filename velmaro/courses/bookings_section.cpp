@@ -50,7 +50,7 @@ BookingsSection::BookingsSection(std::shared_ptr<Course> course, CourseServices 
     : QWidget(parent), _course(std::move(course)), _services(services) {
     if (_services.hosted)
         _bookingRepository = std::make_shared<BookingRepository>(*_services.hosted);
-    _selectedDate = today();
+    _selectedDate = _today();
     _weekStart = _mondayOf(_selectedDate);
 
     _timeline = new TimelineBar;
@@ -83,14 +83,14 @@ BookingsSection::BookingsSection(std::shared_ptr<Course> course, CourseServices 
     // The names on the cards follow the members list.
     if (_services.users)
         connect(_services.users, &UsersListProvider::changed, this, [this] {
-            if (!_loading && !_error) renderList();
+            if (!_loading && !_error) _renderList();
         });
     _loadData();
 }
 
 BookingsSection::~BookingsSection() = default;
 
-QDate BookingsSection::today() const { return _services.clock->now().toLocal().date(); }
+QDate BookingsSection::_today() const { return _services.clock->now().toLocal().date(); }
 
 QDate BookingsSection::_mondayOf(QDate date) { return date.addDays(-(date.dayOfWeek() - 1)); }
 
@@ -134,24 +134,24 @@ QString BookingsSection::countBadgeText() const {
 void BookingsSection::previousWeek() {
     _weekStart = _weekStart.addDays(-7);
     _selectedDate = _weekStart;
-    render();
+    _render();
 }
 
 void BookingsSection::nextWeek() {
     _weekStart = _weekStart.addDays(7);
     _selectedDate = _weekStart;
-    render();
+    _render();
 }
 
 void BookingsSection::goToToday() {
-    _selectedDate = today();
+    _selectedDate = _today();
     _weekStart = _mondayOf(_selectedDate);
-    render();
+    _render();
 }
 
 void BookingsSection::selectDay(QDate day) {
     _selectedDate = day;
-    render();
+    _render();
 }
 
 QCoro::Task<void> BookingsSection::_loadData() {
@@ -159,7 +159,7 @@ QCoro::Task<void> BookingsSection::_loadData() {
     const quint64 generation = ++_generation;
     _loading = true;
     _error.reset();
-    render();
+    _render();
     const std::shared_ptr<BookingRepository> repository = _bookingRepository;
     const std::optional<int> courseId = _course->id;
     QList<Shift> shifts;
@@ -182,7 +182,7 @@ QCoro::Task<void> BookingsSection::_loadData() {
         _shifts = std::move(shifts);
         _bookings = std::move(bookings);
     }
-    render();
+    _render();
     emit loaded();
 }
 
@@ -195,7 +195,7 @@ QCoro::Task<void> BookingsSection::_markAsUsed(Booking booking) {
         if (self) {
             for (Booking &b : _bookings)
                 if (b.id == booking.id) b.status = BookingStatus::used;
-            render();
+            _render();
         }
     } catch (...) {
         UiUtils::showDestructiveToast(std::current_exception());
@@ -220,7 +220,7 @@ QCoro::Task<void> BookingsSection::_cancelBooking(Booking booking) {
             throw Exception(QStringLiteral("La prenotazione non è stata eliminata"));
         if (self) {
             _bookings.removeIf([&](const Booking &b) { return b.id == booking.id; });
-            render();
+            _render();
         }
     } catch (...) {
         // The booking stays listed.
@@ -254,18 +254,18 @@ QCoro::Task<void> BookingsSection::_showAddBookingDialog() {
         UiUtils::showDestructiveToast(_bookingResultMessage(*result));
 }
 
-void BookingsSection::render() {
-    const QDate now = today();
+void BookingsSection::_render() {
+    const QDate now = _today();
     _timeline->setDates(_weekStart, _selectedDate, now);
     QMap<QDate, int> confirmed;
     for (const Booking &b : _bookings)
         if (b.status == BookingStatus::confirmed) ++confirmed[b.shiftDateTime.toLocal().date()];
     _days->setWeek(_weekStart, _selectedDate, now, confirmed);
     _dayLabel->setText(_fullDateLabel(_selectedDate));
-    renderList();
+    _renderList();
 }
 
-void BookingsSection::renderList() {
+void BookingsSection::_renderList() {
     _cards.clear();
     _errorView = nullptr;
     if (_list) {

@@ -78,9 +78,9 @@ signals:
     void changeDone();
 
 private:
-    void render();
-    void renderList();
-    QDate today() const;
+    void _render();
+    void _renderList();
+    QDate _today() const;
 
     std::shared_ptr<Course> _course;
     CourseServices _services;

@@ -73,7 +73,7 @@ CourseListTile::CourseListTile(std::shared_ptr<Course> course, QWidget *parent)
     row->addWidget(_picture, 0, Qt::AlignTop);
     row->addLayout(middle, 1);
     row->addWidget(_delete, 0, Qt::AlignVCenter);
-    layoutDescription();
+    _layoutDescription();
 }
 
 QWidget *CourseListTile::_buildStatItem(const QString &icon, const QString &text) {
@@ -98,7 +98,7 @@ QStringList CourseListTile::statTexts() const {
     return out;
 }
 
-void CourseListTile::layoutDescription() {
+void CourseListTile::_layoutDescription() {
     if (descriptionIsPlaceholder()) {
         _description->setTextFormat(Qt::RichText);
         _description->setText(QStringLiteral("<i>-</i>"));
@@ -132,7 +132,7 @@ QCoro::Task<void> CourseListTile::confirmDelete() {
 
 bool CourseListTile::eventFilter(QObject *watched, QEvent *event) {
     // Cut again to the width the label gets.
-    if (watched == _description && event->type() == QEvent::Resize) layoutDescription();
+    if (watched == _description && event->type() == QEvent::Resize) _layoutDescription();
     return TappableRow::eventFilter(watched, event);
 }
 

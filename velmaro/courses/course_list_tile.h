@@ -51,7 +51,7 @@ protected:
 
 private:
     QWidget *_buildStatItem(const QString &icon, const QString &text);
-    void layoutDescription();
+    void _layoutDescription();
 
     std::shared_ptr<Course> _course;
     CoursePicture *_picture;

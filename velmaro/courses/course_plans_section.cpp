@@ -47,18 +47,18 @@ CoursePlansSection::CoursePlansSection(std::shared_ptr<Course> course, QWidget *
     reload();
 }
 
-void CoursePlansSection::showContent(QWidget *content, State state) {
+void CoursePlansSection::_showContent(QWidget *content, State state) {
     _state = state;
     _body->setWidget(content);
 }
 
 void CoursePlansSection::reload() {
     _tiles.clear();
-    showContent(centredProgress(), State::loading);
-    load(++_generation);
+    _showContent(centredProgress(), State::loading);
+    _load(++_generation);
 }
 
-QCoro::Task<void> CoursePlansSection::load(quint64 generation) {
+QCoro::Task<void> CoursePlansSection::_load(quint64 generation) {
     QPointer<CoursePlansSection> self(this);
     const int courseId = _course->id.value_or(0);
     QList<Plan> plans;
@@ -70,9 +70,9 @@ QCoro::Task<void> CoursePlansSection::load(quint64 generation) {
     }
     if (!self || generation != _generation) co_return;
     if (failure) {
-        showContent(new ErrorStateWidget(errorText(failure)), State::error);
+        _showContent(new ErrorStateWidget(errorText(failure)), State::error);
     } else if (plans.isEmpty()) {
-        showContent(
+        _showContent(
             new NoItemsWidget(QStringLiteral("ticket"), QStringLiteral("Nessun piano disponibile")),
             State::empty);
     } else {
@@ -87,7 +87,7 @@ QCoro::Task<void> CoursePlansSection::load(quint64 generation) {
             _tiles.append(tile);
         }
         list->addStretch(1);
-        showContent(uikit::scrollArea(content), State::list);
+        _showContent(uikit::scrollArea(content), State::list);
     }
     emit loaded();
 }

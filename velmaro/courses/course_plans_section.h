@@ -41,8 +41,8 @@ signals:
     void loaded();
 
 private:
-    QCoro::Task<void> load(quint64 generation);
-    void showContent(QWidget *content, State state);
+    QCoro::Task<void> _load(quint64 generation);
+    void _showContent(QWidget *content, State state);
 
     std::shared_ptr<Course> _course;
     uikit::Button *_newPlan;

@@ -46,7 +46,7 @@ CourseSheet::CourseSheet(std::shared_ptr<Course> course, CourseServices services
     connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
 
     _initDestinations();
-    showSection();
+    _showSection();
 }
 
 void CourseSheet::_initDestinations() {
@@ -64,7 +64,7 @@ void CourseSheet::_initDestinations() {
             {QStringLiteral("Prenotazioni"), QStringLiteral("calendar-check"),
              [course, services] { return new BookingsSection(course, services); }});
     }
-    rebuildBar();
+    _rebuildBar();
 }
 
 QStringList CourseSheet::destinationLabels() const {
@@ -74,7 +74,7 @@ QStringList CourseSheet::destinationLabels() const {
     return out;
 }
 
-void CourseSheet::rebuildBar() {
+void CourseSheet::_rebuildBar() {
     if (_bar) {
         _barBox->removeWidget(_bar);
         _bar->deleteLater();
@@ -88,10 +88,10 @@ void CourseSheet::selectSection(int index) {
     if (index < 0 || index >= _destinations.size()) return;
     _selectedIndex = index;
     _bar->setSelectedIndex(index);
-    showSection();
+    _showSection();
 }
 
-void CourseSheet::showSection() {
+void CourseSheet::_showSection() {
     // A section's own state (the board's copied shift) ends with it.
     if (_section) {
         _sectionBox->removeWidget(_section);
@@ -125,7 +125,7 @@ QCoro::Task<void> CourseSheet::_save() {
                 course->id = stored.first().id;
             if (self) {
                 _initDestinations();
-                showSection();
+                _showSection();
             }
         } else {
             co_await CourseRepository::update(*course);

@@ -49,8 +49,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void showSection();
-    void rebuildBar();
+    void _showSection();
+    void _rebuildBar();
 
     std::shared_ptr<Course> _course;
     CourseServices _services;

@@ -32,8 +32,8 @@ CoursesScreen::CoursesScreen(CourseServices services, QWidget *parent)
 
     _body = new uikit::CrossFade(kFadeMs);
     body()->addWidget(_body, 1);
-    showWaiting();
-    openStream();
+    _showWaiting();
+    _openStream();
 }
 
 // The stream closes with the page.
@@ -41,7 +41,7 @@ CoursesScreen::~CoursesScreen() = default;
 
 QUrl CoursesScreen::streamUrl() const { return _stream ? _stream->url() : QUrl(); }
 
-void CoursesScreen::openStream() {
+void CoursesScreen::_openStream() {
     // The new stream replaces the one followed so far, which closes. The list
     // on screen stays until the new stream speaks.
     _stream = CourseRepository::stream();
@@ -50,17 +50,17 @@ void CoursesScreen::openStream() {
             _courses.clear();
             for (Course &c : list)
                 _courses.append(std::make_shared<Course>(std::move(c)));
-            _courses.isEmpty() ? showEmpty() : showList();
+            _courses.isEmpty() ? _showEmpty() : _showList();
             emit streamEventShown();
         },
         [this](std::exception_ptr error) {
             qWarning() << "course stream:" << errorText(error);
-            showEmpty();
+            _showEmpty();
             emit streamEventShown();
         });
 }
 
-void CoursesScreen::showWaiting() {
+void CoursesScreen::_showWaiting() {
     _state = State::waiting;
     auto *w = new QWidget;
     auto *l = new QVBoxLayout(w);
@@ -72,7 +72,7 @@ void CoursesScreen::showWaiting() {
     _body->setWidget(w);
 }
 
-void CoursesScreen::showEmpty() {
+void CoursesScreen::_showEmpty() {
     _state = State::empty;
     _tiles.clear();
     _listColumn = nullptr;
@@ -80,7 +80,7 @@ void CoursesScreen::showEmpty() {
         new NoItemsWidget(QStringLiteral("dumbbell"), QStringLiteral("Nessun corso trovato")));
 }
 
-void CoursesScreen::showList() {
+void CoursesScreen::_showList() {
     // A list that follows another reuses its place, so the scroll position stays.
     if (_state != State::list || !_listColumn) {
         auto *content = new QWidget;
@@ -114,7 +114,7 @@ QCoro::Task<void> CoursesScreen::openSheet(std::shared_ptr<Course> course) {
     auto *sheet = new CourseSheet(std::move(course), _services, window());
     co_await sheet->openAndWait();
     if (!self) co_return;
-    openStream();
+    _openStream();
 }
 
 } // namespace velmaro

@@ -50,10 +50,10 @@ signals:
     void streamEventShown();
 
 private:
-    void openStream();
-    void showWaiting();
-    void showEmpty();
-    void showList();
+    void _openStream();
+    void _showWaiting();
+    void _showEmpty();
+    void _showList();
 
     CourseServices _services;
     std::unique_ptr<ListStream<Course>> _stream;

@@ -95,14 +95,14 @@ InfoSection::InfoSection(std::shared_ptr<Course> course, CourseServices services
     auto *difficulty = new uikit::Field({}, _difficulty);
     difficulty->setLabelWidget(iconLabel(QStringLiteral("gauge"), QStringLiteral("  Difficoltà")));
 
-    _kcal = numberField(QStringLiteral("flame"), QStringLiteral("  Consumo calorico"),
-                        QStringLiteral("Inserisci consumo calorico"), &Course::kcal);
+    _kcal = _numberField(QStringLiteral("flame"), QStringLiteral("  Consumo calorico"),
+                         QStringLiteral("Inserisci consumo calorico"), &Course::kcal);
     _duration =
-        numberField(QStringLiteral("timer"), QStringLiteral("  Durata media"),
-                    QStringLiteral("Inserisci durata media in minuti"), &Course::meanDuration);
-    _dailyAccesses =
-        numberField(QStringLiteral("door-open"), QStringLiteral("  Numero Accessi giornalieri"),
-                    QStringLiteral("Inserisci numero accessi giornalieri"), &Course::dailyAccesses);
+        _numberField(QStringLiteral("timer"), QStringLiteral("  Durata media"),
+                     QStringLiteral("Inserisci durata media in minuti"), &Course::meanDuration);
+    _dailyAccesses = _numberField(
+        QStringLiteral("door-open"), QStringLiteral("  Numero Accessi giornalieri"),
+        QStringLiteral("Inserisci numero accessi giornalieri"), &Course::dailyAccesses);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
@@ -121,12 +121,12 @@ InfoSection::InfoSection(std::shared_ptr<Course> course, CourseServices services
     col->addWidget(new uikit::Separator);
     col->addLayout(grid);
     col->addStretch(1);
-    showPicture();
+    _showPicture();
 }
 
-uikit::TextField *InfoSection::numberField(const QString &icon, const QString &label,
-                                           const QString &placeholder,
-                                           std::optional<int> Course::*field) {
+uikit::TextField *InfoSection::_numberField(const QString &icon, const QString &label,
+                                            const QString &placeholder,
+                                            std::optional<int> Course::*field) {
     auto *f = new uikit::TextField({}, placeholder);
     f->setLabelWidget(iconLabel(icon, label));
     const std::optional<int> &value = (*_course).*field;
@@ -143,7 +143,7 @@ uikit::TextField *InfoSection::numberField(const QString &icon, const QString &l
     return f;
 }
 
-void InfoSection::showPicture() {
+void InfoSection::_showPicture() {
     _picture->setEncodedImage(_course->encodedImage);
     const bool saved = _course->id.has_value();
     _pickButton->setVisible(saved);
@@ -175,7 +175,7 @@ QCoro::Task<void> InfoSection::_pickImage() {
             co_await CourseRepository::update(*course);
             uploading.hide();
             UiUtils::showValidToast(QStringLiteral("Immagine caricata con successo!"));
-            if (self) showPicture();
+            if (self) _showPicture();
         }
     } catch (...) {
         UiUtils::showDestructiveToast(std::current_exception());
@@ -202,7 +202,7 @@ QCoro::Task<void> InfoSection::_deleteImage() {
     _busy = false;
     _deleteImageButton->setLoading(false);
     // The course holds no picture now, stored or not.
-    showPicture();
+    _showPicture();
     emit pictureRequestDone();
 }
 

@@ -51,9 +51,9 @@ signals:
     void pictureRequestDone();
 
 private:
-    void showPicture();
-    uikit::TextField *numberField(const QString &icon, const QString &label,
-                                  const QString &placeholder, std::optional<int> Course::*field);
+    void _showPicture();
+    uikit::TextField *_numberField(const QString &icon, const QString &label,
+                                   const QString &placeholder, std::optional<int> Course::*field);
 
     std::shared_ptr<Course> _course;
     CourseServices _services;

@@ -57,13 +57,13 @@ PlanDialog::PlanDialog(std::shared_ptr<Plan> plan, int courseId, QWidget *contex
         body()->addWidget(f);
 
     _saveButton = addAction(QStringLiteral("Salva"));
-    connect(_saveButton, &QPushButton::clicked, this, [this] { saveAndClose(); });
+    connect(_saveButton, &QPushButton::clicked, this, [this] { _saveAndClose(); });
     // Enter in the last field moves on to "Salva"; only the button saves.
     connect(_days, &uikit::TextField::submitted, this,
             [this] { _saveButton->setFocus(Qt::TabFocusReason); });
 }
 
-QCoro::Task<void> PlanDialog::saveAndClose() {
+QCoro::Task<void> PlanDialog::_saveAndClose() {
     // One save at a time: a second press would store a new plan twice.
     if (_saveButton->isLoading()) co_return;
     _saveButton->setLoading(true);

@@ -33,7 +33,7 @@ public:
     QCoro::Task<void> _save();
 
 private:
-    QCoro::Task<void> saveAndClose();
+    QCoro::Task<void> _saveAndClose();
 
     std::shared_ptr<Plan> _plan;
     bool _isNew;

@@ -42,7 +42,7 @@ QSize ShiftCard::sizeHint() const {
     return {80, h + markerOverhang};
 }
 
-QRect ShiftCard::cardRect() const {
+QRect ShiftCard::_cardRect() const {
     return rect().adjusted(0, 0, -markerOverhang, -markerOverhang);
 }
 
@@ -66,12 +66,12 @@ void ShiftCard::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
         return;
     }
-    const QRectF card = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF card = QRectF(_cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(underMouse() ? uikit::withAlpha(pal.primary, 0.45) : pal.border, 1));
     p.setBrush(pal.card);
     p.drawRoundedRect(card, r, r);
 
-    const QRect text = cardRect().adjusted(kPad, kPad, -kPad, -kPad);
+    const QRect text = _cardRect().adjusted(kPad, kPad, -kPad, -kPad);
     p.setPen(pal.cardForeground);
     p.setFont(timesFont());
     const QFontMetrics tm(timesFont());
@@ -104,7 +104,7 @@ void ShiftCard::paintEvent(QPaintEvent *) {
 int ShiftCard::dragImageMargin() { return DayDrag::pictureMargin(); }
 
 QPixmap ShiftCard::dragImage() const {
-    const QSize card(std::max(96, cardRect().width()),
+    const QSize card(std::max(96, _cardRect().width()),
                      QFontMetrics(timesFont()).height() + 2 * kPad);
     return DayDrag::cardPicture(timesText(), timesFont(), card, devicePixelRatioF());
 }

@@ -53,7 +53,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *) override;
 
 private:
-    QRect cardRect() const;
+    QRect _cardRect() const;
 
     std::shared_ptr<Shift> _shift;
     bool _dragging = false;

@@ -110,7 +110,7 @@ ShiftDialog::ShiftDialog(const Course &course, std::shared_ptr<Shift> shift,
     connect(_weekday, &uikit::Select::activated, this, [this](int index) {
         if (index < 0) return;
         _shift->dayOfWeek = _weekday->currentValue().toString().toInt();
-        redraw();
+        _redraw();
     });
 
     _name = new uikit::TextField(QStringLiteral("Nome"), QStringLiteral("Inserisci un nome"));
@@ -137,7 +137,7 @@ ShiftDialog::ShiftDialog(const Course &course, std::shared_ptr<Shift> shift,
     _bookable->setChecked(_shift->bookable != 0);
     connect(_bookable, &QAbstractButton::toggled, this, [this](bool on) {
         _shift->bookable = on ? 1 : 0;
-        redraw();
+        _redraw();
     });
     // Level with the seats' input box.
     auto *bookable = new uikit::Field(QStringLiteral(" "), _bookable);
@@ -182,7 +182,7 @@ ShiftDialog::ShiftDialog(const Course &course, std::shared_ptr<Shift> shift,
 
     _saveButton = addAction(QStringLiteral("Salva"));
     connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
-    redraw();
+    _redraw();
 }
 
 QString ShiftDialog::titleText() const {
@@ -193,7 +193,7 @@ QString ShiftDialog::bookableFromLine() const {
     return _bookableFrom->isHidden() ? QString() : _bookableFrom->text();
 }
 
-void ShiftDialog::redraw() {
+void ShiftDialog::_redraw() {
     const bool shown = _shift->bookableOffsetMinutes.has_value();
     _bookableFrom->setText(shown ? QStringLiteral("Prenotabile da ") + _bookableFromLabel()
                                  : QString());
@@ -204,7 +204,7 @@ void ShiftDialog::redraw() {
 void ShiftDialog::_updateBookableOffset() {
     const int minutes = _offsetDays * kMinutesPerDay + _offsetHours * 60;
     _shift->bookableOffsetMinutes = minutes >= 1 ? std::optional<int>(minutes) : std::nullopt;
-    redraw();
+    _redraw();
 }
 
 QString ShiftDialog::_bookableFromLabel() const {

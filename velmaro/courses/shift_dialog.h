@@ -59,7 +59,7 @@ public:
     static constexpr int dialogWidth = 620;
 
 private:
-    void redraw();
+    void _redraw();
 
     std::shared_ptr<Shift> _shift;
     const Clock &_clock;

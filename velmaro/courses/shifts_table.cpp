@@ -84,7 +84,7 @@ ShiftMenu *ShiftsTable::openMenu() const {
     return _menu && _menu->isOpen() ? _menu.data() : nullptr;
 }
 
-void ShiftsTable::rebuild() {
+void ShiftsTable::_rebuild() {
     _drag.setColumns({});
     if (_menu) _menu->close();
     // Later: a rebuild may come from inside a card's own handler.
@@ -128,7 +128,7 @@ void ShiftsTable::rebuild() {
             connect(card, &ShiftCard::tapped, this, [this, shift] { editShift(shift); });
             connect(card, &ShiftCard::menuRequested, this, [this, card] { openCardMenu(card); });
             connect(card, &ShiftCard::dragStarted, this,
-                    [this, card](QPoint at, QPoint hotSpot) { beginDrag(card, at, hotSpot); });
+                    [this, card](QPoint at, QPoint hotSpot) { _beginDrag(card, at, hotSpot); });
             connect(card, &ShiftCard::dragMoved, this, [this](QPoint at) { _drag.moveTo(at); });
             connect(card, &ShiftCard::dragEnded, this, [this, shift](QPoint at) {
                 if (const std::optional<int> target = _drag.finish(at)) moveShift(shift, *target);
@@ -152,11 +152,11 @@ QCoro::Task<void> ShiftsTable::_reload() {
     const quint64 generation = ++_generation;
     _isLoading = true;
     _error.reset();
-    rebuild();
+    _rebuild();
     QList<Shift> list;
     std::optional<QString> failure;
     try {
-        list = co_await ShiftRepository::list(courseId());
+        list = co_await ShiftRepository::list(_courseId());
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -169,7 +169,7 @@ QCoro::Task<void> ShiftsTable::_reload() {
         for (Shift &s : list)
             _shifts << std::make_shared<Shift>(std::move(s));
     }
-    rebuild();
+    _rebuild();
     emit reloaded();
 }
 
@@ -288,7 +288,7 @@ ShiftDayColumn *ShiftsTable::columnAt(QPoint globalPos) const {
     return c ? static_cast<ShiftDayColumn *>(c->widget) : nullptr;
 }
 
-void ShiftsTable::beginDrag(ShiftCard *card, QPoint globalPos, QPoint hotSpot) {
+void ShiftsTable::_beginDrag(ShiftCard *card, QPoint globalPos, QPoint hotSpot) {
     if (_menu) _menu->close();
     const int m = DayDrag::pictureMargin();
     QPointer<ShiftCard> dragged(card);

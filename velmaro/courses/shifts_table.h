@@ -76,9 +76,9 @@ signals:
     void reloaded();
 
 private:
-    void rebuild();
-    void beginDrag(ShiftCard *card, QPoint globalPos, QPoint hotSpot);
-    int courseId() const { return _course->id.value_or(0); }
+    void _rebuild();
+    void _beginDrag(ShiftCard *card, QPoint globalPos, QPoint hotSpot);
+    int _courseId() const { return _course->id.value_or(0); }
 
     std::shared_ptr<Course> _course;
     CourseServices _services;

@@ -26,8 +26,8 @@ QColor textOn(const QColor &fill) {
 GenderPieChart::GenderPieChart(UsersListProvider &users, QWidget *parent)
     : DashboardCard(QStringLiteral("Distribuzione genere"), parent), _users(users) {
     title()->setTextStyle(uikit::TextStyle::h3);
-    connect(&_users, &UsersListProvider::changed, this, &GenderPieChart::refresh);
-    refresh();
+    connect(&_users, &UsersListProvider::changed, this, &GenderPieChart::_refresh);
+    _refresh();
 }
 
 GenderPieChart::Counts GenderPieChart::count(const QList<std::shared_ptr<User>> &users) {
@@ -45,7 +45,7 @@ QString GenderPieChart::sliceLabel(int count, const QString &gender) {
     return countText(count, QStringLiteral("utente "), QStringLiteral("utenti ")) + gender;
 }
 
-void GenderPieChart::refresh() {
+void GenderPieChart::_refresh() {
     _series = nullptr;
     _view = nullptr;
     if (_users.isLoading()) {

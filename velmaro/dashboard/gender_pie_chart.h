@@ -38,7 +38,7 @@ public:
     DashboardChartView *chartView() const { return _view; }
 
 private:
-    void refresh();
+    void _refresh();
 
     UsersListProvider &_users;
     QPieSeries *_series = nullptr;

@@ -63,29 +63,29 @@ InExpiringUsersList::InExpiringUsersList(UsersListProvider &users, SecureStorage
             _chosen.reset();
         else
             _chosen = static_cast<ValidationResponseWarnings>(_warning->currentValue().toInt());
-        reload();
+        _reload();
     });
     connect(_days, &uikit::Select::activated, this, [this](int index) {
         if (index < 0) return;
         _daysPreference.write(_days->currentValue().toInt(), false);
-        reload();
+        _reload();
     });
-    reload();
+    _reload();
 }
 
 QList<std::shared_ptr<User>> InExpiringUsersList::shownMembers() const {
     return _model ? _model->members() : QList<std::shared_ptr<User>>{};
 }
 
-void InExpiringUsersList::reload() {
+void InExpiringUsersList::_reload() {
     _list = nullptr;
     _model = nullptr;
     showBusy();
-    load(++_generation, _chosen ? std::vector{*_chosen} : warnings());
+    _load(++_generation, _chosen ? std::vector{*_chosen} : warnings());
 }
 
-QCoro::Task<void> InExpiringUsersList::load(quint64 generation,
-                                            std::vector<ValidationResponseWarnings> wanted) {
+QCoro::Task<void> InExpiringUsersList::_load(quint64 generation,
+                                             std::vector<ValidationResponseWarnings> wanted) {
     QPointer<InExpiringUsersList> self(this);
     QList<User> members;
     try {
@@ -99,11 +99,11 @@ QCoro::Task<void> InExpiringUsersList::load(quint64 generation,
         members.clear();
     }
     if (!self || generation != _generation) co_return;
-    showMembers(std::move(members));
+    _showMembers(std::move(members));
     emit loaded();
 }
 
-void InExpiringUsersList::showMembers(QList<User> members) {
+void InExpiringUsersList::_showMembers(QList<User> members) {
     if (members.isEmpty()) {
         showContent(new NoItemsWidget(QStringLiteral("users"),
                                       QStringLiteral("Nessun utente trovato"), true));

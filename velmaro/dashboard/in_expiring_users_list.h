@@ -46,9 +46,9 @@ signals:
     void loaded();
 
 private:
-    void reload();
-    QCoro::Task<void> load(quint64 generation, std::vector<ValidationResponseWarnings> wanted);
-    void showMembers(QList<User> members);
+    void _reload();
+    QCoro::Task<void> _load(quint64 generation, std::vector<ValidationResponseWarnings> wanted);
+    void _showMembers(QList<User> members);
 
     UsersListProvider &_users;
     Preference _daysPreference;

@@ -11,8 +11,8 @@ constexpr qint64 kThirtyDaysSecs = 2592000;
 LastMonthUsers::LastMonthUsers(UsersListProvider &users, const Clock &clock, QWidget *parent)
     : CounterCard(QStringLiteral("Utenti nuovi questo mese"), true, parent), _users(users),
       _clock(clock) {
-    connect(&_users, &UsersListProvider::changed, this, &LastMonthUsers::refresh);
-    refresh();
+    connect(&_users, &UsersListProvider::changed, this, &LastMonthUsers::_refresh);
+    _refresh();
 }
 
 int LastMonthUsers::count(const QList<std::shared_ptr<User>> &users, DateTime now) {
@@ -23,7 +23,7 @@ int LastMonthUsers::count(const QList<std::shared_ptr<User>> &users, DateTime no
     return n;
 }
 
-void LastMonthUsers::refresh() {
+void LastMonthUsers::_refresh() {
     if (_users.isLoading())
         showBusy();
     else

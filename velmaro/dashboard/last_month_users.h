@@ -24,7 +24,7 @@ public:
     static int count(const QList<std::shared_ptr<User>> &users, DateTime now);
 
 private:
-    void refresh();
+    void _refresh();
 
     UsersListProvider &_users;
     const Clock &_clock;

@@ -15,7 +15,7 @@ constexpr qint64 kWeekSecs = 604800;
 LastWeekEntries::LastWeekEntries(const Clock &clock, QWidget *parent)
     : CounterCard(QStringLiteral("Ingressi da scorsa settimana"), false, parent) {
     showBusy();
-    load(clock.now());
+    _load(clock.now());
 }
 
 LastWeekEntries::Window LastWeekEntries::recentWindow(DateTime now) {
@@ -34,7 +34,7 @@ QString LastWeekEntries::changeText(qsizetype earlier, qsizetype recent) {
     return (x >= 0 ? QStringLiteral("+") : QString()) + number + QStringLiteral("%");
 }
 
-QCoro::Task<void> LastWeekEntries::load(DateTime now) {
+QCoro::Task<void> LastWeekEntries::_load(DateTime now) {
     QPointer<LastWeekEntries> self(this);
     QString text;
     try {

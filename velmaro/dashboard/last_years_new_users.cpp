@@ -24,8 +24,8 @@ LastYearsNewUsers::LastYearsNewUsers(UsersListProvider &users, const Clock &cloc
     : DashboardCard(QStringLiteral("Acquisizione nuovi utenti"), parent), _users(users),
       _clock(clock) {
     title()->setTextStyle(uikit::TextStyle::h3);
-    connect(&_users, &UsersListProvider::changed, this, &LastYearsNewUsers::refresh);
-    refresh();
+    connect(&_users, &UsersListProvider::changed, this, &LastYearsNewUsers::_refresh);
+    _refresh();
 }
 
 QList<LastYearsNewUsers::Point>
@@ -43,7 +43,7 @@ LastYearsNewUsers::newUsersPerMonth(const QList<std::shared_ptr<User>> &users, D
     return out;
 }
 
-void LastYearsNewUsers::refresh() {
+void LastYearsNewUsers::_refresh() {
     _series = nullptr;
     _view = nullptr;
     if (_users.isLoading()) {

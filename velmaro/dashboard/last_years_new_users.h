@@ -37,7 +37,7 @@ public:
     DashboardChartView *chartView() const { return _view; }
 
 private:
-    void refresh();
+    void _refresh();
 
     UsersListProvider &_users;
     const Clock &_clock;

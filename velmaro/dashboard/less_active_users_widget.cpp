@@ -11,10 +11,10 @@ namespace velmaro {
 LessActiveUsersWidget::LessActiveUsersWidget(QWidget *parent)
     : CounterCard(QStringLiteral("Utenti poco attivi"), true, parent) {
     showBusy();
-    load();
+    _load();
 }
 
-QCoro::Task<void> LessActiveUsersWidget::load() {
+QCoro::Task<void> LessActiveUsersWidget::_load() {
     QPointer<LessActiveUsersWidget> self(this);
     QString text;
     try {

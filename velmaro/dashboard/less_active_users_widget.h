@@ -19,7 +19,7 @@ signals:
     void loaded();
 
 private:
-    QCoro::Task<void> load();
+    QCoro::Task<void> _load();
 };
 
 } // namespace velmaro

@@ -39,7 +39,7 @@ NewSubscribersPerCourseBarChart::NewSubscribersPerCourseBarChart(QWidget *parent
     : DashboardCard(QStringLiteral("Numero iscritti per corso"), parent) {
     title()->setTextStyle(uikit::TextStyle::h3);
     showBusy();
-    load();
+    _load();
 }
 
 QList<NewSubscribersPerCourseBarChart::Bar>
@@ -56,7 +56,7 @@ NewSubscribersPerCourseBarChart::bars(const QList<Course> &courses,
     return out;
 }
 
-QCoro::Task<void> NewSubscribersPerCourseBarChart::load() {
+QCoro::Task<void> NewSubscribersPerCourseBarChart::_load() {
     QPointer<NewSubscribersPerCourseBarChart> self(this);
     QList<Bar> result;
     try {
@@ -71,11 +71,11 @@ QCoro::Task<void> NewSubscribersPerCourseBarChart::load() {
         result.clear();
     }
     if (!self) co_return;
-    showBars(std::move(result));
+    _showBars(std::move(result));
     emit loaded();
 }
 
-void NewSubscribersPerCourseBarChart::showBars(QList<Bar> list) {
+void NewSubscribersPerCourseBarChart::_showBars(QList<Bar> list) {
     _bars = std::move(list);
     auto *view = new DashboardChartView;
     auto *set = new QBarSet(QStringLiteral("Iscritti"));

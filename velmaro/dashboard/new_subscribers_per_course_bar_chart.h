@@ -37,8 +37,8 @@ signals:
     void loaded();
 
 private:
-    QCoro::Task<void> load();
-    void showBars(QList<Bar> bars);
+    QCoro::Task<void> _load();
+    void _showBars(QList<Bar> bars);
 
     QList<Bar> _bars;
     QBarSet *_set = nullptr;

@@ -75,37 +75,37 @@ EntriesScreen::EntriesScreen(UsersListProvider &users, const Clock &clock, QWidg
                 if (!first && !last) setRange(std::nullopt, std::nullopt);
             });
     connect(_exportButton, &QPushButton::clicked, this, [this] { exportEntries(); });
-    reload();
+    _reload();
 }
 
 void EntriesScreen::setRange(std::optional<DateTime> start, std::optional<DateTime> end) {
     _start = start;
     _end = end;
-    reload();
+    _reload();
 }
 
-void EntriesScreen::previousDay() { stepDays(-1); }
-void EntriesScreen::nextDay() { stepDays(1); }
+void EntriesScreen::previousDay() { _stepDays(-1); }
+void EntriesScreen::nextDay() { _stepDays(1); }
 
-void EntriesScreen::stepDays(int days) {
+void EntriesScreen::_stepDays(int days) {
     // A calendar day, not 24 hours: across a clock change the next day is
     // still the next date.
     const DateTime from = _start ? *_start : _clock.now();
     setRange(from.addDays(days), std::nullopt);
 }
 
-void EntriesScreen::reload() {
+void EntriesScreen::_reload() {
     const auto date = [](const std::optional<DateTime> &d) -> std::optional<QDate> {
         if (!d) return std::nullopt;
         return d->toLocal().date();
     };
     if (!_picker->isCalendarOpen()) _picker->setRange(date(_start), date(_end));
-    showLoading();
-    load(++_generation, _start, _end);
+    _showLoading();
+    _load(++_generation, _start, _end);
 }
 
-QCoro::Task<void> EntriesScreen::load(quint64 generation, std::optional<DateTime> start,
-                                      std::optional<DateTime> end) {
+QCoro::Task<void> EntriesScreen::_load(quint64 generation, std::optional<DateTime> start,
+                                       std::optional<DateTime> end) {
     QPointer<EntriesScreen> self(this);
     QList<Entry> entries;
     try {
@@ -121,11 +121,11 @@ QCoro::Task<void> EntriesScreen::load(quint64 generation, std::optional<DateTime
     }
     // Only the latest range counts.
     if (!self || generation != _generation) co_return;
-    showEntries(std::move(entries));
+    _showEntries(std::move(entries));
     emit loaded();
 }
 
-void EntriesScreen::showLoading() {
+void EntriesScreen::_showLoading() {
     _state = State::loading;
     _count = nullptr;
     _listView = nullptr;
@@ -138,7 +138,7 @@ void EntriesScreen::showLoading() {
     _body->setWidget(w);
 }
 
-void EntriesScreen::showEntries(QList<Entry> entries) {
+void EntriesScreen::_showEntries(QList<Entry> entries) {
     if (entries.isEmpty()) {
         _state = State::empty;
         _body->setWidget(new NoItemsWidget(QStringLiteral("door-open"),

@@ -65,12 +65,12 @@ signals:
     void loaded();
 
 private:
-    void stepDays(int days);
-    void reload();
-    QCoro::Task<void> load(quint64 generation, std::optional<DateTime> start,
-                           std::optional<DateTime> end);
-    void showLoading();
-    void showEntries(QList<Entry> entries);
+    void _stepDays(int days);
+    void _reload();
+    QCoro::Task<void> _load(quint64 generation, std::optional<DateTime> start,
+                            std::optional<DateTime> end);
+    void _showLoading();
+    void _showEntries(QList<Entry> entries);
 
     UsersListProvider &_users;
     const Clock &_clock;

@@ -97,13 +97,13 @@ AccountMenuButton::AccountMenuButton(std::optional<Gym> gym, std::function<void(
     auto add = [this](const QString &label, const QString &icon, std::function<void()> action) {
         auto *entry = new uikit::MenuItem(label, icon);
         entry->setMinimumWidth(kMenuWidth - 12);
-        connect(entry, &QAbstractButton::clicked, this, [this, action] { choose(action); });
+        connect(entry, &QAbstractButton::clicked, this, [this, action] { _choose(action); });
         _menu->body()->addWidget(entry);
     };
     add(QStringLiteral("Impostazioni"), QStringLiteral("settings"), [this] {
         if (_onSettings) _onSettings();
     });
-    add(QStringLiteral("Segnala un bug"), QStringLiteral("bug"), [this] { openSupportPage(); });
+    add(QStringLiteral("Segnala un bug"), QStringLiteral("bug"), [this] { _openSupportPage(); });
     auto *divider = new QWidget;
     divider->setFixedHeight(8);
     auto *dividerLine = new QVBoxLayout(divider);
@@ -111,7 +111,7 @@ AccountMenuButton::AccountMenuButton(std::optional<Gym> gym, std::function<void(
     dividerLine->addWidget(new uikit::Separator, 0, Qt::AlignVCenter);
     _menu->body()->addWidget(divider);
     add(QStringLiteral("La mia palestra"), QStringLiteral("building-2"),
-        [this] { openGymDialog(); });
+        [this] { _openGymDialog(); });
     connect(_menu, &uikit::Popover::opened, this, qOverload<>(&QWidget::update));
     connect(_menu, &uikit::Popover::closed, this, qOverload<>(&QWidget::update));
 
@@ -143,18 +143,18 @@ QAbstractButton *AccountMenuButton::item(const QString &label) const {
     return nullptr;
 }
 
-void AccountMenuButton::choose(const std::function<void()> &action) {
+void AccountMenuButton::_choose(const std::function<void()> &action) {
     _menu->close();
     action();
 }
 
-void AccountMenuButton::openSupportPage() {
+void AccountMenuButton::_openSupportPage() {
     const QUrl page(InstallationSettings::current().supportUrl);
     if (page.isEmpty() || !QDesktopServices::openUrl(page))
         qWarning() << "account menu: the support page could not be opened";
 }
 
-void AccountMenuButton::openGymDialog() {
+void AccountMenuButton::_openGymDialog() {
     auto *dialog = new GymDialog(window(), _gym);
     dialog->open();
 }

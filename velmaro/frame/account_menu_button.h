@@ -44,9 +44,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
-    void choose(const std::function<void()> &action);
-    void openSupportPage();
-    void openGymDialog();
+    void _choose(const std::function<void()> &action);
+    void _openSupportPage();
+    void _openGymDialog();
 
     std::optional<Gym> _gym;
     std::function<void()> _onSettings;

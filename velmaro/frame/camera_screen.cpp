@@ -77,7 +77,7 @@ CameraScreen::CameraScreen(QWidget *context, CameraFactory factory) : uikit::Ove
     column->addSpacing(10);
     column->addWidget(_back, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    connect(_back, &QPushButton::clicked, this, [this] { closeWith({}); });
+    connect(_back, &QPushButton::clicked, this, [this] { _closeWith({}); });
 
     _previewPage = new QWidget;
     _previewPage->setAutoFillBackground(true);
@@ -90,10 +90,10 @@ CameraScreen::CameraScreen(QWidget *context, CameraFactory factory) : uikit::Ove
 
     _camera = factory ? factory() : QtCamera::firstSystemCamera();
     if (!_camera) return;
-    connect(_camera.get(), &Camera::ready, this, &CameraScreen::showPreview);
-    connect(_camera.get(), &Camera::failed, this, &CameraScreen::showMessage);
+    connect(_camera.get(), &Camera::ready, this, &CameraScreen::_showPreview);
+    connect(_camera.get(), &Camera::failed, this, &CameraScreen::_showMessage);
     connect(_camera.get(), &Camera::captured, this,
-            [this](const QImage &picture) { closeWith(pngBytes(picture)); });
+            [this](const QImage &picture) { _closeWith(pngBytes(picture)); });
     connect(_camera.get(), &Camera::captureFailed, this, [this](const QString &text) {
         // The preview stays: the desk may try again or close.
         qWarning() << "camera capture failed:" << text;
@@ -103,7 +103,7 @@ CameraScreen::CameraScreen(QWidget *context, CameraFactory factory) : uikit::Ove
     _camera->initialize();
 }
 
-CameraScreen::~CameraScreen() { releaseCamera(); }
+CameraScreen::~CameraScreen() { _releaseCamera(); }
 
 QCoro::Task<std::optional<QByteArray>> CameraScreen::takePicture(QWidget *context,
                                                                  CameraFactory factory) {
@@ -119,7 +119,7 @@ QString CameraScreen::message() const { return _message->text(); }
 
 bool CameraScreen::isPreviewShown() const { return _stack->currentWidget() == _previewPage; }
 
-void CameraScreen::showPreview() {
+void CameraScreen::_showPreview() {
     if (!_camera || isPreviewShown()) return;
     // Ready again after a failure: the page built the first time comes back
     // whole, with a shutter that can shoot.
@@ -151,17 +151,17 @@ void CameraScreen::showPreview() {
     grid->addWidget(controls, 0, 0);
     controls->raise();
 
-    connect(_close, &QPushButton::clicked, this, [this] { closeWith({}); });
-    connect(_shutter, &QPushButton::clicked, this, &CameraScreen::shoot);
+    connect(_close, &QPushButton::clicked, this, [this] { _closeWith({}); });
+    connect(_shutter, &QPushButton::clicked, this, &CameraScreen::_shoot);
     _stack->setCurrentWidget(_previewPage);
 }
 
-void CameraScreen::showMessage(const QString &text) {
+void CameraScreen::_showMessage(const QString &text) {
     if (!text.isEmpty()) _message->setText(text);
     _stack->setCurrentWidget(_messagePage);
 }
 
-void CameraScreen::shoot() {
+void CameraScreen::_shoot() {
     // One picture per press; a second press waits for the first.
     if (!_camera || _capturing) return;
     _capturing = true;
@@ -169,15 +169,15 @@ void CameraScreen::shoot() {
     _camera->capture();
 }
 
-void CameraScreen::releaseCamera() {
+void CameraScreen::_releaseCamera() {
     if (!_camera) return;
     // It may be the sender of the signal being handled: deleted once that returns.
     _camera->disconnect(this);
     _camera.release()->deleteLater();
 }
 
-void CameraScreen::closeWith(const QVariant &result) {
-    releaseCamera();
+void CameraScreen::_closeWith(const QVariant &result) {
+    _releaseCamera();
     done(result);
 }
 

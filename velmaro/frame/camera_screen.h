@@ -49,11 +49,11 @@ protected:
     QRect panelGeometry(qreal progress) const override;
 
 private:
-    void showPreview();
-    void showMessage(const QString &text);
-    void shoot();
-    void closeWith(const QVariant &result);
-    void releaseCamera();
+    void _showPreview();
+    void _showMessage(const QString &text);
+    void _shoot();
+    void _closeWith(const QVariant &result);
+    void _releaseCamera();
 
     std::unique_ptr<Camera> _camera;
     QStackedLayout *_stack;

@@ -44,12 +44,12 @@ QCoro::Task<Comunication> ComunicationDeliveries::create(ComunicationRepository 
     else
         stored = co_await repository.insert(std::move(campaign), std::move(kept));
     if (!self) co_return stored;
-    start(repository, stored);
+    _start(repository, stored);
     emit created(stored.id.value_or(0));
     co_return stored;
 }
 
-void ComunicationDeliveries::start(ComunicationRepository repository, Comunication campaign) {
+void ComunicationDeliveries::_start(ComunicationRepository repository, Comunication campaign) {
     ++_running;
     QPointer<ComunicationDeliveries> self(this);
     const int id = campaign.id.value_or(0);

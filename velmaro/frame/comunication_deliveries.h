@@ -45,7 +45,7 @@ signals:
     void finished(int id);
 
 private:
-    void start(ComunicationRepository repository, Comunication campaign);
+    void _start(ComunicationRepository repository, Comunication campaign);
 
     SenderFactory _makeSender;
     ErrorReporter _reportError;

@@ -38,11 +38,11 @@ DownloadProgressDialog::DownloadProgressDialog(QWidget *context,
     connect(_cancel, &QPushButton::clicked, this, [this] { done(); });
     // However it closes, the download stops with it.
     connect(this, &Overlay::finished, this, [this] { _download.reset(); });
-    refresh();
+    _refresh();
 
     if (_download) {
         connect(_download.get(), &DownloadProgressStream::progressed, this,
-                &DownloadProgressDialog::onProgress);
+                &DownloadProgressDialog::_onProgress);
         _download->start();
     }
 }
@@ -56,17 +56,17 @@ QString DownloadProgressDialog::statusText(const std::optional<DownloadProgress>
     return QStringLiteral("Download in corso... %1%").arg(std::lround(progress * 100));
 }
 
-void DownloadProgressDialog::onProgress(const DownloadProgress &event) {
+void DownloadProgressDialog::_onProgress(const DownloadProgress &event) {
     _latest = event;
-    refresh();
+    _refresh();
     if (!event.done || !event.filePath || _launched) return;
     _launched = true;
     // The installing state is on screen before the program ends.
     repaint();
-    QTimer::singleShot(0, this, [this, path = *event.filePath] { launch(path); });
+    QTimer::singleShot(0, this, [this, path = *event.filePath] { _launch(path); });
 }
 
-void DownloadProgressDialog::refresh() {
+void DownloadProgressDialog::_refresh() {
     _status->setText(statusText(_latest));
     _bar->setValue(_latest ? _latest->progress : 0.0);
     const bool failed = _latest && _latest->error;
@@ -78,7 +78,7 @@ void DownloadProgressDialog::refresh() {
     layoutPanel();
 }
 
-QCoro::Task<void> DownloadProgressDialog::launch(QString path) {
+QCoro::Task<void> DownloadProgressDialog::_launch(QString path) {
     QPointer<DownloadProgressDialog> self(this);
     UpdatesManager &manager = _manager;
     try {
@@ -89,7 +89,7 @@ QCoro::Task<void> DownloadProgressDialog::launch(QString path) {
         DownloadProgress refused;
         refused.error = errorText(e);
         _latest = refused;
-        refresh();
+        _refresh();
     }
 }
 

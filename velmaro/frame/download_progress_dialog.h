@@ -38,9 +38,9 @@ public:
     uikit::Button *cancelButton() const { return _cancel; }
 
 private:
-    void onProgress(const DownloadProgress &event);
-    void refresh();
-    QCoro::Task<void> launch(QString path);
+    void _onProgress(const DownloadProgress &event);
+    void _refresh();
+    QCoro::Task<void> _launch(QString path);
 
     std::unique_ptr<DownloadProgressStream> _download;
     UpdatesManager &_manager;

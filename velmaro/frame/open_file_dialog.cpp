@@ -11,14 +11,14 @@ namespace {
 class SystemOpenFileDialog : public OpenFileDialog {
 public:
     QCoro::Task<std::optional<QString>> pickFile(QWidget *parent) override {
-        return pick(parent, {});
+        return _pick(parent, {});
     }
     QCoro::Task<std::optional<QString>> pickImage(QWidget *parent) override {
-        return pick(parent, QStringLiteral("Immagini (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
+        return _pick(parent, QStringLiteral("Immagini (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
     }
 
 private:
-    static QCoro::Task<std::optional<QString>> pick(QWidget *parent, QString filter) {
+    static QCoro::Task<std::optional<QString>> _pick(QWidget *parent, QString filter) {
         // Opened without a nested event loop; it deletes itself once closed.
         auto *dialog = new QFileDialog(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -33,10 +33,10 @@ void PhotoLoader::setPath(const std::optional<QString> &path) {
     }
     _state = State::loading;
     emit stateChanged(_state);
-    load(*p, _generation);
+    _load(*p, _generation);
 }
 
-QCoro::Task<void> PhotoLoader::load(QString path, quint64 generation) {
+QCoro::Task<void> PhotoLoader::_load(QString path, quint64 generation) {
     QPointer<PhotoLoader> self(this);
     QByteArray bytes;
     try {

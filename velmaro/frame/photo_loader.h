@@ -37,7 +37,7 @@ signals:
     void stateChanged(State state);
 
 private:
-    QCoro::Task<void> load(QString path, quint64 generation);
+    QCoro::Task<void> _load(QString path, quint64 generation);
 
     std::optional<QString> _path;
     State _state = State::none;

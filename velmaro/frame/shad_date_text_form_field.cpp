@@ -60,7 +60,7 @@ ShadDateTextFormField::ShadDateTextFormField(Params params, QWidget *parent)
             auto *b = new uikit::Button(QStringLiteral("+%1").arg(days),
                                         uikit::Button::Variant::secondary);
             b->setSize(uikit::Button::Size::small);
-            connect(b, &QPushButton::clicked, this, [this, days] { pressQuick(days); });
+            connect(b, &QPushButton::clicked, this, [this, days] { _pressQuick(days); });
             _quick.append(b);
             buttons.append(b);
         }
@@ -122,13 +122,13 @@ void ShadDateTextFormField::setInitialValue(std::optional<DateTime> value) {
     _setText(value);
 }
 
-std::optional<DateTime> ShadDateTextFormField::calendarDate() const {
+std::optional<DateTime> ShadDateTextFormField::_calendarDate() const {
     if (auto d = _parse(text())) return d;
     return _p.initialValue;
 }
 
 void ShadDateTextFormField::openCalendar() {
-    const auto d = calendarDate();
+    const auto d = _calendarDate();
     _calendar->setSelectedDate(d ? std::optional<QDate>(d->toLocal().date()) : std::nullopt);
     if (!d) _calendar->setShownMonth(_p.clock->now().toLocal().date());
     _popover->open();
@@ -137,8 +137,8 @@ void ShadDateTextFormField::openCalendar() {
 void ShadDateTextFormField::closeCalendar() { _popover->close(); }
 bool ShadDateTextFormField::isCalendarOpen() const { return _popover->isOpen(); }
 
-void ShadDateTextFormField::pressQuick(int days) {
-    const DateTime base = calendarDate().value_or(_p.clock->now().toLocal());
+void ShadDateTextFormField::_pressQuick(int days) {
+    const DateTime base = _calendarDate().value_or(_p.clock->now().toLocal());
     // Calendar days, so a clock change in between does not shift the date.
     _selectDate(base.addDays(days));
     closeCalendar();

@@ -58,8 +58,8 @@ public:
 
 private:
     // The text's date when it parses, else the initial value.
-    std::optional<DateTime> calendarDate() const;
-    void pressQuick(int days);
+    std::optional<DateTime> _calendarDate() const;
+    void _pressQuick(int days);
 
     Params _p;
     std::optional<DateTime> _committed;

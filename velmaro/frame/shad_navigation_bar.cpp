@@ -20,22 +20,22 @@ ShadNavigationBar::ShadNavigationBar(QList<ShadNavigationBarDestination> destina
         auto *row = new uikit::NavigationRow(d.label, d.icon);
         connect(row, &QAbstractButton::clicked, this, [this, i] {
             _index = i;
-            highlight();
+            _highlight();
             if (_onChanged) _onChanged(i);
         });
         layout->addWidget(row);
         _rows << row;
         _positions << i;
     }
-    highlight();
+    _highlight();
 }
 
 void ShadNavigationBar::setSelectedIndex(std::optional<int> index) {
     _selected = index;
-    highlight();
+    _highlight();
 }
 
-void ShadNavigationBar::highlight() {
+void ShadNavigationBar::_highlight() {
     const int selected = _selected.value_or(_index);
     const bool valid = selected >= 0 && selected < _destinations.size();
     for (int r = 0; r < _rows.size(); ++r)

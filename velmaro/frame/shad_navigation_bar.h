@@ -46,7 +46,7 @@ public:
     const QList<uikit::NavigationRow *> &rows() const { return _rows; }
 
 private:
-    void highlight();
+    void _highlight();
 
     QList<ShadNavigationBarDestination> _destinations;
     std::function<void(int)> _onChanged;

@@ -63,15 +63,15 @@ SyncButton::SyncButton(QString label, QList<SyncStep> steps, QString successLabe
     _spin = uikit::loop(this, 900);
     connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, [this] {
         setFont(labelFont());
-        _background = look().background;
-        _foreground = look().foreground;
+        _background = _look().background;
+        _foreground = _look().foreground;
         update();
     });
 
-    const Look start = look();
+    const Look start = _look();
     _background = start.background;
     _foreground = start.foreground;
-    restyle();
+    _restyle();
 }
 
 SyncButton::~SyncButton() {
@@ -83,7 +83,7 @@ void SyncButton::setSteps(QList<SyncStep> steps) { _steps = std::move(steps); }
 void SyncButton::setSyncEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
-    restyle();
+    _restyle();
 }
 
 QString SyncButton::displayedLabel() const {
@@ -97,7 +97,7 @@ QSize SyncButton::sizeHint() const {
 
 QSize SyncButton::minimumSizeHint() const { return {kPad * 2 + kIcon, kHeight}; }
 
-SyncButton::Look SyncButton::look() const {
+SyncButton::Look SyncButton::_look() const {
     const uikit::Button::Colors primary = uikit::Button::colors(uikit::Button::Variant::primary);
     const uikit::Button::Colors secondary =
         uikit::Button::colors(uikit::Button::Variant::secondary);
@@ -118,32 +118,32 @@ SyncButton::Look SyncButton::look() const {
 
 void SyncButton::_setState(SyncButtonState state, const QString &label) {
     const QString before = displayedLabel();
-    const Look beforeLook = look();
+    const Look beforeLook = _look();
     _state = state;
     _currentLabel = label;
-    if (displayedLabel() != before || beforeLook.icon != look().icon) {
+    if (displayedLabel() != before || beforeLook.icon != _look().icon) {
         _fadingLabel = before;
         _fadingLook = beforeLook;
         _fade->stop();
         _fade->setDuration(uikit::animationMs(200));
         if (_fade->duration() > 0) _fade->start();
     }
-    restyle();
+    _restyle();
     uikit::runWhileShown(_spin, _state == SyncButtonState::loading && isVisible());
     if (_state != SyncButtonState::error)
-        hideTooltip();
+        _hideTooltip();
     else if (_hovered)
-        showTooltip();
+        _showTooltip();
     setAccessibleName(displayedLabel());
     updateGeometry();
     emit changed();
 }
 
-void SyncButton::restyle() {
+void SyncButton::_restyle() {
     // From the colours on screen now to the state's own.
     const qreal t =
         _colors->state() == QAbstractAnimation::Running ? _colors->currentValue().toReal() : 1.0;
-    const Look target = look();
+    const Look target = _look();
     _background = uikit::mix(target.background, _background, t);
     _foreground = uikit::mix(target.foreground, _foreground, t);
     _colors->stop();
@@ -225,14 +225,14 @@ void SyncButton::keyPressEvent(QKeyEvent *e) {
 
 void SyncButton::enterEvent(QEnterEvent *e) {
     _hovered = true;
-    if (_state == SyncButtonState::error) showTooltip();
+    if (_state == SyncButtonState::error) _showTooltip();
     update();
     QWidget::enterEvent(e);
 }
 
 void SyncButton::leaveEvent(QEvent *e) {
     _hovered = false;
-    hideTooltip();
+    _hideTooltip();
     update();
     QWidget::leaveEvent(e);
 }
@@ -256,28 +256,28 @@ void SyncButton::showEvent(QShowEvent *e) {
 
 void SyncButton::hideEvent(QHideEvent *e) {
     _hovered = false;
-    hideTooltip();
+    _hideTooltip();
     _spin->stop();
     QWidget::hideEvent(e);
 }
 
-void SyncButton::showTooltip() {
+void SyncButton::_showTooltip() {
     if (!_errorMessage || !window() || window() == this) return;
     if (!_tooltip || _tooltip->text() != *_errorMessage) {
-        hideTooltip();
+        _hideTooltip();
         _tooltip = new SyncErrorTooltip(*_errorMessage, window());
     }
     _tooltip->placeAbove(this);
     _tooltip->show();
 }
 
-void SyncButton::hideTooltip() {
+void SyncButton::_hideTooltip() {
     if (_tooltip) _tooltip->deleteLater();
     _tooltip = nullptr;
 }
 
-void SyncButton::paintContent(QPainter &p, const QString &label, const Look &l,
-                              qreal opacity) const {
+void SyncButton::_paintContent(QPainter &p, const QString &label, const Look &l,
+                               qreal opacity) const {
     if (opacity <= 0) return;
     p.save();
     p.setOpacity(opacity);
@@ -310,7 +310,7 @@ void SyncButton::paintContent(QPainter &p, const QString &label, const Look &l,
 void SyncButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Look target = look();
+    const Look target = _look();
     const qreal t =
         _colors->state() == QAbstractAnimation::Running ? _colors->currentValue().toReal() : 1.0;
     QColor background = uikit::mix(target.background, _background, t);
@@ -330,10 +330,10 @@ void SyncButton::paintEvent(QPaintEvent *) {
 
     const qreal fade =
         _fade->state() == QAbstractAnimation::Running ? _fade->currentValue().toReal() : 1.0;
-    if (fade < 1.0) paintContent(p, _fadingLabel, _fadingLook, 1.0 - fade);
+    if (fade < 1.0) _paintContent(p, _fadingLabel, _fadingLook, 1.0 - fade);
     Look now = target;
     now.foreground = uikit::mix(target.foreground, _foreground, t);
-    paintContent(p, displayedLabel(), now, fade);
+    _paintContent(p, displayedLabel(), now, fade);
 }
 
 } // namespace velmaro

@@ -83,11 +83,11 @@ private:
 
     QCoro::Task<void> _handlePress();
     void _setState(SyncButtonState state, const QString &label);
-    Look look() const;
-    void restyle();
-    void paintContent(QPainter &p, const QString &label, const Look &look, qreal opacity) const;
-    void showTooltip();
-    void hideTooltip();
+    Look _look() const;
+    void _restyle();
+    void _paintContent(QPainter &p, const QString &label, const Look &look, qreal opacity) const;
+    void _showTooltip();
+    void _hideTooltip();
 
     QString _label;
     QList<SyncStep> _steps;

@@ -26,19 +26,19 @@ SyncErrorTooltip::SyncErrorTooltip(const QString &text, QWidget *window)
     resize(sizeHint());
 }
 
-QRect SyncErrorTooltip::textRect(int width) const {
+QRect SyncErrorTooltip::_textRect(int width) const {
     const QFontMetrics fm(font());
     return fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignLeft, _text);
 }
 
-int SyncErrorTooltip::maxTextWidth() const {
+int SyncErrorTooltip::_maxTextWidth() const {
     const QWidget *host = parentWidget();
     const int room = host ? host->width() - 2 * kMargin - 2 * kPadX : kMaxTextWidth;
     return std::max(40, std::min(kMaxTextWidth, room));
 }
 
 QSize SyncErrorTooltip::sizeHint() const {
-    const QRect r = textRect(maxTextWidth());
+    const QRect r = _textRect(_maxTextWidth());
     return {r.width() + 2 * kPadX, r.height() + 2 * kPadY};
 }
 

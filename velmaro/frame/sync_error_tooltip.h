@@ -25,8 +25,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QRect textRect(int width) const;
-    int maxTextWidth() const;
+    QRect _textRect(int width) const;
+    int _maxTextWidth() const;
 
     QString _text;
 };

@@ -31,7 +31,7 @@ UpdateButton::UpdateButton(UpdatesManager &manager, const QString &appVersion, c
     _button->setFullWidth(true);
     _button->setFixedHeight(45);
     layout->addWidget(_button);
-    connect(_button, &QPushButton::clicked, this, &UpdateButton::openDialog);
+    connect(_button, &QPushButton::clicked, this, &UpdateButton::_openDialog);
     setVisible(false);
 
     try {
@@ -40,23 +40,23 @@ UpdateButton::UpdateButton(UpdatesManager &manager, const QString &appVersion, c
         qWarning().noquote() << "update check:" << e.what();
         return;
     }
-    connect(_stream.get(), &VersionInfoStream::versionChanged, this, &UpdateButton::showVersion);
+    connect(_stream.get(), &VersionInfoStream::versionChanged, this, &UpdateButton::_showVersion);
     // A failing check offers nothing.
     connect(_stream.get(), &VersionInfoStream::failed, this, [this](const QString &message) {
         qWarning().noquote() << "update check:" << message;
-        showVersion(std::nullopt);
+        _showVersion(std::nullopt);
     });
 }
 
 UpdateButton::~UpdateButton() = default;
 
-void UpdateButton::showVersion(const std::optional<VersionInfo> &version) {
+void UpdateButton::_showVersion(const std::optional<VersionInfo> &version) {
     _latest = version;
     setVisible(_latest.has_value());
     emit latestChanged();
 }
 
-void UpdateButton::openDialog() {
+void UpdateButton::_openDialog() {
     if (!_latest) return;
     (new UpdateDialog(window(), *_latest, _manager))->open();
 }

@@ -38,8 +38,8 @@ signals:
     void latestChanged();
 
 private:
-    void showVersion(const std::optional<VersionInfo> &version);
-    void openDialog();
+    void _showVersion(const std::optional<VersionInfo> &version);
+    void _openDialog();
 
     UpdatesManager &_manager;
     std::unique_ptr<VersionInfoStream> _stream;

@@ -33,7 +33,7 @@ UpdateDialog::UpdateDialog(QWidget *context, VersionInfo version, UpdatesManager
     _install = addAction(QStringLiteral("Scarica e installa"));
     // An announcement without an installer has nothing to download.
     _install->setEnabled(_version.url.has_value() && !_version.url->isEmpty());
-    connect(_install, &QPushButton::clicked, this, &UpdateDialog::install);
+    connect(_install, &QPushButton::clicked, this, &UpdateDialog::_onInstall);
 }
 
 QStringList UpdateDialog::changelogLines(const QString &changelog) {
@@ -43,7 +43,7 @@ QStringList UpdateDialog::changelogLines(const QString &changelog) {
     return lines;
 }
 
-void UpdateDialog::install() {
+void UpdateDialog::_onInstall() {
     if (!_version.url) return;
     QWidget *context = window();
     std::unique_ptr<DownloadProgressStream> download;

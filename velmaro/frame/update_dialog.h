@@ -23,7 +23,7 @@ public:
     uikit::Button *installButton() const { return _install; }
 
 private:
-    void install();
+    void _onInstall();
 
     VersionInfo _version;
     UpdatesManager &_manager;

@@ -122,7 +122,7 @@ UserCircleAvatar::UserCircleAvatar(const User &user, QWidget *parent) : QWidget(
     uikit::setLaidOver(marker);
     _marker = marker;
     _loader = new PhotoLoader(this);
-    connect(_loader, &PhotoLoader::stateChanged, this, &UserCircleAvatar::showContent);
+    connect(_loader, &PhotoLoader::stateChanged, this, &UserCircleAvatar::_showContent);
     connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, qOverload<>(&QWidget::update));
     setUser(user);
 }
@@ -136,10 +136,10 @@ void UserCircleAvatar::setUser(const User &user) {
     marker->move(width() - marker->width(), height() - marker->height());
     marker->raise();
     _loader->setPath(user.imagePath);
-    showContent();
+    _showContent();
 }
 
-void UserCircleAvatar::showContent() {
+void UserCircleAvatar::_showContent() {
     // Loading, no path and no bytes all show the initials.
     const bool photo = _loader->state() == PhotoLoader::State::loaded;
     const QString key =

@@ -42,7 +42,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void showContent();
+    void _showContent();
 
     PhotoLoader *_loader;
     uikit::CrossFade *_fade;

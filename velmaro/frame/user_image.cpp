@@ -67,14 +67,14 @@ UserImage::UserImage(const User &user, QWidget *parent) : QWidget(parent) {
     _fade = new uikit::CrossFade(300);
     l->addWidget(_fade);
     _loader = new PhotoLoader(this);
-    connect(_loader, &PhotoLoader::stateChanged, this, &UserImage::showState);
+    connect(_loader, &PhotoLoader::stateChanged, this, &UserImage::_showState);
     _fade->setWidget(placeholder());
     setUser(user);
 }
 
 void UserImage::setUser(const User &user) { _loader->setPath(user.imagePath); }
 
-void UserImage::showState() {
+void UserImage::_showState() {
     switch (_loader->state()) {
     case PhotoLoader::State::loading: {
         auto *w = new QWidget;

@@ -26,7 +26,7 @@ public:
     static constexpr int imageWidth = 300, imageHeight = 200, placeholderSize = 100;
 
 private:
-    void showState();
+    void _showState();
 
     PhotoLoader *_loader;
     uikit::CrossFade *_fade;

@@ -80,14 +80,14 @@ ValidationBadge::ValidationBadge(const ValidationResult &result, bool expanded, 
     l->setContentsMargins(0, 0, 0, 0);
     _fade = new uikit::CrossFade(300);
     l->addWidget(_fade);
-    _fade->setWidget(build());
+    _fade->setWidget(_build());
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void ValidationBadge::setResult(const ValidationResult &result) {
     const bool same = result.response == _result.response && result.warnings == _result.warnings;
     _result = result;
-    if (!same) _fade->setWidget(build());
+    if (!same) _fade->setWidget(_build());
 }
 
 QColor ValidationBadge::colorFor(ValidationResponse response) {
@@ -124,7 +124,7 @@ QString ValidationBadge::textFor(const ValidationResult &result) {
                                    : result.warningsPrettyString();
 }
 
-QWidget *ValidationBadge::build() const {
+QWidget *ValidationBadge::_build() const {
     if (!_expanded) return new Bar(colorFor(_result.response));
     return new ExpandedBox(colorFor(_result.response), textColorFor(_result.response),
                            iconFor(_result.response), textFor(_result));

@@ -33,7 +33,7 @@ public:
     static constexpr int barWidth = 4, barHeight = 40, maxTextWidth = 350;
 
 private:
-    QWidget *build() const;
+    QWidget *_build() const;
 
     ValidationResult _result;
     bool _expanded;

@@ -108,7 +108,7 @@ AutocompilerDialog::AutocompilerDialog(QWidget *context) : uikit::Dialog(context
     _close = addResultAction(QStringLiteral("Chiudi"), uikit::Button::Variant::outline, {});
     _close->setFocusPolicy(Qt::NoFocus);
 
-    connect(_input, &QLineEdit::returnPressed, this, &AutocompilerDialog::submit);
+    connect(_input, &QLineEdit::returnPressed, this, &AutocompilerDialog::_submit);
     _input->installEventFilter(this);
     connect(this, &uikit::Overlay::opened, this,
             [this] { _input->setFocus(Qt::OtherFocusReason); });
@@ -131,7 +131,7 @@ bool AutocompilerDialog::eventFilter(QObject *watched, QEvent *event) {
     return uikit::Dialog::eventFilter(watched, event);
 }
 
-void AutocompilerDialog::submit() {
+void AutocompilerDialog::_submit() {
     const QString line = _input->text();
     _input->clear();
     try {

@@ -32,7 +32,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void submit();
+    void _submit();
 
     QLineEdit *_input;
     uikit::Button *_close;

@@ -76,30 +76,30 @@ DocsSection::DocsSection(std::shared_ptr<User> user, UserSheetServices services,
         _parts.append(parts);
     }
     column->addStretch(1);
-    refresh();
+    _refresh();
 }
 
 DocsSection::~DocsSection() { releaseFocus(); }
 
-const DocsSection::Row &DocsSection::rowOf(DocumentType type) const {
+const DocsSection::Row &DocsSection::_rowOf(DocumentType type) const {
     for (const Row &row : rows())
         if (row.type == type) return row;
     return rows().first();
 }
 
-const DocsSection::Parts &DocsSection::partsOf(DocumentType type) const {
+const DocsSection::Parts &DocsSection::_partsOf(DocumentType type) const {
     for (int i = 0; i < rows().size(); ++i)
         if (rows()[i].type == type) return _parts[i];
     return _parts.first();
 }
 
 ShadDateTextFormField *DocsSection::expiryField(DocumentType type) const {
-    return partsOf(type).expiry;
+    return _partsOf(type).expiry;
 }
-uikit::Button *DocsSection::attachButton(DocumentType type) const { return partsOf(type).attach; }
-uikit::Button *DocsSection::deleteButton(DocumentType type) const { return partsOf(type).remove; }
+uikit::Button *DocsSection::attachButton(DocumentType type) const { return _partsOf(type).attach; }
+uikit::Button *DocsSection::deleteButton(DocumentType type) const { return _partsOf(type).remove; }
 
-void DocsSection::refresh() {
+void DocsSection::_refresh() {
     for (int i = 0; i < rows().size(); ++i) {
         const auto &path = (*_user).*rows()[i].path;
         _parts[i].remove->setVisible(path.has_value());
@@ -109,7 +109,7 @@ void DocsSection::refresh() {
 void DocsSection::userReplaced() {
     for (int i = 0; i < rows().size(); ++i)
         _parts[i].expiry->setInitialValue((*_user).*rows()[i].expiry);
-    refresh();
+    _refresh();
 }
 
 QString DocsSection::folderOf(int userId) {
@@ -147,7 +147,7 @@ QCoro::Task<void> DocsSection::_pickFile(DocumentType type) {
 
 QCoro::Task<void> DocsSection::_uploadFile(QByteArray bytes, QString extension, DocumentType type) {
     QPointer<DocsSection> self(this);
-    const Row &row = rowOf(type);
+    const Row &row = _rowOf(type);
     try {
         // A save of this member on its way ends first.
         const auto turn = co_await _waitForTurn();
@@ -160,7 +160,7 @@ QCoro::Task<void> DocsSection::_uploadFile(QByteArray bytes, QString extension, 
         if (self) member = _user;
         (*member).*row.path = path;
         if (self) {
-            refresh();
+            _refresh();
             emit userChanged();
         }
         co_await _storeMember(member);
@@ -185,11 +185,11 @@ QCoro::Task<void> DocsSection::_storeMember(std::shared_ptr<User> member) {
 }
 
 QCoro::Task<void> DocsSection::_deleteFile(DocumentType type) {
-    const Row &row = rowOf(type);
+    const Row &row = _rowOf(type);
     if (_busy || !((*_user).*row.path)) co_return;
     _busy = true;
     QPointer<DocsSection> self(this);
-    QPointer<uikit::Button> button(partsOf(type).remove);
+    QPointer<uikit::Button> button(_partsOf(type).remove);
     button->setLoading(true);
     const QString path = *((*_user).*row.path);
     const std::shared_ptr<User> captured = _user;
@@ -212,7 +212,7 @@ QCoro::Task<void> DocsSection::_deleteFile(DocumentType type) {
     const std::shared_ptr<User> member = self ? _user : captured;
     (*member).*row.path = std::nullopt;
     if (self) {
-        refresh();
+        _refresh();
         emit userChanged();
     }
     try {

@@ -64,9 +64,9 @@ private:
         uikit::Button *attach;
         uikit::Button *remove;
     };
-    const Row &rowOf(DocumentType type) const;
-    const Parts &partsOf(DocumentType type) const;
-    void refresh();
+    const Row &_rowOf(DocumentType type) const;
+    const Parts &_partsOf(DocumentType type) const;
+    void _refresh();
     // Writes the member through the members list and takes back what was stored.
     QCoro::Task<void> _storeMember(std::shared_ptr<User> member);
 

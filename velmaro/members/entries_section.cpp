@@ -21,7 +21,7 @@ EntriesSection::EntriesSection(std::shared_ptr<User> user, UserSheetServices ser
       _services(UserSheetServices::program(std::move(services))) {
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
-    showState(State::loading);
+    _showState(State::loading);
 }
 
 void EntriesSection::showEvent(QShowEvent *e) {
@@ -45,11 +45,11 @@ QCoro::Task<void> EntriesSection::reload() {
     if (!self || read != _reads) co_return;
     _entries = std::move(entries);
     // A failed read shows the export over an empty list.
-    showState(_entries.isEmpty() && !failed ? State::empty : State::list);
+    _showState(_entries.isEmpty() && !failed ? State::empty : State::list);
     emit loaded();
 }
 
-void EntriesSection::showState(State state) {
+void EntriesSection::_showState(State state) {
     _state = state;
     delete _content;
     _export = nullptr;

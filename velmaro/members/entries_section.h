@@ -48,7 +48,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void showState(State state);
+    void _showState(State state);
 
     UserSheetServices _services;
     State _state = State::loading;

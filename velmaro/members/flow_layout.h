@@ -26,7 +26,7 @@ public:
 
 private:
     // Lays the items out in the rectangle (or only measures); returns the height used.
-    int arrange(const QRect &rect, bool apply) const;
+    int _arrange(const QRect &rect, bool apply) const;
 
     QList<QLayoutItem *> _items;
     int _gap;

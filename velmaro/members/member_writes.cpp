@@ -12,7 +12,7 @@ QCoro::Task<std::shared_ptr<MemberWrites::Turn>> MemberWrites::take(QPointer<Mem
     co_return std::make_shared<Turn>(writes.data());
 }
 
-void MemberWrites::release() {
+void MemberWrites::_release() {
     _busy = false;
     emit released();
 }

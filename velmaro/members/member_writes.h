@@ -20,7 +20,7 @@ public:
     public:
         explicit Turn(MemberWrites *writes) : _writes(writes) {}
         ~Turn() {
-            if (_writes) _writes->release();
+            if (_writes) _writes->_release();
         }
         Turn(const Turn &) = delete;
         Turn &operator=(const Turn &) = delete;
@@ -40,7 +40,7 @@ signals:
     void released();
 
 private:
-    void release();
+    void _release();
 
     bool _busy = false;
 };

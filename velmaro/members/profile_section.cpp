@@ -91,25 +91,25 @@ ProfileSection::ProfileSection(std::shared_ptr<User> user, UserSheetServices ser
                                QWidget *parent)
     : UserSheetSection(std::move(user), parent),
       _services(UserSheetServices::program(std::move(services))) {
-    build();
-    fill();
+    _build();
+    _fill();
 }
 
 ProfileSection::~ProfileSection() { releaseFocus(); }
 
-uikit::TextField *ProfileSection::addText(const QString &label, const QString &placeholder,
-                                          std::optional<QString> User::*member) {
+uikit::TextField *ProfileSection::_addText(const QString &label, const QString &placeholder,
+                                           std::optional<QString> User::*member) {
     auto *field = new uikit::TextField(label, placeholder);
     _texts.append({label, field, member});
     if (member)
         connect(field, &uikit::TextField::textEdited, this, [this, member](const QString &text) {
             (*_user).*member = text;
-            changed();
+            _changed();
         });
     return field;
 }
 
-void ProfileSection::build() {
+void ProfileSection::_build() {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -145,11 +145,11 @@ void ProfileSection::build() {
     column->addLayout(uikit::row({uikit::Item(_name, 1), uikit::Item(_surname, 1)}, 16));
     connect(_name, &QLineEdit::textEdited, this, [this](const QString &text) {
         _user->name = text;
-        changed();
+        _changed();
     });
     connect(_surname, &QLineEdit::textEdited, this, [this](const QString &text) {
         _user->surname = text;
-        changed();
+        _changed();
     });
 
     _autocompiler =
@@ -167,8 +167,8 @@ void ProfileSection::build() {
     date.clock = _services.clock;
     date.onChanged = [this](std::optional<DateTime> value) {
         _user->birthday = value;
-        refreshAge();
-        changed();
+        _refreshAge();
+        _changed();
     };
     _birthday = new ShadDateTextFormField(date);
     _age = new uikit::Text({}, uikit::TextStyle::small, uikit::Role::mutedForeground);
@@ -183,49 +183,50 @@ void ProfileSection::build() {
         // A cleared choice changes nothing.
         if (index < 0) return;
         _user->gender = _gender->currentValue().toString();
-        changed();
+        _changed();
     });
     _form->add(new uikit::Field(QStringLiteral("Sesso"), _gender));
 
     // 3. to 15.
-    auto *birthPlace = addText(QStringLiteral("Luogo di nascita"),
-                               QStringLiteral("Inserisci luogo di nascita"), nullptr);
-    _zipCode = addText(QStringLiteral("CAP"), QStringLiteral("Inserisci CAP"), nullptr);
+    auto *birthPlace = _addText(QStringLiteral("Luogo di nascita"),
+                                QStringLiteral("Inserisci luogo di nascita"), nullptr);
+    _zipCode = _addText(QStringLiteral("CAP"), QStringLiteral("Inserisci CAP"), nullptr);
     connect(_zipCode, &uikit::TextField::textEdited, this, [this](const QString &text) {
         _user->zipCode = wholeNumber(text);
-        changed();
+        _changed();
     });
-    auto *province = addText(QStringLiteral("Provincia"), QStringLiteral("Inserisci provincia"),
-                             &User::province);
-    auto *fiscalCode = addText(QStringLiteral("Codice Fiscale"),
-                               QStringLiteral("Inserisci codice fiscale"), &User::fiscalCode);
+    auto *province = _addText(QStringLiteral("Provincia"), QStringLiteral("Inserisci provincia"),
+                              &User::province);
+    auto *fiscalCode = _addText(QStringLiteral("Codice Fiscale"),
+                                QStringLiteral("Inserisci codice fiscale"), &User::fiscalCode);
     _fiscalCodeButton = new uikit::Button(QStringLiteral("Calcola"), uikit::Button::Variant::ghost);
     _fiscalCodeButton->setSize(uikit::Button::Size::small);
     _fiscalCodeButton->setIconName(QStringLiteral("sparkles"));
     _fiscalCodeButton->setToolTip(QStringLiteral("Calcola il codice fiscale"));
     fiscalCode->addTrailingWidget(_fiscalCodeButton);
     connect(_fiscalCodeButton, &QPushButton::clicked, this, [this] { _generateFiscalCode(); });
-    auto *city = addText(QStringLiteral("Città di residenza"),
-                         QStringLiteral("Inserisci Città di residenza"), nullptr);
-    auto *address = addText(QStringLiteral("Indirizzo di residenza"),
-                            QStringLiteral("Inserisci indirizzo di residenza"), &User::address);
+    auto *city = _addText(QStringLiteral("Città di residenza"),
+                          QStringLiteral("Inserisci Città di residenza"), nullptr);
+    auto *address = _addText(QStringLiteral("Indirizzo di residenza"),
+                             QStringLiteral("Inserisci indirizzo di residenza"), &User::address);
     auto *phone =
-        addText(QStringLiteral("Cellulare"), QStringLiteral("Inserisci cellulare"), &User::phone);
-    auto *email = addText(QStringLiteral("Email"), QStringLiteral("Inserisci email"), &User::email);
+        _addText(QStringLiteral("Cellulare"), QStringLiteral("Inserisci cellulare"), &User::phone);
+    auto *email =
+        _addText(QStringLiteral("Email"), QStringLiteral("Inserisci email"), &User::email);
     email->setValidator([](const QString &text) -> std::optional<QString> {
         if (text.isEmpty() || isValidEmailAddress(text)) return std::nullopt;
         return QStringLiteral("Inserisci una mail valida");
     });
-    auto *job =
-        addText(QStringLiteral("Professione"), QStringLiteral("Inserisci professione"), &User::job);
-    auto *phone2 = addText(QStringLiteral("Cellulare 2"), QStringLiteral("Inserisci cellulare 2"),
-                           &User::phone2);
-    auto *phone2Type = addText(QStringLiteral("Tipo cellulare 2"),
-                               QStringLiteral("Es. Padre, Lavoro..."), &User::phone2Type);
-    auto *phone3 = addText(QStringLiteral("Cellulare 3"), QStringLiteral("Inserisci cellulare 3"),
-                           &User::phone3);
-    auto *phone3Type = addText(QStringLiteral("Tipo cellulare 3"),
-                               QStringLiteral("Es. Madre, Emergenza..."), &User::phone3Type);
+    auto *job = _addText(QStringLiteral("Professione"), QStringLiteral("Inserisci professione"),
+                         &User::job);
+    auto *phone2 = _addText(QStringLiteral("Cellulare 2"), QStringLiteral("Inserisci cellulare 2"),
+                            &User::phone2);
+    auto *phone2Type = _addText(QStringLiteral("Tipo cellulare 2"),
+                                QStringLiteral("Es. Padre, Lavoro..."), &User::phone2Type);
+    auto *phone3 = _addText(QStringLiteral("Cellulare 3"), QStringLiteral("Inserisci cellulare 3"),
+                            &User::phone3);
+    auto *phone3Type = _addText(QStringLiteral("Tipo cellulare 3"),
+                                QStringLiteral("Es. Madre, Emergenza..."), &User::phone3Type);
     for (auto *f : {birthPlace, _zipCode, province, fiscalCode, city, address, phone, email, job,
                     phone2, phone2Type, phone3, phone3Type})
         _form->add(f);
@@ -254,7 +255,7 @@ void ProfileSection::build() {
         pin->setFocusPolicy(Qt::NoFocus);
         pin->setToolTip(QStringLiteral("Seleziona città"));
         f->addTrailingWidget(pin);
-        const auto open = [this, place = place] { pickCity(place); };
+        const auto open = [this, place = place] { _pickCity(place); };
         f->lineEdit()->installEventFilter(new TapFilter(f, open));
         connect(pin, &QPushButton::clicked, this, open);
     }
@@ -266,7 +267,7 @@ uikit::TextField *ProfileSection::field(const QString &label) const {
     return nullptr;
 }
 
-void ProfileSection::fill() {
+void ProfileSection::_fill() {
     const User &u = *_user;
     _name->setText(u.name.value_or(QString()));
     _surname->setText(u.surname.value_or(QString()));
@@ -281,15 +282,15 @@ void ProfileSection::fill() {
     else
         _gender->setCurrentIndex(-1);
     _idLabel->setText(u.id ? QStringLiteral("#%1").arg(*u.id) : QStringLiteral("Nuovo utente"));
-    refreshAge();
-    refreshPhoto(false);
+    _refreshAge();
+    _refreshPhoto(false);
 }
 
-void ProfileSection::userReplaced() { fill(); }
+void ProfileSection::userReplaced() { _fill(); }
 
-void ProfileSection::changed() { emit userChanged(); }
+void ProfileSection::_changed() { emit userChanged(); }
 
-void ProfileSection::refreshAge() {
+void ProfileSection::_refreshAge() {
     _age->setVisible(_user->birthday.has_value());
     if (_user->birthday)
         _age->setText(QStringLiteral("L'utente ha ") +
@@ -297,7 +298,7 @@ void ProfileSection::refreshAge() {
                                 QStringLiteral("anno"), QStringLiteral("anni")));
 }
 
-void ProfileSection::refreshPhoto(bool reload) {
+void ProfileSection::_refreshPhoto(bool reload) {
     // A new view fetches the photo again: a new picture may keep its path.
     // Otherwise the view fetches only when the path changed.
     if (reload || !_image) {
@@ -384,7 +385,7 @@ void ProfileSection::_generateFiscalCode() {
         return;
     }
     field(QStringLiteral("Codice Fiscale"))->setText(*_user->fiscalCode);
-    changed();
+    _changed();
 }
 
 QCoro::Task<void> ProfileSection::_runAutocompiler() {
@@ -409,14 +410,14 @@ QCoro::Task<void> ProfileSection::_runAutocompiler() {
         qWarning() << "tax code of the card's person:" << errorText(e);
         u.fiscalCode.reset();
     }
-    fill();
-    changed();
+    _fill();
+    _changed();
 }
 
-QCoro::Task<void> ProfileSection::_pickBirthdayCity() { return pickCity(&User::birthdayCity); }
-QCoro::Task<void> ProfileSection::_pickResidenceCity() { return pickCity(&User::city); }
+QCoro::Task<void> ProfileSection::_pickBirthdayCity() { return _pickCity(&User::birthdayCity); }
+QCoro::Task<void> ProfileSection::_pickResidenceCity() { return _pickCity(&User::city); }
 
-QCoro::Task<void> ProfileSection::pickCity(std::optional<QString> User::*place) {
+QCoro::Task<void> ProfileSection::_pickCity(std::optional<QString> User::*place) {
     QPointer<ProfileSection> self(this);
     const std::optional<CityPickerDialog::Choice> choice = co_await CityPickerDialog::pick(this);
     if (!self || !choice) co_return;
@@ -429,8 +430,8 @@ QCoro::Task<void> ProfileSection::pickCity(std::optional<QString> User::*place) 
     } else {
         u.*place = std::get<QString>(*choice);
     }
-    fill();
-    changed();
+    _fill();
+    _changed();
 }
 
 QCoro::Task<void> ProfileSection::_pickPhoto() {
@@ -443,7 +444,7 @@ QCoro::Task<void> ProfileSection::_pickPhoto() {
     if (!png)
         UiUtils::showDestructiveToast(QStringLiteral("Foto non scattata"));
     else
-        co_await upload(*png, QStringLiteral(".png"));
+        co_await _upload(*png, QStringLiteral(".png"));
     if (self) _busy = false;
 }
 
@@ -468,12 +469,12 @@ QCoro::Task<void> ProfileSection::_pickImage() {
         if (!file.open(QIODevice::ReadOnly))
             UiUtils::showDestructiveToast(Exception(file.errorString()));
         else
-            co_await upload(file.readAll(), extensionOf(QFileInfo(*path).fileName()));
+            co_await _upload(file.readAll(), extensionOf(QFileInfo(*path).fileName()));
     }
     if (self) _busy = false;
 }
 
-QCoro::Task<void> ProfileSection::upload(QByteArray bytes, QString extension) {
+QCoro::Task<void> ProfileSection::_upload(QByteArray bytes, QString extension) {
     QPointer<ProfileSection> self(this);
     try {
         // A save of this member on its way ends first.
@@ -487,8 +488,8 @@ QCoro::Task<void> ProfileSection::upload(QByteArray bytes, QString extension) {
         if (self) member = _user;
         member->imagePath = path;
         if (self) {
-            refreshPhoto(true);
-            changed();
+            _refreshPhoto(true);
+            _changed();
         }
         // The whole member, unsaved edits included, through the members list
         // so that its row shows the photo too.
@@ -508,8 +509,8 @@ QCoro::Task<void> ProfileSection::_storeMember(std::shared_ptr<User> member) {
     // What was typed while the write was on its way stays.
     if (stored) *member = mergeAfterWrite(sent, *stored, *member);
     if (self && member == _user) {
-        refreshPhoto(false);
-        changed();
+        _refreshPhoto(false);
+        _changed();
     }
 }
 
@@ -533,8 +534,8 @@ QCoro::Task<void> ProfileSection::_deleteImage() {
         const std::shared_ptr<User> member = self ? _user : captured;
         member->imagePath.reset();
         if (self) {
-            refreshPhoto(false);
-            changed();
+            _refreshPhoto(false);
+            _changed();
         }
         try {
             co_await _storeMember(member);

@@ -90,16 +90,16 @@ private:
         std::optional<QString> User::*member; // null for "CAP"
     };
 
-    void build();
-    uikit::TextField *addText(const QString &label, const QString &placeholder,
-                              std::optional<QString> User::*member);
-    void fill();
-    void refreshPhoto(bool reload);
-    void refreshAge();
-    void changed();
+    void _build();
+    uikit::TextField *_addText(const QString &label, const QString &placeholder,
+                               std::optional<QString> User::*member);
+    void _fill();
+    void _refreshPhoto(bool reload);
+    void _refreshAge();
+    void _changed();
     // A municipality or a typed name for the birth place or the residence.
-    QCoro::Task<void> pickCity(std::optional<QString> User::*place);
-    QCoro::Task<void> upload(QByteArray bytes, QString extension);
+    QCoro::Task<void> _pickCity(std::optional<QString> User::*place);
+    QCoro::Task<void> _upload(QByteArray bytes, QString extension);
     // Writes the member through the members list and takes back what was stored.
     QCoro::Task<void> _storeMember(std::shared_ptr<User> member);
 

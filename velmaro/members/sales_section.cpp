@@ -32,7 +32,7 @@ SalesSection::SalesSection(std::shared_ptr<User> user, UserSheetServices service
     connect(_export, &QPushButton::clicked, this, &SalesSection::_exportSales);
     connect(_newSale, &QPushButton::clicked, this, [this] { _openNewSaleSheet(); });
     _model = new RecordListModel<Sale>(this);
-    showState(State::loading);
+    _showState(State::loading);
     _reloadSales();
 }
 
@@ -54,11 +54,11 @@ QCoro::Task<void> SalesSection::_reloadSales() {
     }
     if (!self || read != _reads) co_return;
     _model->setRecords(sales);
-    showState(sales.isEmpty() ? State::empty : State::list);
+    _showState(sales.isEmpty() ? State::empty : State::list);
     emit loaded();
 }
 
-void SalesSection::showState(State state) {
+void SalesSection::_showState(State state) {
     _state = state;
     delete _content;
     _list = nullptr;

@@ -53,7 +53,7 @@ signals:
     void saleWizardClosed();
 
 private:
-    void showState(State state);
+    void _showState(State state);
 
     UserSheetServices _services;
     State _state = State::loading;

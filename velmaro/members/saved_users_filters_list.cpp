@@ -71,8 +71,8 @@ SavedUsersFiltersList::SavedUsersFiltersList(UsersFilterProvider &filters, Users
     : QWidget(parent), _filters(filters), _users(users), _withDelete(withDeleteButtons) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    connect(&_filters, &UsersFilterProvider::changed, this, &SavedUsersFiltersList::rebuild);
-    rebuild();
+    connect(&_filters, &UsersFilterProvider::changed, this, &SavedUsersFiltersList::_rebuild);
+    _rebuild();
 }
 
 QList<uikit::Button *> SavedUsersFiltersList::chips() const { return _chips; }
@@ -82,7 +82,7 @@ bool SavedUsersFiltersList::isChipSelected(int index) const {
     return index >= 0 && index < _selected.size() && _selected[index];
 }
 
-void SavedUsersFiltersList::rebuild() {
+void SavedUsersFiltersList::_rebuild() {
     if (_content) {
         _content->hide();
         _content->deleteLater();
@@ -103,7 +103,7 @@ void SavedUsersFiltersList::rebuild() {
         for (const auto &filter : saved) {
             const bool selected = *filter == inForce;
             auto *chip = new FilterChip(filter->name.value_or(QString()), selected);
-            connect(chip, &QPushButton::clicked, this, [this, filter] { pick(filter); });
+            connect(chip, &QPushButton::clicked, this, [this, filter] { _pick(filter); });
             _chips << chip;
             _selected << selected;
             if (!_withDelete) {
@@ -131,7 +131,7 @@ void SavedUsersFiltersList::rebuild() {
     emit rebuilt();
 }
 
-void SavedUsersFiltersList::pick(const std::shared_ptr<UsersFilter> &filter) {
+void SavedUsersFiltersList::_pick(const std::shared_ptr<UsersFilter> &filter) {
     // The chips are rebuilt by what follows: everything needed is copied first.
     UsersListProvider &users = _users;
     const std::optional<QString> q = _searchText;

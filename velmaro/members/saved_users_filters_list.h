@@ -43,8 +43,8 @@ signals:
     void rebuilt();
 
 private:
-    void rebuild();
-    void pick(const std::shared_ptr<UsersFilter> &filter);
+    void _rebuild();
+    void _pick(const std::shared_ptr<UsersFilter> &filter);
 
     UsersFilterProvider &_filters;
     UsersListProvider &_users;

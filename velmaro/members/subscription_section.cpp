@@ -64,13 +64,13 @@ SubscriptionSection::SubscriptionSection(std::shared_ptr<User> user, const Clock
     : UserSheetSection(std::move(user), parent), _clock(clock) {
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
-    showState(State::loading);
+    _showState(State::loading);
     _loadSubscription();
 }
 
 SubscriptionSection::~SubscriptionSection() { releaseFocus(); }
 
-void SubscriptionSection::showState(State state) {
+void SubscriptionSection::_showState(State state) {
     _state = state;
     if (_content) _content->deleteLater();
     _content = nullptr;
@@ -87,10 +87,10 @@ void SubscriptionSection::showState(State state) {
         _content = new QWidget;
         break;
     case State::none:
-        _content = buildEmpty();
+        _content = _buildEmpty();
         break;
     case State::shown:
-        _content = buildSubscription();
+        _content = _buildSubscription();
         break;
     }
     _layout->addWidget(_content);
@@ -108,7 +108,7 @@ QCoro::Task<void> SubscriptionSection::_loadSubscription() {
     }
     if (!self || read != _reads) co_return;
     _subscription = found ? std::make_shared<Subscription>(std::move(*found)) : nullptr;
-    showState(_subscription ? State::shown : State::none);
+    _showState(_subscription ? State::shown : State::none);
     if (_subscription) {
         emit subscriptionRead(*_subscription);
         emit subscriptionChanged(_subscription);
@@ -120,10 +120,10 @@ void SubscriptionSection::showSubscription(std::shared_ptr<Subscription> subscri
     // A read of this tab still on its way is older than this one.
     ++_reads;
     _subscription = std::move(subscription);
-    showState(_subscription ? State::shown : State::none);
+    _showState(_subscription ? State::shown : State::none);
 }
 
-QWidget *SubscriptionSection::buildEmpty() {
+QWidget *SubscriptionSection::_buildEmpty() {
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -151,11 +151,11 @@ QWidget *SubscriptionSection::buildEmpty() {
     column->addWidget(_newButton, 0, Qt::AlignHCenter);
     column->addStretch(1);
     connect(_newButton, &QPushButton::clicked, this, [this] { createSubscription(); });
-    placeNewButton();
+    _placeNewButton();
     return page;
 }
 
-void SubscriptionSection::placeNewButton() {
+void SubscriptionSection::_placeNewButton() {
     if (!_emptyTop) return;
     // Its top at half the window's height less 125, counted from the tab's top.
     const QWidget *win = window();
@@ -166,7 +166,7 @@ void SubscriptionSection::placeNewButton() {
 
 void SubscriptionSection::resizeEvent(QResizeEvent *e) {
     UserSheetSection::resizeEvent(e);
-    placeNewButton();
+    _placeNewButton();
 }
 
 QCoro::Task<void> SubscriptionSection::createSubscription() {
@@ -197,7 +197,7 @@ QCoro::Task<void> SubscriptionSection::createSubscription() {
     if (stored) co_await _loadSubscription();
 }
 
-QWidget *SubscriptionSection::buildSubscription() {
+QWidget *SubscriptionSection::_buildSubscription() {
     Subscription &sub = *_subscription;
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
@@ -219,7 +219,7 @@ QWidget *SubscriptionSection::buildSubscription() {
         // A cleared field keeps the expiry: a subscription always has one.
         if (!value || !_subscription) return;
         _subscription->expiration = *value;
-        changed();
+        _changed();
     };
     _expiration = new ShadDateTextFormField(date);
     _badge = new uikit::TextField(QStringLiteral("Codice badge"),
@@ -228,7 +228,7 @@ QWidget *SubscriptionSection::buildSubscription() {
     boundText(_badge, text_bounds::badgeCode);
     connect(_badge, &uikit::TextField::textEdited, this, [this](const QString &text) {
         _subscription->badgeCode = text;
-        changed();
+        _changed();
     });
     _accesses = new uikit::TextField(QStringLiteral("Numero accessi totali"),
                                      QStringLiteral("Inserisci numero accessi totali"));
@@ -236,7 +236,7 @@ QWidget *SubscriptionSection::buildSubscription() {
     boundText(_accesses, text_bounds::number);
     connect(_accesses, &uikit::TextField::textEdited, this, [this](const QString &text) {
         _subscription->accessesAvaiable = wholeNumber(text);
-        changed();
+        _changed();
     });
     info->body()->addWidget(_expiration);
     info->body()->addWidget(_badge);
@@ -277,9 +277,9 @@ QWidget *SubscriptionSection::buildSubscription() {
     connect(_dissociate, &QPushButton::clicked, this, [this] {
         _subscription->courseId.reset();
         _subscription->planId.reset();
-        changed();
+        _changed();
         _courseSelect->setCurrentIndex(-1);
-        refreshCourse();
+        _refreshCourse();
     });
     connect(_renew, &QPushButton::clicked, this, [this] { quickRenew(); });
     connect(_courseSelect, &uikit::Select::activated, this, [this](int index) {
@@ -287,28 +287,28 @@ QWidget *SubscriptionSection::buildSubscription() {
             _subscription->courseId.reset();
         else
             _subscription->courseId = _courses[index].id;
-        changed();
-        refreshCourse();
-        loadPlans();
+        _changed();
+        _refreshCourse();
+        _loadPlans();
     });
     connect(_planSelect, &uikit::Select::activated, this, [this](int index) {
         // Choosing sets a plan; clearing is not offered, as in the course's list.
         if (index < 0) return;
         _subscription->planId = _plans[index].id;
-        changed();
-        refreshCourse();
+        _changed();
+        _refreshCourse();
     });
 
-    refreshCourse();
-    loadCourses();
-    loadPlans();
+    _refreshCourse();
+    _loadCourses();
+    _loadPlans();
     return page;
 }
 
-void SubscriptionSection::changed() { emit subscriptionChanged(_subscription); }
+void SubscriptionSection::_changed() { emit subscriptionChanged(_subscription); }
 
 // What follows the course and the plan: the plan's field and the two buttons.
-void SubscriptionSection::refreshCourse() {
+void SubscriptionSection::_refreshCourse() {
     if (!_planField) return;
     _planField->setVisible(_subscription->courseId.has_value());
     _dissociate->setVisible(_subscription->courseId.has_value());
@@ -318,7 +318,7 @@ void SubscriptionSection::refreshCourse() {
         if (_plans[i].id && _plans[i].id == _subscription->planId) _planSelect->setCurrentIndex(i);
 }
 
-QCoro::Task<void> SubscriptionSection::loadCourses() {
+QCoro::Task<void> SubscriptionSection::_loadCourses() {
     const quint64 read = ++_courseReads;
     QPointer<uikit::Select> select(_courseSelect);
     QPointer<QWidget> slot(_courseSlot);
@@ -349,7 +349,7 @@ QCoro::Task<void> SubscriptionSection::loadCourses() {
     emit loaded();
 }
 
-QCoro::Task<void> SubscriptionSection::loadPlans() {
+QCoro::Task<void> SubscriptionSection::_loadPlans() {
     const quint64 read = ++_planReads;
     QPointer<uikit::Select> select(_planSelect);
     QPointer<QWidget> slot(_planSlot);
@@ -379,7 +379,7 @@ QCoro::Task<void> SubscriptionSection::loadPlans() {
         options.append(
             {planName(p), p.id ? QVariant(*p.id) : QVariant(), planDetail(p), planChosenText(p)});
     select->setOptions(options);
-    refreshCourse();
+    _refreshCourse();
     emit loaded();
 }
 
@@ -426,19 +426,19 @@ QCoro::Task<void> SubscriptionSection::quickRenew() {
     const QString question = renewQuestion(*_subscription, *plan);
     std::function<QCoro::Task<void>()> renew = [self, subscription = _subscription,
                                                 chosen = *plan] {
-        return renewed(self, subscription, chosen);
+        return _renewed(self, subscription, chosen);
     };
     co_await UiUtils::showConfirmDialog(renew, question, true);
 }
 
-QCoro::Task<void> SubscriptionSection::renewed(QPointer<SubscriptionSection> self,
-                                               std::shared_ptr<Subscription> subscription,
-                                               Plan plan) {
+QCoro::Task<void> SubscriptionSection::_renewed(QPointer<SubscriptionSection> self,
+                                                std::shared_ptr<Subscription> subscription,
+                                                Plan plan) {
     _fastRenew(*subscription, plan);
     navigatorKey().pop();
     if (self && self->_subscription == subscription) {
         self->_expiration->setInitialValue(subscription->expiration);
-        self->changed();
+        self->_changed();
     }
     co_return;
 }

@@ -87,17 +87,17 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void showState(State state);
-    QWidget *buildEmpty();
-    QWidget *buildSubscription();
-    void changed();
-    void refreshCourse();
-    QCoro::Task<void> loadCourses();
-    QCoro::Task<void> loadPlans();
-    void placeNewButton();
+    void _showState(State state);
+    QWidget *_buildEmpty();
+    QWidget *_buildSubscription();
+    void _changed();
+    void _refreshCourse();
+    QCoro::Task<void> _loadCourses();
+    QCoro::Task<void> _loadPlans();
+    void _placeNewButton();
     // "Conferma" of the renewal: the subscription renewed, the dialog closed.
-    static QCoro::Task<void> renewed(QPointer<SubscriptionSection> self,
-                                     std::shared_ptr<Subscription> subscription, Plan plan);
+    static QCoro::Task<void> _renewed(QPointer<SubscriptionSection> self,
+                                      std::shared_ptr<Subscription> subscription, Plan plan);
 
     const Clock &_clock;
     State _state = State::loading;

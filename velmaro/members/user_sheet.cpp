@@ -79,7 +79,7 @@ private:
 
 } // namespace
 
-const QList<UserSheet::SwitchRow> &UserSheet::switchRows() {
+const QList<UserSheet::SwitchRow> &UserSheet::_switchRows() {
     static const QList<SwitchRow> rows = {
         {QStringLiteral(" Archivia"), QStringLiteral("archive"), &User::archived},
         {QStringLiteral(" Contrassegna"), QStringLiteral("flag"), &User::flagged},
@@ -135,7 +135,7 @@ QCoro::Task<void> UserSheet::_initDatas() {
     _validation = Validator::validate(_subscription.get(), *_user, *_services.clock);
     _initNavigationBar();
     _loading = false;
-    buildReady();
+    _buildReady();
     emit loaded();
 }
 
@@ -153,7 +153,7 @@ void UserSheet::_initNavigationBar() {
         _tabs.append({QStringLiteral("Abbonamento"), QStringLiteral("credit-card"), [this] {
                           auto *section = new SubscriptionSection(_user, *_services.clock);
                           connect(section, &SubscriptionSection::subscriptionChanged, this,
-                                  &UserSheet::setSubscription);
+                                  &UserSheet::_setSubscription);
                           connect(section, &SubscriptionSection::subscriptionRead, this,
                                   [this](const Subscription &read) { _subscriptionBase = read; });
                           return static_cast<QWidget *>(section);
@@ -170,7 +170,7 @@ void UserSheet::_initNavigationBar() {
     }
     if (_currentIndex >= _tabs.size()) _currentIndex = 0;
 
-    repointSections();
+    _repointSections();
 
     if (!_barSlot) return;
     if (_bar) _bar->deleteLater();
@@ -179,7 +179,7 @@ void UserSheet::_initNavigationBar() {
     _barSlot->layout()->addWidget(_bar);
 }
 
-void UserSheet::buildReady() {
+void UserSheet::_buildReady() {
     _ready = new QWidget;
     _ready->setObjectName(QStringLiteral("userSheetContent"));
     auto *column = new QVBoxLayout(_ready);
@@ -193,12 +193,12 @@ void UserSheet::buildReady() {
     title->setSpacing(20);
     title->addWidget(_badge, 0, Qt::AlignLeft | Qt::AlignVCenter);
     title->addStretch(1);
-    for (const SwitchRow &row : switchRows()) {
+    for (const SwitchRow &row : _switchRows()) {
         auto *labelled = new LabelledSwitch(row.label, row.icon);
         uikit::Switch *sw = labelled->control();
         connect(sw, &QAbstractButton::clicked, this, [this, field = row.field](bool on) {
             (*_user).*field = on ? 1 : 0;
-            refresh();
+            _refresh();
         });
         _switches.append({row, sw});
         title->addWidget(labelled);
@@ -271,27 +271,27 @@ void UserSheet::buildReady() {
     delete findChild<QWidget *>(QStringLiteral("userSheetLoading"));
     setContent(_ready);
     _initNavigationBar();
-    showTab(_currentIndex);
-    refresh();
-    placeSheet();
+    _showTab(_currentIndex);
+    _refresh();
+    _placeSheet();
 }
 
-void UserSheet::placeSheet() {
+void UserSheet::_placeSheet() {
     setExtent(_loading ? loadingHeight : std::max(loadingHeight, height() - heightMargin));
 }
 
 void UserSheet::resizeEvent(QResizeEvent *e) {
     uikit::Sheet::resizeEvent(e);
-    placeSheet();
+    _placeSheet();
 }
 
-QWidget *UserSheet::sectionAt(int index) {
+QWidget *UserSheet::_sectionAt(int index) {
     if (QWidget *built = _sections.value(index)) return built;
     QWidget *section = _tabs[index].page();
     auto *tab = qobject_cast<UserSheetSection *>(section);
     if (tab) {
         tab->setWrites(_writes);
-        connect(tab, &UserSheetSection::userChanged, this, &UserSheet::refresh);
+        connect(tab, &UserSheetSection::userChanged, this, &UserSheet::_refresh);
     }
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
@@ -304,10 +304,10 @@ QWidget *UserSheet::sectionAt(int index) {
 
 QWidget *UserSheet::currentSection() const { return _sections.value(_currentIndex); }
 
-void UserSheet::showTab(int index) {
+void UserSheet::_showTab(int index) {
     if (!_stack || index < 0 || index >= _tabs.size()) return;
     _currentIndex = index;
-    QWidget *section = sectionAt(index);
+    QWidget *section = _sectionAt(index);
     for (QWidget *w = section; w; w = w->parentWidget())
         if (w->parentWidget() == _stack) {
             _stack->setCurrentWidget(w);
@@ -319,22 +319,22 @@ void UserSheet::showTab(int index) {
 QCoro::Task<void> UserSheet::selectTab(int index) {
     // Actions are built apart: GCC 12 destroys temporaries of a co_await
     // expression twice.
-    std::function<QCoro::Task<void>()> show = [this, index] { return showTabNow(index); };
+    std::function<QCoro::Task<void>()> show = [this, index] { return _showTabNow(index); };
     co_await _validate(show);
 }
 
-QCoro::Task<void> UserSheet::showTabNow(int index) {
-    showTab(index);
+QCoro::Task<void> UserSheet::_showTabNow(int index) {
+    _showTab(index);
     co_return;
 }
 
-void UserSheet::refresh() {
+void UserSheet::_refresh() {
     if (!_ready) return;
     _send->setVisible(_user->id && _user->phone && !_user->phone->isEmpty());
-    refreshSwitches();
+    _refreshSwitches();
 }
 
-void UserSheet::refreshSwitches() {
+void UserSheet::_refreshSwitches() {
     for (const auto &[row, sw] : std::as_const(_switches)) {
         const QSignalBlocker block(sw);
         sw->setChecked(((*_user).*row.field).value_or(0) == 1);
@@ -347,11 +347,11 @@ uikit::Switch *UserSheet::switchOf(const QString &label) const {
     return nullptr;
 }
 
-void UserSheet::setSubscription(std::shared_ptr<Subscription> subscription) {
+void UserSheet::_setSubscription(std::shared_ptr<Subscription> subscription) {
     _subscription = std::move(subscription);
 }
 
-QStringList UserSheet::profileErrors() {
+QStringList UserSheet::_profileErrors() {
     // Off screen, the profile has no form to ask.
     if (_currentIndex != profile || !_profileForm) return {};
     QStringList errors;
@@ -362,7 +362,7 @@ QStringList UserSheet::profileErrors() {
 }
 
 QCoro::Task<void> UserSheet::_validate(std::function<QCoro::Task<void>()> action) {
-    const QStringList errors = profileErrors();
+    const QStringList errors = _profileErrors();
     if (!errors.isEmpty()) {
         UiUtils::showDestructiveToast(
             QStringLiteral("(%1)").arg(errors.join(QStringLiteral(", "))));
@@ -399,7 +399,7 @@ QCoro::Task<void> UserSheet::_save() {
     else
         co_await _update();
     if (!self) co_return;
-    refresh();
+    _refresh();
     UiUtils::showValidToast(QStringLiteral("Salvataggio effettuato con successo!"));
 }
 
@@ -408,15 +408,15 @@ QCoro::Task<void> UserSheet::_insert() {
     const User sent = *_user;
     std::shared_ptr<User> stored = co_await _usersListProv.insert(sent);
     if (!self) co_return;
-    takeStored(sent, *stored);
+    _takeStored(sent, *stored);
 }
 
-void UserSheet::repointSections() {
+void UserSheet::_repointSections() {
     for (const QPointer<QWidget> &w : std::as_const(_sections))
         if (auto *section = qobject_cast<UserSheetSection *>(w.data())) section->setUser(_user);
 }
 
-void UserSheet::takeStored(const User &sent, const User &stored) {
+void UserSheet::_takeStored(const User &sent, const User &stored) {
     // The sheet goes on editing its own copy, now as stored; what was typed
     // while the write was on its way stays.
     *_user = mergeAfterWrite(sent, stored, *_user);
@@ -477,7 +477,7 @@ QCoro::Task<void> UserSheet::_update() {
     const User sent = *_user;
     std::shared_ptr<User> stored = co_await _usersListProv.update(sent);
     if (!self) co_return;
-    takeStored(sent, *stored);
+    _takeStored(sent, *stored);
 }
 
 } // namespace velmaro

@@ -101,21 +101,21 @@ private:
         QString icon;
         std::optional<int> User::*field;
     };
-    static const QList<SwitchRow> &switchRows();
+    static const QList<SwitchRow> &_switchRows();
 
-    void buildReady();
-    void showTab(int index);
-    QCoro::Task<void> showTabNow(int index);
-    QWidget *sectionAt(int index);
-    void refresh();
-    void refreshSwitches();
-    void setSubscription(std::shared_ptr<Subscription> subscription);
+    void _buildReady();
+    void _showTab(int index);
+    QCoro::Task<void> _showTabNow(int index);
+    QWidget *_sectionAt(int index);
+    void _refresh();
+    void _refreshSwitches();
+    void _setSubscription(std::shared_ptr<Subscription> subscription);
     // The failed fields' texts of the profile form on screen, in field order.
-    QStringList profileErrors();
-    void placeSheet();
+    QStringList _profileErrors();
+    void _placeSheet();
     // The member as the members list now holds it: validated, tabs rebuilt.
-    void takeStored(const User &sent, const User &stored);
-    void repointSections();
+    void _takeStored(const User &sent, const User &stored);
+    void _repointSections();
     // The subscription to write: the sheet's edits over the one stored now,
     // never an older copy over a newer one.
     QCoro::Task<Subscription> _subscriptionToWrite();

@@ -68,17 +68,17 @@ UsersFiltersSheet::UsersFiltersSheet(QWidget *context, UsersFilterProvider &filt
     setExtent(maxWidth);
     body()->setContentsMargins(24, 22, 24, 24);
 
-    body()->addWidget(buildHeader());
+    body()->addWidget(_buildHeader());
 
     auto *savedCard = new uikit::Card(QStringLiteral("Lista dei filtri salvati"));
     _saved = new SavedUsersFiltersList(_filters, users, true);
     savedCard->body()->addWidget(_saved);
     body()->addWidget(savedCard);
 
-    body()->addWidget(buildCourseSection());
-    body()->addWidget(buildStatusSection());
-    body()->addWidget(buildAttributesSection());
-    body()->addWidget(buildCategoriesSection());
+    body()->addWidget(_buildCourseSection());
+    body()->addWidget(_buildStatusSection());
+    body()->addWidget(_buildAttributesSection());
+    body()->addWidget(_buildCategoriesSection());
     body()->addStretch(1);
 
     _save = addAction(QStringLiteral("Salva"), uikit::Button::Variant::outline);
@@ -87,12 +87,12 @@ UsersFiltersSheet::UsersFiltersSheet(QWidget *context, UsersFilterProvider &filt
     _apply = addAction(QStringLiteral("Applica"));
     connect(_apply, &QPushButton::clicked, this, [this] { done(true); });
 
-    connect(&_filters, &UsersFilterProvider::changed, this, &UsersFiltersSheet::sync);
-    sync();
-    loadCourses();
+    connect(&_filters, &UsersFilterProvider::changed, this, &UsersFiltersSheet::_sync);
+    _sync();
+    _loadCourses();
 }
 
-QWidget *UsersFiltersSheet::buildHeader() {
+QWidget *UsersFiltersSheet::_buildHeader() {
     auto *box = stack(nullptr, 6);
     _clear = new uikit::Button(QStringLiteral("Pulisci"), uikit::Button::Variant::outline);
     _clear->setSize(uikit::Button::Size::small);
@@ -108,7 +108,7 @@ QWidget *UsersFiltersSheet::buildHeader() {
     return box;
 }
 
-QWidget *UsersFiltersSheet::buildCourseSection() {
+QWidget *UsersFiltersSheet::_buildCourseSection() {
     auto *card = new uikit::Card(QStringLiteral("Corso"),
                                  QStringLiteral("Includi gli utenti che fanno parte di un corso "
                                                 "specifico"));
@@ -118,7 +118,7 @@ QWidget *UsersFiltersSheet::buildCourseSection() {
     return card;
 }
 
-QCoro::Task<void> UsersFiltersSheet::loadCourses() {
+QCoro::Task<void> UsersFiltersSheet::_loadCourses() {
     QPointer<UsersFiltersSheet> self(this);
     QList<Course> courses;
     bool failed = false;
@@ -131,23 +131,23 @@ QCoro::Task<void> UsersFiltersSheet::loadCourses() {
     if (!self) co_return;
     uikit::clearLayout(_courseSlot->layout());
     // After a failure the section stays empty.
-    if (!failed) showCourses(courses);
+    if (!failed) _showCourses(courses);
 }
 
-void UsersFiltersSheet::showCourses(const QList<Course> &courses) {
+void UsersFiltersSheet::_showCourses(const QList<Course> &courses) {
     _course = new uikit::Select(QStringLiteral("Seleziona corso"));
     for (const Course &c : courses)
         if (c.id) _course->addOption(c.name, *c.id);
     connect(_course, &uikit::Select::activated, this, [this](int index) {
         if (index < 0) return;
-        filter().courseId = _course->currentValue().toInt();
-        notifyChanged();
+        _filter().courseId = _course->currentValue().toInt();
+        _notifyChanged();
     });
     _courseSlot->layout()->addWidget(_course);
-    sync();
+    _sync();
 }
 
-QWidget *UsersFiltersSheet::buildStatusSection() {
+QWidget *UsersFiltersSheet::_buildStatusSection() {
     auto *card =
         new uikit::Card(QStringLiteral("Abbonamento"),
                         QStringLiteral("Includi gli utenti che hanno almeno uno dei motivi "
@@ -159,8 +159,8 @@ QWidget *UsersFiltersSheet::buildStatusSection() {
     connect(_status, &uikit::Select::activated, this, [this](int index) {
         if (index < 0) return;
         const auto response = ValidationResponse(_status->currentValue().toInt());
-        filter().validationResponseWarnings = ValidationResult::associatedWarningsOf(response);
-        notifyChanged();
+        _filter().validationResponseWarnings = ValidationResult::associatedWarningsOf(response);
+        _notifyChanged();
     });
     card->body()->addWidget(_status);
     _warningsBox = stack(card, 8);
@@ -168,26 +168,26 @@ QWidget *UsersFiltersSheet::buildStatusSection() {
     return card;
 }
 
-uikit::Card *UsersFiltersSheet::flagCard(const QString &title, const QString &description,
-                                         std::initializer_list<FlagControl> flags) {
+uikit::Card *UsersFiltersSheet::_flagCard(const QString &title, const QString &description,
+                                          std::initializer_list<FlagControl> flags) {
     auto *card = new uikit::Card(title, description);
     auto *boxes = stack(card, 8);
     for (const auto &[label, field] : flags)
-        boxes->layout()->addWidget(addFlag(QString::fromUtf8(label), field));
+        boxes->layout()->addWidget(_addFlag(QString::fromUtf8(label), field));
     card->body()->addWidget(boxes);
     return card;
 }
 
-QWidget *UsersFiltersSheet::buildAttributesSection() {
-    auto *card = flagCard(QStringLiteral("Attributi"),
-                          QStringLiteral("Includi gli utenti che hanno specificato i seguenti "
-                                         "attributi e relativi valori"),
-                          {{"Nota pubblica", &UsersFilter::hasPublicNote},
-                           {"Nota privata", &UsersFilter::hasPrivateNote},
-                           {"Email", &UsersFilter::hasEmail},
-                           {"Cellulare", &UsersFilter::hasPhone},
-                           {"Forza blocco", &UsersFilter::isForceBlocked},
-                           {"Fendra", &UsersFilter::hasFendra}});
+QWidget *UsersFiltersSheet::_buildAttributesSection() {
+    auto *card = _flagCard(QStringLiteral("Attributi"),
+                           QStringLiteral("Includi gli utenti che hanno specificato i seguenti "
+                                          "attributi e relativi valori"),
+                           {{"Nota pubblica", &UsersFilter::hasPublicNote},
+                            {"Nota privata", &UsersFilter::hasPrivateNote},
+                            {"Email", &UsersFilter::hasEmail},
+                            {"Cellulare", &UsersFilter::hasPhone},
+                            {"Forza blocco", &UsersFilter::isForceBlocked},
+                            {"Fendra", &UsersFilter::hasFendra}});
 
     // Sex, age and idle days change the filter without telling its watchers:
     // "Pulisci" and the page's clear badge catch up at the next change.
@@ -195,7 +195,7 @@ QWidget *UsersFiltersSheet::buildAttributesSection() {
     _gender->addOption(QStringLiteral("Maschio"), QStringLiteral("Maschio"));
     _gender->addOption(QStringLiteral("Femmina"), QStringLiteral("Femmina"));
     connect(_gender, &uikit::Select::activated, this, [this](int index) {
-        if (index >= 0) filter().gender = _gender->currentText();
+        if (index >= 0) _filter().gender = _gender->currentText();
     });
     card->body()->addWidget(new uikit::Field(QStringLiteral("Sesso"), _gender));
 
@@ -204,9 +204,9 @@ QWidget *UsersFiltersSheet::buildAttributesSection() {
     for (auto *f : {_ageFrom, _ageTo})
         f->setFixedWidth(kAgeFieldWidth);
     connect(_ageFrom, &uikit::TextField::textEdited, this,
-            [this](const QString &t) { filter().yearsRange.lower = wholeNumber(t); });
+            [this](const QString &t) { _filter().yearsRange.lower = wholeNumber(t); });
     connect(_ageTo, &uikit::TextField::textEdited, this,
-            [this](const QString &t) { filter().yearsRange.upper = wholeNumber(t); });
+            [this](const QString &t) { _filter().yearsRange.upper = wholeNumber(t); });
     auto *ages = uikit::wrap(uikit::row(
         {_ageFrom, new uikit::Text(QStringLiteral("-")), _ageTo, uikit::Item::fill()}, 10));
     card->body()->addWidget(new uikit::Field(QStringLiteral("Età"), ages));
@@ -214,24 +214,24 @@ QWidget *UsersFiltersSheet::buildAttributesSection() {
     _idleDays = new uikit::TextField(QStringLiteral("Giorni di inattività"),
                                      QStringLiteral("Inserisci un valore in giorni"));
     connect(_idleDays, &uikit::TextField::textEdited, this,
-            [this](const QString &t) { filter().idleDays = wholeNumber(t); });
+            [this](const QString &t) { _filter().idleDays = wholeNumber(t); });
     card->body()->addWidget(_idleDays);
     return card;
 }
 
-QWidget *UsersFiltersSheet::buildCategoriesSection() {
-    return flagCard(
+QWidget *UsersFiltersSheet::_buildCategoriesSection() {
+    return _flagCard(
         QStringLiteral("Categorie"),
         QStringLiteral("Seleziona le categorie da includere nella ricerca"),
         {{"Archiviati", &UsersFilter::isArchived}, {"Contrassegnati", &UsersFilter::isFlagged}});
 }
 
-uikit::Checkbox *UsersFiltersSheet::addFlag(const QString &label, bool UsersFilter::*field) {
+uikit::Checkbox *UsersFiltersSheet::_addFlag(const QString &label, bool UsersFilter::*field) {
     auto *box = new uikit::Checkbox(label);
     box->setCheckable(true);
     connect(box, &QAbstractButton::clicked, this, [this, field](bool on) {
-        filter().*field = on;
-        notifyChanged();
+        _filter().*field = on;
+        _notifyChanged();
     });
     _flags << Flag{box, field};
     return box;
@@ -275,16 +275,16 @@ QRect UsersFiltersSheet::panelGeometry(qreal progress) const {
     return r;
 }
 
-UsersFilter &UsersFiltersSheet::filter() const { return *_filters.selectedFilter(); }
+UsersFilter &UsersFiltersSheet::_filter() const { return *_filters.selectedFilter(); }
 
-void UsersFiltersSheet::notifyChanged() {
+void UsersFiltersSheet::_notifyChanged() {
     // The controls edit the filter in force in place; its holder tells the
     // screens that watch it.
     emit _filters.changed();
 }
 
-void UsersFiltersSheet::sync() {
-    const UsersFilter &f = filter();
+void UsersFiltersSheet::_sync() {
+    const UsersFilter &f = _filter();
     _clear->setVisible(!f.isClear());
     if (_course) {
         if (f.courseId)
@@ -297,7 +297,7 @@ void UsersFiltersSheet::sync() {
             int(ValidationResult::fromAssociatedWarnings(*f.validationResponseWarnings)));
     else
         _status->setCurrentIndex(-1);
-    syncWarnings();
+    _syncWarnings();
     for (const Flag &flag : _flags)
         flag.box->setChecked(f.*(flag.field));
     if (f.gender)
@@ -309,9 +309,9 @@ void UsersFiltersSheet::sync() {
     showNumber(_idleDays, f.idleDays);
 }
 
-void UsersFiltersSheet::syncWarnings() {
+void UsersFiltersSheet::_syncWarnings() {
     const auto current =
-        filter().validationResponseWarnings.value_or(std::vector<ValidationResponseWarnings>{});
+        _filter().validationResponseWarnings.value_or(std::vector<ValidationResponseWarnings>{});
     const auto offered =
         ValidationResult::associatedWarningsOf(ValidationResult::fromAssociatedWarnings(current));
     auto ticked = [&current](ValidationResponseWarnings w) {
@@ -329,12 +329,12 @@ void UsersFiltersSheet::syncWarnings() {
             auto *box = new uikit::Checkbox(label(warning));
             box->setCheckable(true);
             connect(box, &QAbstractButton::clicked, this, [this, warning](bool on) {
-                auto &list = filter().validationResponseWarnings;
+                auto &list = _filter().validationResponseWarnings;
                 if (!list) list.emplace();
                 const auto it = std::find(list->begin(), list->end(), warning);
                 if (on && it == list->end()) list->push_back(warning);
                 if (!on && it != list->end()) list->erase(it);
-                notifyChanged();
+                _notifyChanged();
             });
             _warningsBox->layout()->addWidget(box);
             _warningBoxes << box;

@@ -70,24 +70,24 @@ private:
         bool UsersFilter::*field;
     };
 
-    QWidget *buildHeader();
-    QWidget *buildCourseSection();
-    QWidget *buildStatusSection();
+    QWidget *_buildHeader();
+    QWidget *_buildCourseSection();
+    QWidget *_buildStatusSection();
     struct FlagControl {
         const char *label;
         bool UsersFilter::*field;
     };
-    uikit::Card *flagCard(const QString &title, const QString &description,
-                          std::initializer_list<FlagControl> flags);
-    QWidget *buildAttributesSection();
-    QWidget *buildCategoriesSection();
-    uikit::Checkbox *addFlag(const QString &label, bool UsersFilter::*field);
-    QCoro::Task<void> loadCourses();
-    void showCourses(const QList<Course> &courses);
-    void sync();
-    void syncWarnings();
-    void notifyChanged();
-    UsersFilter &filter() const;
+    uikit::Card *_flagCard(const QString &title, const QString &description,
+                           std::initializer_list<FlagControl> flags);
+    QWidget *_buildAttributesSection();
+    QWidget *_buildCategoriesSection();
+    uikit::Checkbox *_addFlag(const QString &label, bool UsersFilter::*field);
+    QCoro::Task<void> _loadCourses();
+    void _showCourses(const QList<Course> &courses);
+    void _sync();
+    void _syncWarnings();
+    void _notifyChanged();
+    UsersFilter &_filter() const;
 
     UsersFilterProvider &_filters;
     uikit::Button *_clear;

@@ -20,8 +20,8 @@ UsersListModel::UsersListModel(UsersListProvider &list, ValidationFetcher fetche
     : QAbstractListModel(parent), _list(list),
       _fetcher(fetcher ? std::move(fetcher) : ValidationFetcher(&MemberValidation::fetch)),
       _rows(list.users()) {
-    reindex();
-    connect(&_list, &UsersListProvider::changed, this, &UsersListModel::follow);
+    _reindex();
+    connect(&_list, &UsersListProvider::changed, this, &UsersListModel::_follow);
 }
 
 UsersListModel::~UsersListModel() = default;
@@ -80,10 +80,10 @@ void UsersListModel::requestValidation(int row) {
     const auto member = memberAt(row);
     if (!member || _validations.contains(member.get())) return;
     _validations.insert(member.get(), {member, std::nullopt});
-    fetch(member);
+    _fetch(member);
 }
 
-QCoro::Task<void> UsersListModel::fetch(std::shared_ptr<const User> member) {
+QCoro::Task<void> UsersListModel::_fetch(std::shared_ptr<const User> member) {
     QPointer<UsersListModel> self(this);
     ValidationResult result;
     try {
@@ -100,14 +100,14 @@ QCoro::Task<void> UsersListModel::fetch(std::shared_ptr<const User> member) {
         emit dataChanged(index(row), index(row), {validationRole});
 }
 
-void UsersListModel::follow() {
+void UsersListModel::_follow() {
     const QList<std::shared_ptr<User>> &now = _list.users();
     // The loading flag changed, or a load failed: the same members.
     if (now == _rows) return;
-    if (!tryAppend(now) && !tryRemove(now) && !tryReplace(now)) {
+    if (!_tryAppend(now) && !_tryRemove(now) && !_tryReplace(now)) {
         beginResetModel();
         _rows = now;
-        reindex();
+        _reindex();
         endResetModel();
     }
     // Validations of members no longer listed go; a member object that comes
@@ -124,17 +124,17 @@ void UsersListModel::follow() {
     }
 }
 
-bool UsersListModel::tryAppend(const QList<std::shared_ptr<User>> &now) {
+bool UsersListModel::_tryAppend(const QList<std::shared_ptr<User>> &now) {
     if (now.size() <= _rows.size()) return false;
     if (!std::equal(_rows.cbegin(), _rows.cend(), now.cbegin())) return false;
     beginInsertRows({}, int(_rows.size()), int(now.size()) - 1);
     _rows = now;
-    reindex();
+    _reindex();
     endInsertRows();
     return true;
 }
 
-bool UsersListModel::tryRemove(const QList<std::shared_ptr<User>> &now) {
+bool UsersListModel::_tryRemove(const QList<std::shared_ptr<User>> &now) {
     if (now.size() >= _rows.size()) return false;
     // The rows left must be the old ones in their order, some taken out.
     QList<qsizetype> removed;
@@ -155,14 +155,14 @@ bool UsersListModel::tryRemove(const QList<std::shared_ptr<User>> &now) {
         const int first = int(removed[start]), last = int(removed[end - 1]);
         beginRemoveRows({}, first, last);
         _rows.remove(first, last - first + 1);
-        reindex();
+        _reindex();
         endRemoveRows();
         end = start;
     }
     return true;
 }
 
-bool UsersListModel::tryReplace(const QList<std::shared_ptr<User>> &now) {
+bool UsersListModel::_tryReplace(const QList<std::shared_ptr<User>> &now) {
     if (now.size() != _rows.size()) return false;
     QList<int> changed;
     for (qsizetype i = 0; i < now.size(); ++i)
@@ -172,13 +172,13 @@ bool UsersListModel::tryReplace(const QList<std::shared_ptr<User>> &now) {
         }
     for (int row : changed)
         _rows[row] = now[row];
-    reindex();
+    _reindex();
     for (int row : changed)
         emit dataChanged(index(row), index(row));
     return true;
 }
 
-void UsersListModel::reindex() {
+void UsersListModel::_reindex() {
     // Built again when next asked for: a reload of thousands does not wait for it.
     _indexed = false;
 }

@@ -59,12 +59,12 @@ private:
         std::optional<ValidationResult> result;
     };
 
-    void follow();
-    bool tryAppend(const QList<std::shared_ptr<User>> &now);
-    bool tryRemove(const QList<std::shared_ptr<User>> &now);
-    bool tryReplace(const QList<std::shared_ptr<User>> &now);
-    void reindex();
-    QCoro::Task<void> fetch(std::shared_ptr<const User> member);
+    void _follow();
+    bool _tryAppend(const QList<std::shared_ptr<User>> &now);
+    bool _tryRemove(const QList<std::shared_ptr<User>> &now);
+    bool _tryReplace(const QList<std::shared_ptr<User>> &now);
+    void _reindex();
+    QCoro::Task<void> _fetch(std::shared_ptr<const User> member);
 
     UsersListProvider &_list;
     ValidationFetcher _fetcher;

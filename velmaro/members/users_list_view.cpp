@@ -29,7 +29,7 @@ UsersListView::UsersListView(UsersListModel &model, TileFactory makeTile, QWidge
 
     _validationDelay.setSingleShot(true);
     _validationDelay.setInterval(validationDelayMs);
-    connect(&_validationDelay, &QTimer::timeout, this, &UsersListView::requestValidations);
+    connect(&_validationDelay, &QTimer::timeout, this, &UsersListView::_requestValidations);
     connect(this, &uikit::LazyListView::rowsPlaced, this, [this] {
         if (isVisible() && firstVisibleRow() >= 0) _validationDelay.start();
     });
@@ -40,7 +40,7 @@ UsersListView::UsersListView(UsersListModel &model, TileFactory makeTile, QWidge
         return tile;
     });
     // A row keeps its widget for as long as it shows the same member object.
-    setRowBinder([this](QWidget *tile, int row) { bind(static_cast<UserListTile *>(tile), row); },
+    setRowBinder([this](QWidget *tile, int row) { _bind(static_cast<UserListTile *>(tile), row); },
                  [this](int row) -> const void * { return _model.memberAt(row).get(); });
     setModel(&_model);
 }
@@ -49,7 +49,7 @@ UserListTile *UsersListView::tileAt(int row) const {
     return static_cast<UserListTile *>(rowWidget(row));
 }
 
-void UsersListView::bind(UserListTile *tile, int row) {
+void UsersListView::_bind(UserListTile *tile, int row) {
     const auto member = _model.memberAt(row);
     if (tile->member() != member)
         tile->setMember(member, _model.validationAt(row));
@@ -57,7 +57,7 @@ void UsersListView::bind(UserListTile *tile, int row) {
         tile->setValidation(_model.validationAt(row));
 }
 
-void UsersListView::requestValidations() {
+void UsersListView::_requestValidations() {
     const int first = firstVisibleRow(), last = lastVisibleRow();
     if (first < 0 || !isVisible()) return;
     for (int row = first; row <= last; ++row)

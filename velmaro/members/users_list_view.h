@@ -34,8 +34,8 @@ public:
     static constexpr int validationDelayMs = 100;
 
 private:
-    void bind(UserListTile *tile, int row);
-    void requestValidations();
+    void _bind(UserListTile *tile, int row);
+    void _requestValidations();
 
     UsersListModel &_model;
     QTimer _validationDelay;

@@ -150,11 +150,11 @@ UsersScreen::UsersScreen(UsersListProvider &users, UsersFilterProvider &filters,
 
     _newMember = new uikit::Button(QStringLiteral("Nuovo Utente"));
     _newMember->setIconName(QStringLiteral("user-plus"));
-    connect(_newMember, &QPushButton::clicked, this, [this] { newMember(); });
+    connect(_newMember, &QPushButton::clicked, this, [this] { _onNewMember(); });
     page->actions()->addWidget(_newMember);
 
     auto *badge = new ClearBadge(this);
-    connect(badge, &QAbstractButton::clicked, this, &UsersScreen::clearFilter);
+    connect(badge, &QAbstractButton::clicked, this, &UsersScreen::_clearFilter);
     _clearBadge = badge;
 
     _popover = new uikit::Popover(_filter);
@@ -170,9 +170,9 @@ UsersScreen::UsersScreen(UsersListProvider &users, UsersFilterProvider &filters,
     _body = new uikit::CrossFade(bodyFadeMs);
     page->body()->addWidget(_body, 1);
 
-    connect(&_users, &UsersListProvider::changed, this, &UsersScreen::follow);
-    connect(&_filters, &UsersFilterProvider::changed, this, &UsersScreen::follow);
-    follow();
+    connect(&_users, &UsersListProvider::changed, this, &UsersScreen::_follow);
+    connect(&_filters, &UsersFilterProvider::changed, this, &UsersScreen::_follow);
+    _follow();
 }
 
 UsersScreen::~UsersScreen() {
@@ -184,9 +184,9 @@ UsersScreen::~UsersScreen() {
 UsersListView *UsersScreen::listView() const { return _view; }
 uikit::Text *UsersScreen::countLabel() const { return _count; }
 
-std::optional<QString> UsersScreen::searchText() const { return _search->text(); }
+std::optional<QString> UsersScreen::_searchText() const { return _search->text(); }
 
-void UsersScreen::follow() {
+void UsersScreen::_follow() {
     const Body want = _users.isLoading()         ? Body::loading
                       : _users.users().isEmpty() ? Body::empty
                                                  : Body::list;
@@ -208,7 +208,7 @@ void UsersScreen::follow() {
                                                QStringLiteral("Nessun utente trovato")));
             break;
         case Body::list:
-            _body->setWidget(buildList());
+            _body->setWidget(_buildList());
             break;
         }
     }
@@ -222,11 +222,11 @@ void UsersScreen::follow() {
     if (filtered != _badgeShown) {
         _badgeShown = filtered;
         static_cast<ClearBadge *>(_clearBadge)->switchTo(filtered);
-        placeClearBadge();
+        _placeClearBadge();
     }
 }
 
-QWidget *UsersScreen::buildList() {
+QWidget *UsersScreen::_buildList() {
     auto *box = new QWidget;
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 12, 0, 0);
@@ -253,12 +253,12 @@ bool UsersScreen::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::Enter:
         case QEvent::HoverEnter:
         case QEvent::HoverMove:
-            showSavedFilters();
+            _showSavedFilters();
             break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
-            placeClearBadge();
+            _placeClearBadge();
             break;
         default:
             break;
@@ -267,20 +267,20 @@ bool UsersScreen::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void UsersScreen::placeClearBadge() {
+void UsersScreen::_placeClearBadge() {
     // Centred on the button's top right corner.
     const QPoint corner = _filter->mapTo(this, QPoint(_filter->width(), 0));
     _clearBadge->move(corner - QPoint(kBadgeSize * 2 / 3, kBadgeSize / 3));
     _clearBadge->raise();
 }
 
-void UsersScreen::showSavedFilters() {
+void UsersScreen::_showSavedFilters() {
     if (_popover->isOpen()) return;
-    _popoverList->setSearchText(searchText());
+    _popoverList->setSearchText(_searchText());
     _popover->open();
 }
 
-void UsersScreen::clearFilter() {
+void UsersScreen::_clearFilter() {
     // The search field keeps its text, yet the reload is of everyone.
     _filters.clear();
     reloadMembers(_users, std::nullopt, std::nullopt);
@@ -293,14 +293,14 @@ QCoro::Task<void> UsersScreen::openFilters() {
     co_await sheet->openAndWait();
     if (!self) co_return;
     // Applied, dismissed or closed by Esc: the list follows the filter.
-    reloadMembers(_users, *_filters.selectedFilter(), searchText());
+    reloadMembers(_users, *_filters.selectedFilter(), _searchText());
 }
 
-QCoro::Task<void> UsersScreen::newMember() {
+QCoro::Task<void> UsersScreen::_onNewMember() {
     QPointer<UsersScreen> self(this);
     const bool shown = co_await openUserSheet(this, nullptr);
     if (!self || !shown) co_return;
-    reloadMembers(_users, *_filters.selectedFilter(), searchText());
+    reloadMembers(_users, *_filters.selectedFilter(), _searchText());
 }
 
 void UsersScreen::exportMembers() {

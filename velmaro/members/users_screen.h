@@ -66,13 +66,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *buildList();
-    void follow();
-    void placeClearBadge();
-    void showSavedFilters();
-    void clearFilter();
-    QCoro::Task<void> newMember();
-    std::optional<QString> searchText() const;
+    QWidget *_buildList();
+    void _follow();
+    void _placeClearBadge();
+    void _showSavedFilters();
+    void _clearFilter();
+    QCoro::Task<void> _onNewMember();
+    std::optional<QString> _searchText() const;
 
     UsersListProvider &_users;
     UsersFilterProvider &_filters;

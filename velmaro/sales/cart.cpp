@@ -84,8 +84,8 @@ Cart::Cart(NewSaleProvider &provider, Params params, QWidget *parent)
     : QWidget(parent), _provider(provider), _p(std::move(params)) {
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
-    connect(&_provider, &NewSaleProvider::changed, this, &Cart::scheduleRebuild);
-    rebuild();
+    connect(&_provider, &NewSaleProvider::changed, this, &Cart::_scheduleRebuild);
+    _rebuild();
 }
 
 int Cart::itemCount() const {
@@ -99,7 +99,7 @@ bool Cart::isEmpty() const {
     return !sale || (sale->products.isEmpty() && !_provider.plan());
 }
 
-void Cart::attempt(const std::function<void()> &change) {
+void Cart::_attempt(const std::function<void()> &change) {
     try {
         change();
     } catch (const std::exception &e) {
@@ -108,7 +108,7 @@ void Cart::attempt(const std::function<void()> &change) {
     }
 }
 
-void Cart::scheduleRebuild() {
+void Cart::_scheduleRebuild() {
     if (_rebuildPending) return;
     _rebuildPending = true;
     // Not from inside a control of the cart, and not under a pressed mouse
@@ -121,13 +121,13 @@ void Cart::scheduleRebuild() {
                 return;
             }
             _rebuildPending = false;
-            rebuild();
+            _rebuild();
         };
         again(again);
     });
 }
 
-void Cart::rebuild() {
+void Cart::_rebuild() {
     if (_content) {
         // Its fields must not report a last edit while they go.
         for (auto *edit : _content->findChildren<QLineEdit *>())
@@ -161,12 +161,12 @@ void Cart::rebuild() {
     } else {
         bool first = true;
         if (_provider.plan()) {
-            lines->body()->addWidget(buildPlanLine(*_provider.plan()));
+            lines->body()->addWidget(_buildPlanLine(*_provider.plan()));
             first = false;
         }
         for (const NameGroup &g : groupByName(sale->products)) {
             if (!first) lines->body()->addWidget(new uikit::Separator);
-            lines->body()->addWidget(buildProductLine(g.first, g.count));
+            lines->body()->addWidget(_buildProductLine(g.first, g.count));
             first = false;
         }
     }
@@ -217,7 +217,7 @@ void Cart::rebuild() {
     _layout->addWidget(_content);
 }
 
-QWidget *Cart::buildPlanLine(const Plan &plan) {
+QWidget *Cart::_buildPlanLine(const Plan &plan) {
     const LineStart line = lineStart(
         QStringLiteral("ticket"), plan.name.isEmpty() ? QStringLiteral("-") : plan.name, plan.price,
         new uikit::Text(QStringLiteral("– ") + QString::number(plan.validityDays) +
@@ -234,7 +234,7 @@ QWidget *Cart::buildPlanLine(const Plan &plan) {
         if (!cents || !_provider.plan()) return;
         Plan changed = *_provider.plan();
         if (!always && toCents(changed.price) == *cents) return;
-        attempt([&] {
+        _attempt([&] {
             _provider.removeCoursePlan();
             changed.price = fromCents(*cents);
             _provider.setCoursePlan(changed);
@@ -293,7 +293,7 @@ QWidget *Cart::buildPlanLine(const Plan &plan) {
     remove->setIconColor(uikit::themeColors().destructiveText);
     remove->setToolTip(QStringLiteral("Rimuovi pacchetto"));
     connect(remove, &QPushButton::clicked, this,
-            [this] { attempt([this] { _provider.removeCoursePlan(); }); });
+            [this] { _attempt([this] { _provider.removeCoursePlan(); }); });
     row->addWidget(remove, 0, Qt::AlignVCenter);
     _planLine = PlanLine{price, current, expiry, remove};
     return box;
@@ -312,7 +312,7 @@ std::optional<Product> Cart::_lineProduct(const QString &name) const {
     return std::nullopt;
 }
 
-QWidget *Cart::buildProductLine(int first, int count) {
+QWidget *Cart::_buildProductLine(int first, int count) {
     const Product product = _provider.sale()->products.at(first);
     const LineStart line =
         lineStart(QStringLiteral("package"), product.name, product.price, nullptr);
@@ -340,7 +340,7 @@ QWidget *Cart::buildProductLine(int first, int count) {
     minus->setToolTip(QStringLiteral("Togli uno"));
     connect(minus, &QPushButton::clicked, this, [this, name] {
         if (const std::optional<Product> current = _lineProduct(name))
-            attempt([&] { _provider.removeProduct(*current); });
+            _attempt([&] { _provider.removeProduct(*current); });
     });
     auto *number = new uikit::Text(QString::number(count), uikit::TextStyle::body);
     number->setWeight(QFont::DemiBold);
@@ -351,7 +351,7 @@ QWidget *Cart::buildProductLine(int first, int count) {
     plus->setToolTip(QStringLiteral("Aggiungi uno"));
     connect(plus, &QPushButton::clicked, this, [this, name] {
         if (const std::optional<Product> current = _lineProduct(name))
-            attempt([&] { _provider.addProduct(*current); });
+            _attempt([&] { _provider.addProduct(*current); });
     });
     row->addWidget(minus, 0, Qt::AlignVCenter);
     row->addWidget(number, 0, Qt::AlignVCenter);

@@ -66,11 +66,11 @@ public:
     static constexpr int width = 440;
 
 private:
-    void scheduleRebuild();
-    void rebuild();
-    QWidget *buildPlanLine(const Plan &plan);
-    QWidget *buildProductLine(int first, int count);
-    void attempt(const std::function<void()> &change);
+    void _scheduleRebuild();
+    void _rebuild();
+    QWidget *_buildPlanLine(const Plan &plan);
+    QWidget *_buildProductLine(int first, int count);
+    void _attempt(const std::function<void()> &change);
     // The first product of a line (grouped by name) in the draft as it is now.
     std::optional<Product> _lineProduct(const QString &name) const;
 

@@ -37,11 +37,11 @@ CheckoutSection::CheckoutSection(NewSaleProvider &provider, const Clock &clock, 
     col->setContentsMargins(0, 0, 0, 0);
     _fade = new uikit::CrossFade(kFadeMs);
     col->addWidget(_fade);
-    _fade->setWidget(buildForm());
-    loadLines();
+    _fade->setWidget(_buildForm());
+    _loadLines();
 }
 
-QWidget *CheckoutSection::buildForm() {
+QWidget *CheckoutSection::_buildForm() {
     auto *form = new QWidget;
     _form = form;
     auto *outer = new QVBoxLayout(form);
@@ -80,15 +80,15 @@ QWidget *CheckoutSection::buildForm() {
 
     connect(_state, &PaymentStateControl::paidToggled, this, [this](bool paid) {
         _provider.setCompleted(paid);
-        rebuild();
+        _rebuild();
     });
     connect(_tiles, &PaymentMethodTiles::chosen, this, [this](PaymentMethod method) {
         _provider.setPaymentMethod(method);
-        rebuild();
+        _rebuild();
     });
     connect(_installments, &QAbstractButton::clicked, this, [this](bool on) {
         _provider.setInstallmentsEnabled(on);
-        rebuild();
+        _rebuild();
     });
 
     _lines = new SaleLinesCard;
@@ -113,11 +113,11 @@ QWidget *CheckoutSection::buildForm() {
     _complete->setFixedHeight(kButtonHeight);
     connect(_complete, &QPushButton::clicked, this, [this] { complete(); });
     outer->addWidget(_complete);
-    rebuild();
+    _rebuild();
     return form;
 }
 
-void CheckoutSection::rebuild() {
+void CheckoutSection::_rebuild() {
     if (_completed || !_state) return;
     const auto &sale = _provider.sale();
     const bool installments = sale && sale->installmentsEnabled == 1;
@@ -146,7 +146,7 @@ void CheckoutSection::rebuild() {
     }
 }
 
-QCoro::Task<void> CheckoutSection::loadLines() {
+QCoro::Task<void> CheckoutSection::_loadLines() {
     QPointer<CheckoutSection> self(this);
     const QList<Product> products = _provider.getProductsList();
     _lines->setLines(SoldLines::ofDraft(products, std::nullopt), true);
@@ -197,11 +197,11 @@ QCoro::Task<void> CheckoutSection::complete() {
     _note = nullptr;
     _complete = nullptr;
     _form = nullptr;
-    _fade->setWidget(buildDone());
+    _fade->setWidget(_buildDone());
     emit checkedOut();
 }
 
-QWidget *CheckoutSection::buildDone() {
+QWidget *CheckoutSection::_buildDone() {
     auto *done = new QWidget;
     auto *col = new QVBoxLayout(done);
     col->addStretch(1);

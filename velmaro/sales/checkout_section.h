@@ -52,10 +52,10 @@ signals:
     void checkedOut();
 
 private:
-    void rebuild();
-    QWidget *buildForm();
-    QWidget *buildDone();
-    QCoro::Task<void> loadLines();
+    void _rebuild();
+    QWidget *_buildForm();
+    QWidget *_buildDone();
+    QCoro::Task<void> _loadLines();
 
     NewSaleProvider &_provider;
     const Clock &_clock;

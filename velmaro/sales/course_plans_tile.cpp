@@ -76,7 +76,7 @@ CoursePlansTile::CoursePlansTile(const Course &course, bool associated, AddActio
                                   this);
         _badge->raise();
     }
-    load();
+    _load();
 }
 
 QString CoursePlansTile::planDetail(const Plan &plan) {
@@ -84,7 +84,7 @@ QString CoursePlansTile::planDetail(const Plan &plan) {
            countText(plan.validityDays, QStringLiteral("giorno"), QStringLiteral("giorni"));
 }
 
-QCoro::Task<void> CoursePlansTile::load() {
+QCoro::Task<void> CoursePlansTile::_load() {
     QPointer<CoursePlansTile> self(this);
     QList<Plan> plans;
     if (_course.id) {
@@ -103,11 +103,11 @@ QCoro::Task<void> CoursePlansTile::load() {
     delete _placeholder;
     _placeholder = nullptr;
     _header->show();
-    buildPlans();
+    _buildPlans();
     emit loaded();
 }
 
-void CoursePlansTile::buildPlans() {
+void CoursePlansTile::_buildPlans() {
     delete _plansBox;
     _addButtons.clear();
     _details.clear();

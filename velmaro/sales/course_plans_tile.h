@@ -57,8 +57,8 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    QCoro::Task<void> load();
-    void buildPlans();
+    QCoro::Task<void> _load();
+    void _buildPlans();
 
     Course _course;
     AddAction _onAdd;

@@ -12,7 +12,7 @@ namespace velmaro {
 
 PendingSalesCard::PendingSalesCard(QWidget *parent)
     : FigureCard(QStringLiteral("hourglass"), captionFor(0), parent) {
-    load();
+    _load();
 }
 
 QString PendingSalesCard::captionFor(qint64 totalCents) {
@@ -20,7 +20,7 @@ QString PendingSalesCard::captionFor(qint64 totalCents) {
            QStringLiteral("€ da incassare)");
 }
 
-QCoro::Task<void> PendingSalesCard::load() {
+QCoro::Task<void> PendingSalesCard::_load() {
     QPointer<PendingSalesCard> self(this);
     // Both asked at once.
     auto unpaid = SaleRepository::list({.completed = 0});

@@ -14,10 +14,10 @@ PeriodRevenueCard::PeriodRevenueCard(std::optional<DateTime> start, std::optiona
                                      const Clock &clock, QWidget *parent)
     : FigureCard(QStringLiteral("trending-up"), QStringLiteral("Incasso del periodo"), parent) {
     const DateTime now = clock.now();
-    load(start.value_or(now), end.value_or(now));
+    _load(start.value_or(now), end.value_or(now));
 }
 
-QCoro::Task<void> PeriodRevenueCard::load(DateTime start, DateTime end) {
+QCoro::Task<void> PeriodRevenueCard::_load(DateTime start, DateTime end) {
     QPointer<PeriodRevenueCard> self(this);
     qint64 cents = 0;
     // Named, not a braced temporary in the co_await: GCC 12 destroys those early.

@@ -21,7 +21,7 @@ signals:
     void loaded();
 
 private:
-    QCoro::Task<void> load(DateTime start, DateTime end);
+    QCoro::Task<void> _load(DateTime start, DateTime end);
 };
 
 } // namespace velmaro

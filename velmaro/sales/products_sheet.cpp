@@ -62,11 +62,11 @@ QCoro::Task<void> ProductsSheet::present(QWidget *context) {
 }
 
 void ProductsSheet::reload() {
-    showState(waitingView(), State::loading);
-    load(++_generation);
+    _showState(waitingView(), State::loading);
+    _load(++_generation);
 }
 
-QCoro::Task<void> ProductsSheet::load(quint64 generation) {
+QCoro::Task<void> ProductsSheet::_load(quint64 generation) {
     QPointer<ProductsSheet> self(this);
     std::optional<QList<Product>> products;
     try {
@@ -76,10 +76,10 @@ QCoro::Task<void> ProductsSheet::load(quint64 generation) {
     }
     if (!self || generation != _generation) co_return;
     if (!products) {
-        showState(new ErrorStateWidget(QStringLiteral("Errore nel caricamento dei prodotti")),
-                  State::failed);
+        _showState(new ErrorStateWidget(QStringLiteral("Errore nel caricamento dei prodotti")),
+                   State::failed);
     } else if (products->isEmpty()) {
-        showState(
+        _showState(
             new NoItemsWidget(QStringLiteral("package"), QStringLiteral("Nessun prodotto trovato")),
             State::empty);
     } else {
@@ -93,14 +93,14 @@ QCoro::Task<void> ProductsSheet::load(quint64 generation) {
             });
         });
         list->setModel(model);
-        showState(list, State::list);
+        _showState(list, State::list);
         _list = list;
         _model = model;
     }
     emit loaded();
 }
 
-void ProductsSheet::showState(QWidget *content, State state) {
+void ProductsSheet::_showState(QWidget *content, State state) {
     _list = nullptr;
     _model = nullptr;
     _state = state;

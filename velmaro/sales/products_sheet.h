@@ -37,8 +37,8 @@ signals:
     void loaded();
 
 private:
-    QCoro::Task<void> load(quint64 generation);
-    void showState(QWidget *content, State state);
+    QCoro::Task<void> _load(quint64 generation);
+    void _showState(QWidget *content, State state);
 
     uikit::Button *_new;
     uikit::CrossFade *_body;

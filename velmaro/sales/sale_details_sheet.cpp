@@ -69,7 +69,7 @@ SaleDetailsSheet::SaleDetailsSheet(QWidget *context, std::shared_ptr<Sale> sale)
     auto *top = new QHBoxLayout;
     top->setSpacing(kSectionGap);
     top->addWidget(_memberCard, 1);
-    top->addWidget(buildPaymentCard(), 1);
+    top->addWidget(_buildPaymentCard(), 1);
     body()->addLayout(top);
 
     if (InstallmentsBadge::usesInstallments(*_sale)) {
@@ -87,7 +87,7 @@ SaleDetailsSheet::SaleDetailsSheet(QWidget *context, std::shared_ptr<Sale> sale)
         params.readOnly = true;
         params.onChanged = [this] {
             _sale->completed = SaleInstallment::computeStatus(_sale->installments);
-            refreshPayment();
+            _refreshPayment();
         };
         _editor = new SaleInstallmentsEditor(std::move(params));
         card->body()->addWidget(_editor);
@@ -103,8 +103,8 @@ SaleDetailsSheet::SaleDetailsSheet(QWidget *context, std::shared_ptr<Sale> sale)
     body()->addWidget(_note);
     body()->addStretch(1);
 
-    loadMember();
-    loadPlan();
+    _loadMember();
+    _loadPlan();
 }
 
 QString SaleDetailsSheet::titleFor(const Sale &sale) {
@@ -117,7 +117,7 @@ QCoro::Task<void> SaleDetailsSheet::present(QWidget *context, std::shared_ptr<Sa
     co_await sheet->openAndWait();
 }
 
-QWidget *SaleDetailsSheet::buildPaymentCard() {
+QWidget *SaleDetailsSheet::_buildPaymentCard() {
     auto *card = new uikit::Card;
     _state = new PaymentStateControl;
     card->body()->addWidget(cardHeader({}, QStringLiteral("Pagamento"),
@@ -127,22 +127,22 @@ QWidget *SaleDetailsSheet::buildPaymentCard() {
     card->body()->addStretch(1);
     connect(_state, &PaymentStateControl::paidToggled, this, [this](bool paid) {
         _sale->completed = paid ? 1 : 0;
-        refreshPayment();
+        _refreshPayment();
     });
     connect(_tiles, &PaymentMethodTiles::chosen, this, [this](PaymentMethod method) {
         _sale->paymentMethod = method;
-        refreshPayment();
+        _refreshPayment();
     });
-    refreshPayment();
+    _refreshPayment();
     return card;
 }
 
-void SaleDetailsSheet::refreshPayment() {
+void SaleDetailsSheet::_refreshPayment() {
     _state->set(InstallmentsBadge::usesInstallments(*_sale), _sale->completed);
     _tiles->setMethod(_sale->paymentMethod);
 }
 
-QCoro::Task<void> SaleDetailsSheet::loadMember() {
+QCoro::Task<void> SaleDetailsSheet::_loadMember() {
     QPointer<SaleDetailsSheet> self(this);
     std::optional<User> member;
     try {
@@ -163,10 +163,10 @@ QCoro::Task<void> SaleDetailsSheet::loadMember() {
             1, new uikit::Text(QStringLiteral("Errore nel caricamento dell'utente."),
                                uikit::TextStyle::body, uikit::Role::destructiveText));
     }
-    loadedPart();
+    _loadedPart();
 }
 
-QCoro::Task<void> SaleDetailsSheet::loadPlan() {
+QCoro::Task<void> SaleDetailsSheet::_loadPlan() {
     QPointer<SaleDetailsSheet> self(this);
     std::optional<Plan> plan;
     if (_sale->planId) {
@@ -179,10 +179,10 @@ QCoro::Task<void> SaleDetailsSheet::loadPlan() {
         if (!self) co_return;
     }
     _lines->setLines(SoldLines::ofSale(_sale->products, plan), false);
-    loadedPart();
+    _loadedPart();
 }
 
-void SaleDetailsSheet::loadedPart() {
+void SaleDetailsSheet::_loadedPart() {
     if (--_pending == 0) emit loaded();
 }
 

@@ -53,11 +53,11 @@ signals:
     void loaded();
 
 private:
-    QCoro::Task<void> loadMember();
-    QCoro::Task<void> loadPlan();
-    QWidget *buildPaymentCard();
-    void refreshPayment();
-    void loadedPart();
+    QCoro::Task<void> _loadMember();
+    QCoro::Task<void> _loadPlan();
+    QWidget *_buildPaymentCard();
+    void _refreshPayment();
+    void _loadedPart();
 
     std::shared_ptr<Sale> _sale;
     uikit::Card *_memberCard;

@@ -45,7 +45,7 @@ SaleInstallmentsEditor::SaleInstallmentsEditor(Params params, QWidget *parent)
         _count->setInputFormatter(countDigits);
         _count->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
         // Its first text stays, whatever rows are added or removed later.
-        if (!list().isEmpty()) _count->setText(QString::number(list().size()));
+        if (!_list().isEmpty()) _count->setText(QString::number(_list().size()));
         _generate =
             new uikit::Button(QStringLiteral("Genera rate"), uikit::Button::Variant::secondary);
         connect(_generate, &QPushButton::clicked, this, &SaleInstallmentsEditor::generate);
@@ -68,7 +68,7 @@ SaleInstallmentsEditor::SaleInstallmentsEditor(Params params, QWidget *parent)
         connect(_add, &QPushButton::clicked, this, &SaleInstallmentsEditor::addInstallment);
         col->addWidget(_add, 0, Qt::AlignLeft);
     }
-    rebuildRows();
+    _rebuildRows();
 }
 
 void SaleInstallmentsEditor::generate() {
@@ -76,9 +76,9 @@ void SaleInstallmentsEditor::generate() {
     const int count = _count ? _count->text().toInt(&ok) : 0;
     // Every row is built at once: the bound keeps that quick.
     if (!ok || count <= 0 || count > maxCount) return;
-    list() = SaleInstallment::generateSplit(count, _p.startDate, _p.total);
-    rebuildRows();
-    changed();
+    _list() = SaleInstallment::generateSplit(count, _p.startDate, _p.total);
+    _rebuildRows();
+    _changed();
 }
 
 void SaleInstallmentsEditor::addInstallment() {
@@ -86,23 +86,23 @@ void SaleInstallmentsEditor::addInstallment() {
     fresh.total = 0;
     fresh.expiration = _p.startDate;
     fresh.completed = 0;
-    list().append(fresh);
-    rebuildRows();
-    changed();
+    _list().append(fresh);
+    _rebuildRows();
+    _changed();
 }
 
 void SaleInstallmentsEditor::removeInstallment(int index) {
-    if (index < 0 || index >= list().size()) return;
-    list().removeAt(index);
-    rebuildRows();
-    changed();
+    if (index < 0 || index >= _list().size()) return;
+    _list().removeAt(index);
+    _rebuildRows();
+    _changed();
 }
 
-void SaleInstallmentsEditor::changed() {
+void SaleInstallmentsEditor::_changed() {
     if (_p.onChanged) _p.onChanged();
 }
 
-void SaleInstallmentsEditor::rebuildRows() {
+void SaleInstallmentsEditor::_rebuildRows() {
     // The rows may be rebuilt from a click inside one of them.
     if (_rowsBox) {
         _rowsBox->hide();
@@ -113,8 +113,8 @@ void SaleInstallmentsEditor::rebuildRows() {
     auto *rows = new QVBoxLayout(_rowsBox);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(kGap);
-    for (int i = 0; i < list().size(); ++i) {
-        Row row = buildRow(i);
+    for (int i = 0; i < _list().size(); ++i) {
+        Row row = _buildRow(i);
         rows->addWidget(row.widget);
         _rowParts.append(row);
     }
@@ -122,8 +122,8 @@ void SaleInstallmentsEditor::rebuildRows() {
     _rows->addWidget(_rowsBox);
 }
 
-SaleInstallmentsEditor::Row SaleInstallmentsEditor::buildRow(int index) {
-    const SaleInstallment &item = list().at(index);
+SaleInstallmentsEditor::Row SaleInstallmentsEditor::_buildRow(int index) {
+    const SaleInstallment &item = _list().at(index);
     Row parts{};
     parts.widget = new QWidget;
     auto *row = new QHBoxLayout(parts.widget);
@@ -134,10 +134,10 @@ SaleInstallmentsEditor::Row SaleInstallmentsEditor::buildRow(int index) {
     parts.amount->setText(formatMoneyInput(toCents(item.total)));
     parts.amount->setEnabled(!_p.readOnly);
     makeMoneyField(parts.amount, [this, index](std::optional<qint64> cents) {
-        if (index >= list().size()) return;
+        if (index >= _list().size()) return;
         // An empty field is 0.
-        list()[index].total = fromCents(cents.value_or(0));
-        changed();
+        _list()[index].total = fromCents(cents.value_or(0));
+        _changed();
     });
     row->addWidget(parts.amount, 2, Qt::AlignBottom);
 
@@ -149,10 +149,10 @@ SaleInstallmentsEditor::Row SaleInstallmentsEditor::buildRow(int index) {
     date.onChanged = [this, index](std::optional<DateTime> picked) {
         // Clearing the field leaves the due date as it was; so does leaving
         // it on the same day (the field holds days, a due date may hold a time).
-        if (!picked || index >= list().size()) return;
-        if (picked->toLocal().date() == list()[index].expiration.toLocal().date()) return;
-        list()[index].expiration = *picked;
-        changed();
+        if (!picked || index >= _list().size()) return;
+        if (picked->toLocal().date() == _list()[index].expiration.toLocal().date()) return;
+        _list()[index].expiration = *picked;
+        _changed();
     };
     parts.dueDate = new ShadDateTextFormField(date);
     row->addWidget(parts.dueDate, 2, Qt::AlignBottom);
@@ -161,13 +161,13 @@ SaleInstallmentsEditor::Row SaleInstallmentsEditor::buildRow(int index) {
     parts.note->setText(item.note.value_or(QString()));
     boundText(parts.note, text_bounds::note);
     connect(parts.note, &uikit::TextField::textEdited, this, [this, index](const QString &text) {
-        if (index < list().size()) list()[index].note = text;
+        if (index < _list().size()) _list()[index].note = text;
     });
     connect(parts.note, &uikit::TextField::submitted, this, [this, index] {
         auto *field = _rowParts.value(index).note;
-        if (!field || index >= list().size()) return;
-        list()[index].note = field->text();
-        changed();
+        if (!field || index >= _list().size()) return;
+        _list()[index].note = field->text();
+        _changed();
     });
     row->addWidget(parts.note, 2, Qt::AlignBottom);
 
@@ -179,9 +179,9 @@ SaleInstallmentsEditor::Row SaleInstallmentsEditor::buildRow(int index) {
     parts.paid->setChecked(item.completed == 1);
     parts.paid->setToolTip(QStringLiteral("Pagata"));
     connect(parts.paid, &QAbstractButton::toggled, this, [this, index](bool on) {
-        if (index >= list().size()) return;
-        list()[index].completed = on ? 1 : 0;
-        changed();
+        if (index >= _list().size()) return;
+        _list()[index].completed = on ? 1 : 0;
+        _changed();
     });
     paidColumn->addWidget(parts.paid, 0, Qt::AlignHCenter);
     // Level with the boxes of the fields beside it.

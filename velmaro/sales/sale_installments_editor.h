@@ -65,10 +65,10 @@ public:
     const QList<Row> &rows() const { return _rowParts; }
 
 private:
-    void rebuildRows();
-    Row buildRow(int index);
-    void changed();
-    QList<SaleInstallment> &list() const { return _p.installments(); }
+    void _rebuildRows();
+    Row _buildRow(int index);
+    void _changed();
+    QList<SaleInstallment> &_list() const { return _p.installments(); }
 
     Params _p;
     uikit::TextField *_count = nullptr;

@@ -80,7 +80,7 @@ SaleSheet::SaleSheet(QWidget *context, int initialStep, NewSaleProvider &provide
     _sectionSlot->setContentsMargins(0, 0, 0, 0);
     col->addLayout(_sectionSlot, 1);
     setContent(content);
-    showStep();
+    _showStep();
 }
 
 QCoro::Task<void> SaleSheet::present(QWidget *context, int initialStep) {
@@ -97,20 +97,20 @@ void SaleSheet::resizeEvent(QResizeEvent *e) {
 
 void SaleSheet::goTo(int step) {
     _step = std::clamp(step, 0, 2);
-    showStep();
+    _showStep();
 }
 
 void SaleSheet::back() {
     if (_step > 0) goTo(_step - 1);
 }
 
-void SaleSheet::chooseMember(const User &member) {
+void SaleSheet::_chooseMember(const User &member) {
     // Not awaited: the cart shows the draft, its member arriving with it.
     startDraft(_provider, member);
     goTo(selectProducts);
 }
 
-void SaleSheet::showStep() {
+void SaleSheet::_showStep() {
     _stepper->setCurrent(_step);
     _back->setVisible(_step > 0);
     // Built anew at each step; the old one may be what is calling.
@@ -125,7 +125,7 @@ void SaleSheet::showStep() {
     switch (_step) {
     case selectUser:
         _section = _userSection =
-            new SelectUserSection([this](const User &member) { chooseMember(member); }, _clock);
+            new SelectUserSection([this](const User &member) { _chooseMember(member); }, _clock);
         break;
     case selectProducts:
         _section = _productsSection = new SelectProductsSection(

@@ -62,8 +62,8 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    void showStep();
-    void chooseMember(const User &member);
+    void _showStep();
+    void _chooseMember(const User &member);
 
     NewSaleProvider &_provider;
     const Clock &_clock;

@@ -131,51 +131,51 @@ SalesScreen::SalesScreen(const Clock &clock, QWidget *parent)
 
     _body = new uikit::CrossFade(kFadeMs);
     body()->addWidget(_body, 1);
-    rebuild();
+    _rebuild();
 }
 
 void SalesScreen::setSearchText(const QString &text) {
     _search = text.toLower();
-    rebuild();
+    _rebuild();
 }
 
 void SalesScreen::setFilter(SaleFilter filter) {
     _filter = filter;
-    rebuild();
+    _rebuild();
 }
 
 void SalesScreen::setRange(std::optional<DateTime> start, std::optional<DateTime> end) {
     _start = start;
     _end = end;
-    rebuild();
+    _rebuild();
 }
 
 void SalesScreen::setShowFigures(bool on) {
     if (on == _showFigures) return;
     _showFigures = on;
     if (_switch->isChecked() != on) _switch->setChecked(on);
-    rebuild();
-    animateFigures(on);
+    _rebuild();
+    _animateFigures(on);
 }
 
-void SalesScreen::previousDay() { stepDay(-1); }
-void SalesScreen::nextDay() { stepDay(1); }
+void SalesScreen::previousDay() { _stepDay(-1); }
+void SalesScreen::nextDay() { _stepDay(1); }
 
-void SalesScreen::stepDay(int direction) {
+void SalesScreen::_stepDay(int direction) {
     // 24 hours of elapsed time from the start; a range becomes one day.
     const DateTime day = _start.value_or(_clock.now()).addSecs(direction * kDaySecs);
     setRange(day, day);
 }
 
-void SalesScreen::rebuild() {
+void SalesScreen::_rebuild() {
     _select->setCurrentIndex(int(_filter));
     if (!_picker->isCalendarOpen()) _picker->setRange(localDate(_start), localDate(_end));
-    if (_showFigures) buildFigures();
-    showState(waitingView(150), State::loading);
-    load(++_generation);
+    if (_showFigures) _buildFigures();
+    _showState(waitingView(150), State::loading);
+    _load(++_generation);
 }
 
-void SalesScreen::buildFigures() {
+void SalesScreen::_buildFigures() {
     // Read again at every rebuild, as the list is.
     uikit::clearLayout(_figures->layout());
     _revenue = new PeriodRevenueCard(_start, _end, _clock);
@@ -185,7 +185,7 @@ void SalesScreen::buildFigures() {
         _figures->layout()->addWidget(card);
 }
 
-void SalesScreen::animateFigures(bool open) {
+void SalesScreen::_animateFigures(bool open) {
     if (!open) {
         _revenue = nullptr;
         _pending = nullptr;
@@ -208,7 +208,7 @@ void SalesScreen::animateFigures(bool open) {
     _figuresAnimation->start();
 }
 
-QCoro::Task<void> SalesScreen::load(quint64 generation) {
+QCoro::Task<void> SalesScreen::_load(quint64 generation) {
     QPointer<SalesScreen> self(this);
     const SaleRepository::ListArgs args{.q = _search,
                                         .completed = saleFilterCompleted(_filter),
@@ -223,10 +223,10 @@ QCoro::Task<void> SalesScreen::load(quint64 generation) {
     // Only the latest read counts.
     if (!self || generation != _generation) co_return;
     if (!sales) {
-        showState(new ErrorStateWidget(QStringLiteral("Errore nel caricamento delle vendite")),
-                  State::failed);
+        _showState(new ErrorStateWidget(QStringLiteral("Errore nel caricamento delle vendite")),
+                   State::failed);
     } else if (sales->isEmpty()) {
-        showState(
+        _showState(
             new NoItemsWidget(QStringLiteral("receipt"), QStringLiteral("Nessuna vendita trovata")),
             State::empty);
     } else {
@@ -236,18 +236,18 @@ QCoro::Task<void> SalesScreen::load(quint64 generation) {
         list->setRowHeight(SaleListTile::rowHeight);
         list->setRowFactory([this, model](int row) -> QWidget * {
             return new SaleListTile(model->recordAt(row), [self = QPointer(this)] {
-                if (self) self->rebuild();
+                if (self) self->_rebuild();
             });
         });
         list->setModel(model);
-        showState(list, State::list);
+        _showState(list, State::list);
         _list = list;
         _model = model;
     }
     emit loaded();
 }
 
-void SalesScreen::showState(QWidget *content, State state) {
+void SalesScreen::_showState(QWidget *content, State state) {
     _list = nullptr;
     _model = nullptr;
     _state = state;

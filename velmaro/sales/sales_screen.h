@@ -75,12 +75,12 @@ signals:
     void loaded();
 
 private:
-    void rebuild();
-    void stepDay(int direction);
-    void buildFigures();
-    void animateFigures(bool open);
-    QCoro::Task<void> load(quint64 generation);
-    void showState(QWidget *content, State state);
+    void _rebuild();
+    void _stepDay(int direction);
+    void _buildFigures();
+    void _animateFigures(bool open);
+    QCoro::Task<void> _load(quint64 generation);
+    void _showState(QWidget *content, State state);
 
     const Clock &_clock;
     QString _search;

@@ -79,12 +79,12 @@ SelectProductsSection::SelectProductsSection(NewSaleProvider &provider,
     cartScroll->setFixedWidth(Cart::width);
     row->addWidget(cartScroll);
 
-    loadCourses();
-    loadProducts();
-    showCart();
+    _loadCourses();
+    _loadProducts();
+    _showCart();
 }
 
-QCoro::Task<void> SelectProductsSection::showCart() {
+QCoro::Task<void> SelectProductsSection::_showCart() {
     QPointer<SelectProductsSection> self(this);
     try {
         co_await _provider.getAssociatedPlan();
@@ -99,15 +99,15 @@ QCoro::Task<void> SelectProductsSection::showCart() {
     }
     Cart::Params params;
     params.onCheckout = _onCheckout;
-    params.onPlanPrice = [this](const Plan &plan) { planPriceChanged(plan); };
-    params.onProductPrice = [this](const Product &product) { productPriceChanged(product); };
+    params.onPlanPrice = [this](const Plan &plan) { _planPriceChanged(plan); };
+    params.onProductPrice = [this](const Product &product) { _productPriceChanged(product); };
     params.clock = &_clock;
     _cart = new Cart(_provider, std::move(params));
     _cartSlot->addWidget(_cart);
     emit cartShown();
 }
 
-QCoro::Task<void> SelectProductsSection::loadCourses() {
+QCoro::Task<void> SelectProductsSection::_loadCourses() {
     QPointer<SelectProductsSection> self(this);
     std::optional<QList<Course>> courses;
     try {
@@ -144,7 +144,7 @@ QCoro::Task<void> SelectProductsSection::loadCourses() {
     emit coursesLoaded();
 }
 
-QCoro::Task<void> SelectProductsSection::loadProducts() {
+QCoro::Task<void> SelectProductsSection::_loadProducts() {
     QPointer<SelectProductsSection> self(this);
     QList<Product> products;
     try {
@@ -157,11 +157,11 @@ QCoro::Task<void> SelectProductsSection::loadProducts() {
     if (!self) co_return;
     for (const Product &p : std::as_const(products))
         _products << std::make_shared<Product>(p);
-    buildProducts();
+    _buildProducts();
     emit productsLoaded();
 }
 
-void SelectProductsSection::buildProducts() {
+void SelectProductsSection::_buildProducts() {
     _productButtons.clear();
     _productPrices.clear();
     if (_products.isEmpty()) {
@@ -224,7 +224,7 @@ void SelectProductsSection::addProduct(const std::shared_ptr<Product> &product) 
     }
 }
 
-void SelectProductsSection::planPriceChanged(const Plan &plan) {
+void SelectProductsSection::_planPriceChanged(const Plan &plan) {
     for (CoursePlansTile *tile : std::as_const(_courseTiles)) {
         for (const auto &p : tile->plans())
             if (p->id == plan.id) p->price = plan.price;
@@ -232,7 +232,7 @@ void SelectProductsSection::planPriceChanged(const Plan &plan) {
     }
 }
 
-void SelectProductsSection::productPriceChanged(const Product &product) {
+void SelectProductsSection::_productPriceChanged(const Product &product) {
     // In place: the press that left the cart's field may be on one of these rows.
     for (int i = 0; i < _products.size(); ++i)
         if (_products[i]->id == product.id) {

@@ -60,12 +60,12 @@ signals:
     void cartShown();
 
 private:
-    QCoro::Task<void> loadCourses();
-    QCoro::Task<void> loadProducts();
-    QCoro::Task<void> showCart();
-    void buildProducts();
-    void planPriceChanged(const Plan &plan);
-    void productPriceChanged(const Product &product);
+    QCoro::Task<void> _loadCourses();
+    QCoro::Task<void> _loadProducts();
+    QCoro::Task<void> _showCart();
+    void _buildProducts();
+    void _planPriceChanged(const Plan &plan);
+    void _productPriceChanged(const Product &product);
 
     NewSaleProvider &_provider;
     std::function<void()> _onCheckout;

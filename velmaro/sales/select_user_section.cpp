@@ -36,18 +36,18 @@ SelectUserSection::SelectUserSection(SelectAction onSelect, const Clock &clock, 
     _search = new uikit::TextField({}, QStringLiteral("Cerca un utente..."));
     _search->setLeadingIcon(QStringLiteral("search"));
     _search->setMaximumWidth(420);
-    connect(_search, &uikit::TextField::textEdited, this, &SelectUserSection::search);
+    connect(_search, &uikit::TextField::textEdited, this, &SelectUserSection::_runSearch);
     col->addWidget(_search);
     _body = new uikit::CrossFade(200);
     col->addWidget(_body, 1);
-    search({});
+    _runSearch({});
 }
 
-void SelectUserSection::search(const QString &text) {
+void SelectUserSection::_runSearch(const QString &text) {
     _state = State::loading;
     _body->setWidget(waitingView());
     // No delay: every keystroke asks, and only the latest answer is shown.
-    load(++_generation, text.trimmed());
+    _load(++_generation, text.trimmed());
 }
 
 QCoro::Task<QList<User>> SelectUserSection::recentMembers(DateTime now) {
@@ -72,7 +72,7 @@ QCoro::Task<QList<User>> SelectUserSection::recentMembers(DateTime now) {
     co_return members;
 }
 
-QCoro::Task<void> SelectUserSection::load(quint64 generation, QString text) {
+QCoro::Task<void> SelectUserSection::_load(quint64 generation, QString text) {
     QPointer<SelectUserSection> self(this);
     QList<User> members;
     // Named, not a braced temporary in the co_await: GCC 12 destroys those early.
@@ -88,11 +88,11 @@ QCoro::Task<void> SelectUserSection::load(quint64 generation, QString text) {
         members.clear();
     }
     if (!self || generation != _generation) co_return;
-    showMembers(std::move(members), text);
+    _showMembers(std::move(members), text);
     emit loaded();
 }
 
-void SelectUserSection::showMembers(QList<User> members, const QString &text) {
+void SelectUserSection::_showMembers(QList<User> members, const QString &text) {
     if (members.isEmpty()) {
         _state = State::empty;
         _emptyText = text.isEmpty() ? QStringLiteral("Nessun accesso per oggi")
@@ -115,14 +115,14 @@ void SelectUserSection::showMembers(QList<User> members, const QString &text) {
         // Judged at the wizard's time, as its member card is.
         options.fetchesValidation = false;
         auto *row = new UserListTile(std::make_shared<User>(member), std::move(options));
-        validate(row);
+        _validate(row);
         col->addWidget(row);
     }
     col->addStretch(1);
     _body->setWidget(uikit::scrollArea(list));
 }
 
-QCoro::Task<void> SelectUserSection::validate(UserListTile *row) {
+QCoro::Task<void> SelectUserSection::_validate(UserListTile *row) {
     QPointer<UserListTile> alive(row);
     const ValidationResult result = co_await MemberValidation::fetchAt(row->member(), _clock);
     if (alive) alive->setValidation(result);

@@ -49,10 +49,10 @@ signals:
     void loaded();
 
 private:
-    void search(const QString &text);
-    QCoro::Task<void> load(quint64 generation, QString text);
-    void showMembers(QList<User> members, const QString &text);
-    QCoro::Task<void> validate(UserListTile *row);
+    void _runSearch(const QString &text);
+    QCoro::Task<void> _load(quint64 generation, QString text);
+    void _showMembers(QList<User> members, const QString &text);
+    QCoro::Task<void> _validate(UserListTile *row);
 
     SelectAction _onSelect;
     const Clock &_clock;

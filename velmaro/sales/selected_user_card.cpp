@@ -60,11 +60,11 @@ SelectedUserCard::SelectedUserCard(NewSaleProvider &provider, const Clock &clock
     QSizePolicy policy = sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     setSizePolicy(policy);
-    connect(&_provider, &NewSaleProvider::changed, this, &SelectedUserCard::rebuild);
-    rebuild();
+    connect(&_provider, &NewSaleProvider::changed, this, &SelectedUserCard::_rebuild);
+    _rebuild();
 }
 
-void SelectedUserCard::rebuild() {
+void SelectedUserCard::_rebuild() {
     ++_generation;
     uikit::clearLayout(_row);
     _bar = nullptr;
@@ -90,10 +90,10 @@ void SelectedUserCard::rebuild() {
     line->addWidget(_name);
     card->body()->addLayout(line);
     _row->addWidget(card);
-    validate(_generation, *_member);
+    _validate(_generation, *_member);
 }
 
-QCoro::Task<void> SelectedUserCard::validate(quint64 generation, User member) {
+QCoro::Task<void> SelectedUserCard::_validate(quint64 generation, User member) {
     QPointer<SelectedUserCard> self(this);
     const ValidationResult result =
         co_await MemberValidation::fetchAt(std::make_shared<const User>(member), _clock);

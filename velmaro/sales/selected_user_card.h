@@ -41,8 +41,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
-    void rebuild();
-    QCoro::Task<void> validate(quint64 generation, User member);
+    void _rebuild();
+    QCoro::Task<void> _validate(quint64 generation, User member);
 
     NewSaleProvider &_provider;
     const Clock &_clock;

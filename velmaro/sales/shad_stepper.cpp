@@ -27,7 +27,7 @@ void ShadStepper::setCurrent(int index) {
     update();
 }
 
-QFont ShadStepper::labelFont(bool current) const {
+QFont ShadStepper::_labelFont(bool current) const {
     return uikit::font(uikit::TextStyle::body, current ? QFont::Medium : QFont::Normal);
 }
 
@@ -35,7 +35,7 @@ QSize ShadStepper::minimumSizeHint() const {
     int w = 0;
     for (int i = 0; i < _steps.size(); ++i) {
         w += badgeSize + labelGap +
-             QFontMetrics(labelFont(i == _current)).horizontalAdvance(_steps[i].label);
+             QFontMetrics(_labelFont(i == _current)).horizontalAdvance(_steps[i].label);
         if (i + 1 < _steps.size()) w += 2 * lineGap + kMinLine;
     }
     return {w, badgeSize + 4};
@@ -54,7 +54,7 @@ void ShadStepper::paintEvent(QPaintEvent *) {
     int fixed = 0;
     for (int i = 0; i < _steps.size(); ++i)
         fixed += badgeSize + labelGap +
-                 QFontMetrics(labelFont(i == _current)).horizontalAdvance(_steps[i].label);
+                 QFontMetrics(_labelFont(i == _current)).horizontalAdvance(_steps[i].label);
     const int lines = int(_steps.size()) - 1;
     const int lineLength =
         lines > 0 ? std::max(kMinLine, (width() - fixed - lines * 2 * lineGap) / lines) : 0;
@@ -84,7 +84,7 @@ void ShadStepper::paintEvent(QPaintEvent *) {
                      uikit::iconPixmap(icon, ink, iconSize, dpr));
         x += badgeSize + labelGap;
 
-        const QFont f = labelFont(current);
+        const QFont f = _labelFont(current);
         const QFontMetrics fm(f);
         p.setFont(f);
         // The label in the theme's primary, which reads on the dark page too.

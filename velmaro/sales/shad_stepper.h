@@ -32,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QFont labelFont(bool current) const;
+    QFont _labelFont(bool current) const;
 
     QList<Step> _steps;
     int _current;

@@ -15,10 +15,10 @@ constexpr qint64 kWeekSecs = 7 * 24 * 60 * 60;
 
 TopProductCard::TopProductCard(const Clock &clock, QWidget *parent)
     : FigureCard(QStringLiteral("trophy"), QStringLiteral("Prodotto più venduto"), parent) {
-    load(clock.now());
+    _load(clock.now());
 }
 
-QCoro::Task<void> TopProductCard::load(DateTime now) {
+QCoro::Task<void> TopProductCard::_load(DateTime now) {
     QPointer<TopProductCard> self(this);
     QString name = QStringLiteral("-");
     // Named, not a braced temporary in the co_await: GCC 12 destroys those early.

@@ -17,7 +17,7 @@ signals:
     void loaded();
 
 private:
-    QCoro::Task<void> load(DateTime now);
+    QCoro::Task<void> _load(DateTime now);
 };
 
 } // namespace velmaro

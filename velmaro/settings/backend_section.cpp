@@ -26,8 +26,8 @@ BackendSection::BackendSection(BackendPreferencesManager &preferences, ProcessRu
     column->addLayout(uikit::row({uikit::Item(_ip, 1), uikit::Item(_port, 1)}, 16));
     column->addWidget(_console, 1);
 
-    connect(_ip, &uikit::TextField::textEdited, this, &BackendSection::hostEdited);
-    connect(_port, &uikit::TextField::textEdited, this, &BackendSection::portEdited);
+    connect(_ip, &uikit::TextField::textEdited, this, &BackendSection::_hostEdited);
+    connect(_port, &uikit::TextField::textEdited, this, &BackendSection::_portEdited);
 }
 
 std::optional<int> BackendSection::portOf(const QString &text) {
@@ -37,7 +37,7 @@ std::optional<int> BackendSection::portOf(const QString &text) {
     return port;
 }
 
-void BackendSection::hostEdited(const QString &text) {
+void BackendSection::_hostEdited(const QString &text) {
     // The host goes into the backend's address as it stands, so it is checked
     // the way the client checks it before any request.
     if (!isPlainHost(text)) {
@@ -48,7 +48,7 @@ void BackendSection::hostEdited(const QString &text) {
     _preferences.setLocalIP(text);
 }
 
-void BackendSection::portEdited(const QString &text) {
+void BackendSection::_portEdited(const QString &text) {
     const std::optional<int> port = portOf(text);
     if (!port) {
         _port->setError(QString::fromUtf8(portError));

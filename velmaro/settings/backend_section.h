@@ -35,8 +35,8 @@ public:
     static constexpr auto portError = "Inserisci una porta da 1 a 65535";
 
 private:
-    void hostEdited(const QString &text);
-    void portEdited(const QString &text);
+    void _hostEdited(const QString &text);
+    void _portEdited(const QString &text);
 
     BackendPreferencesManager &_preferences;
     uikit::TextField *_ip;

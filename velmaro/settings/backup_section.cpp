@@ -94,21 +94,21 @@ BackupSection::BackupSection(BackupPreferencesManager &preferences, ProcessRunne
     connect(_changePath, &QPushButton::clicked, this, &BackupSection::changePath);
     connect(_atStart, &QAbstractButton::clicked, this, [this](bool on) {
         _preferences.setBackupOnStart(on);
-        refreshSettings();
+        _refreshSettings();
         redraw();
     });
     connect(_atClose, &QAbstractButton::clicked, this, [this](bool on) {
         _preferences.setBackupOnClose(on);
-        refreshSettings();
+        _refreshSettings();
         redraw();
     });
     connect(_run, &QPushButton::clicked, this, [this] { runBackup(); });
-    refreshSettings();
-    buildGrid();
+    _refreshSettings();
+    _buildGrid();
     redraw();
 }
 
-BackupSection::~BackupSection() { closeMenu(); }
+BackupSection::~BackupSection() { _closeMenu(); }
 
 ShiftDayColumn *BackupSection::column(int dayOfWeek) const {
     for (auto *c : _columns)
@@ -120,7 +120,7 @@ uikit::Popover *BackupSection::openMenu() const {
     return _menu && _menu->isOpen() ? _menu.data() : nullptr;
 }
 
-void BackupSection::refreshSettings() {
+void BackupSection::_refreshSettings() {
     const std::optional<QString> folder = _preferences.backupFolder().as<QString>();
     _path->setText(folder && !folder->isEmpty() ? *folder
                                                 : QStringLiteral("Nessun percorso selezionato"));
@@ -146,11 +146,11 @@ QCoro::Task<void> BackupSection::redraw() {
         _shifts << std::make_shared<BackupShift>(std::move(s));
     _loading = false;
     ++_loads;
-    buildGrid();
+    _buildGrid();
 }
 
-void BackupSection::buildGrid() {
-    closeMenu();
+void BackupSection::_buildGrid() {
+    _closeMenu();
     _drag.setColumns({});
     // Later: a rebuild may come from inside a button's own handler.
     QList<QWidget *> old(_columns.begin(), _columns.end());
@@ -180,10 +180,10 @@ void BackupSection::buildGrid() {
             auto *button = new BackupTimeButton(shift);
             connect(button, &QPushButton::clicked, this, [this, shift] { openDialog(shift); });
             connect(button, &BackupTimeButton::menuRequested, this,
-                    [this, button] { openTimeMenu(button); });
+                    [this, button] { _openTimeMenu(button); });
             connect(button, &BackupTimeButton::dragStarted, this,
                     [this, button](QPoint at, QPoint hotSpot) {
-                        closeMenu();
+                        _closeMenu();
                         QPointer<BackupTimeButton> b(button);
                         _drag.begin(button, button->shift()->dayOfWeek, button->dragImage(),
                                     hotSpot, at, [b](bool on) {
@@ -199,7 +199,7 @@ void BackupSection::buildGrid() {
         }
         connect(col->addButton(), &QPushButton::clicked, this, [this] { openDialog(nullptr); });
         connect(col->addButton(), &QWidget::customContextMenuRequested, this,
-                [this, col] { openAddMenu(col); });
+                [this, col] { _openAddMenu(col); });
         // As high as the longest day: the seven frames line up.
         _grid->addWidget(col, 1, day - 1);
         _columns << col;
@@ -210,7 +210,7 @@ void BackupSection::buildGrid() {
 
 QCoro::Task<void> BackupSection::openDialog(std::shared_ptr<BackupShift> shift) {
     QPointer<BackupSection> self(this);
-    closeMenu();
+    _closeMenu();
     // A new time starts on Monday whichever day's button was pressed.
     auto *dialog = new BackupShiftDialog(std::move(shift), _clock, window());
     co_await dialog->openAndWait();
@@ -229,11 +229,11 @@ QCoro::Task<void> BackupSection::remove(std::shared_ptr<BackupShift> shift) {
         co_await BackupRepository::remove(shift->id);
     } catch (...) {
         UiUtils::showDestructiveToast(std::current_exception());
-        if (self) closeMenu();
+        if (self) _closeMenu();
         co_return;
     }
     if (!self) co_return;
-    closeMenu();
+    _closeMenu();
     UiUtils::showValidToast(QStringLiteral("Turno eliminato con successo"));
     co_await redraw();
 }
@@ -257,7 +257,7 @@ QCoro::Task<void> BackupSection::paste(int dayOfWeek) {
     }
     if (!self) co_return;
     _pasting = false;
-    closeMenu();
+    _closeMenu();
     co_await redraw();
 }
 
@@ -285,12 +285,12 @@ void BackupSection::changePath() {
     const std::optional<QString> folder = CsvUtils::pickFolder();
     if (!folder) return;
     _preferences.setBackupPath(*folder);
-    refreshSettings();
+    _refreshSettings();
     redraw();
 }
 
-void BackupSection::openTimeMenu(BackupTimeButton *button) {
-    closeMenu();
+void BackupSection::_openTimeMenu(BackupTimeButton *button) {
+    _closeMenu();
     auto *menu = new ShiftMenu(button);
     const std::shared_ptr<BackupShift> shift = button->shift();
     connect(menu->addEntry(QStringLiteral("Modifica"), QStringLiteral("pencil")),
@@ -298,7 +298,7 @@ void BackupSection::openTimeMenu(BackupTimeButton *button) {
     connect(menu->addEntry(QStringLiteral("Copia"), QStringLiteral("copy")),
             &QAbstractButton::clicked, this, [this, shift] {
                 copy(*shift);
-                closeMenu();
+                _closeMenu();
             });
     connect(menu->addEntry(QStringLiteral("Elimina"), QStringLiteral("trash-2"), true),
             &QAbstractButton::clicked, this, [this, shift] { remove(shift); });
@@ -307,10 +307,10 @@ void BackupSection::openTimeMenu(BackupTimeButton *button) {
     menu->open();
 }
 
-void BackupSection::openAddMenu(ShiftDayColumn *column) {
+void BackupSection::_openAddMenu(ShiftDayColumn *column) {
     // Only a copied time can be pasted.
     if (!_copiedShift) return;
-    closeMenu();
+    _closeMenu();
     auto *menu = new ShiftMenu(column->addButton());
     const int day = column->dayOfWeek();
     connect(menu->addEntry(QStringLiteral("Incolla"), QStringLiteral("clipboard-paste")),
@@ -320,7 +320,7 @@ void BackupSection::openAddMenu(ShiftDayColumn *column) {
     menu->open();
 }
 
-void BackupSection::closeMenu() {
+void BackupSection::_closeMenu() {
     if (_menu) _menu->close();
 }
 

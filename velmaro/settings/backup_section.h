@@ -69,11 +69,11 @@ public:
     void changePath();
 
 private:
-    void buildGrid();
-    void openTimeMenu(BackupTimeButton *button);
-    void openAddMenu(ShiftDayColumn *column);
-    void closeMenu();
-    void refreshSettings();
+    void _buildGrid();
+    void _openTimeMenu(BackupTimeButton *button);
+    void _openAddMenu(ShiftDayColumn *column);
+    void _closeMenu();
+    void _refreshSettings();
 
     BackupPreferencesManager &_preferences;
     const Clock &_clock;

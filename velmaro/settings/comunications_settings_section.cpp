@@ -72,7 +72,7 @@ ComunicationsSettingsSection::ComunicationsSettingsSection(MailService &mail, QW
     auto store = [this](uikit::TextField *field, Preference &preference) {
         connect(field, &uikit::TextField::textEdited, this, [this, &preference](const QString &t) {
             preference.write(t, false);
-            refresh();
+            _refresh();
         });
     };
     store(_host, _mail.host());
@@ -80,17 +80,17 @@ ComunicationsSettingsSection::ComunicationsSettingsSection(MailService &mail, QW
     store(_from, _mail.fromAddress());
     connect(_port, &uikit::TextField::textEdited, this, [this](const QString &text) {
         _mail.setPort(portOf(text));
-        refresh();
+        _refresh();
     });
     connect(_password, &uikit::TextField::textEdited, this, [this](const QString &text) {
         _mail.setPassword(text);
-        refresh();
+        _refresh();
     });
     connect(_ssl, &QAbstractButton::clicked, this, [this](bool on) {
         _mail.useSsl().write(on, false);
-        refresh();
+        _refresh();
     });
-    refresh();
+    _refresh();
 }
 
 int ComunicationsSettingsSection::portOf(const QString &text) {
@@ -99,7 +99,7 @@ int ComunicationsSettingsSection::portOf(const QString &text) {
     return ok ? port : kDefaultPort;
 }
 
-void ComunicationsSettingsSection::refresh() {
+void ComunicationsSettingsSection::_refresh() {
     _complete = _mail.hasSavedCredentials();
     _mark->setName(_complete ? QStringLiteral("circle-check") : QStringLiteral("circle-alert"));
     _mark->setRole(_complete ? uikit::Role::success : uikit::Role::destructiveText);

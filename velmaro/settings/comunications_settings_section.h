@@ -34,7 +34,7 @@ public:
     static int portOf(const QString &text);
 
 private:
-    void refresh();
+    void _refresh();
 
     MailService &_mail;
     uikit::Icon *_mark;

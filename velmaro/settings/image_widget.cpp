@@ -88,7 +88,7 @@ ImageWidget::ImageWidget(QString label, std::unique_ptr<Preference> preference,
 
     connect(_pick, &QPushButton::clicked, this, [this] { pick(); });
     connect(_delete, &QPushButton::clicked, this, &ImageWidget::remove);
-    refresh();
+    _refresh();
 }
 
 ImageWidget::~ImageWidget() = default;
@@ -107,15 +107,15 @@ QCoro::Task<void> ImageWidget::pick() {
     _picking = false;
     if (!path) co_return;
     _preference->write(*path, true);
-    refresh();
+    _refresh();
 }
 
 void ImageWidget::remove() {
     _preference->write(StoredValue{});
-    refresh();
+    _refresh();
 }
 
-void ImageWidget::refresh() {
+void ImageWidget::_refresh() {
     const std::optional<QString> path = _preference->as<QString>();
     QImage image;
     if (path && !path->isEmpty()) {

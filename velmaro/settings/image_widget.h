@@ -42,7 +42,7 @@ public:
 
 private:
     class PreviewBox;
-    void refresh();
+    void _refresh();
 
     QString _label;
     std::unique_ptr<Preference> _preference;

@@ -64,7 +64,7 @@ ProcessDebugConsole::ProcessDebugConsole(QString logFile, QString errorLogFile, 
     connect(_restart, &QPushButton::clicked, this, [this] {
         // One restart at a time: the button ignores presses while it runs.
         if (_restart->isLoading()) return;
-        runRestart();
+        _runRestart();
     });
     rebuild();
 }
@@ -98,7 +98,7 @@ QString ProcessDebugConsole::reversedLines(const QString &text) {
     return lines.join(u'\n');
 }
 
-QCoro::Task<void> ProcessDebugConsole::runRestart() {
+QCoro::Task<void> ProcessDebugConsole::_runRestart() {
     QPointer<ProcessDebugConsole> self(this);
     _restart->setLoading(true);
     try {

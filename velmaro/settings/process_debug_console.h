@@ -48,7 +48,7 @@ public:
     static constexpr qint64 maxShownBytes = 1 << 20;
 
 private:
-    QCoro::Task<void> runRestart();
+    QCoro::Task<void> _runRestart();
 
     QString _logFile;
     QString _errorLogFile;

@@ -22,7 +22,7 @@ SettingsScreen::SettingsScreen(QWidget *parent)
 
 SettingsScreen::SettingsScreen(SettingsServices services, QWidget *parent)
     : QWidget(parent), _services(std::move(services)) {
-    _destinations = buildDestinations();
+    _destinations = _buildDestinations();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -50,7 +50,7 @@ SettingsScreen::SettingsScreen(SettingsServices services, QWidget *parent)
     select(_selected);
 }
 
-QList<ShadNavigationBarDestination> SettingsScreen::buildDestinations() {
+QList<ShadNavigationBarDestination> SettingsScreen::_buildDestinations() {
     SettingsServices &s = _services;
     auto destination = [](const char *label, const char *icon, std::function<QWidget *()> view) {
         return ShadNavigationBarDestination{QString::fromUtf8(label), QString::fromLatin1(icon),

@@ -34,7 +34,7 @@ public:
     uikit::Text *versionLabel() const { return _version; }
 
 private:
-    QList<ShadNavigationBarDestination> buildDestinations();
+    QList<ShadNavigationBarDestination> _buildDestinations();
 
     SettingsServices _services;
     QList<ShadNavigationBarDestination> _destinations;

@@ -110,36 +110,36 @@ SorvikSection::SorvikSection(SorvikPreferencesManager &preferences, SecureStorag
 
     connect(_clock, &QAbstractButton::clicked, this, [this](bool on) {
         _preferences.setShowWatch(on);
-        refresh();
+        _refresh();
     });
     connect(_clockTile, &SettingsTile::tapped, this, [this] {
         _preferences.setShowWatch(!_preferences.clockShown().typed<bool>());
-        refresh();
+        _refresh();
     });
     connect(_notice, &QAbstractButton::clicked, this, [this](bool on) {
         _preferences.noticeShown().write(on, false);
-        refresh();
+        _refresh();
     });
     connect(_title, &uikit::TextField::textEdited, this,
             [this](const QString &text) { _preferences.setAlertTitle(text); });
     connect(_text, &QPlainTextEdit::textChanged, this,
             [this] { _preferences.setAlertSubtitle(_text->toPlainText()); });
-    connect(_voice, &QAbstractButton::clicked, this, [this] { toggleVoiceAlerts(); });
-    connect(_voiceTile, &SettingsTile::tapped, this, [this] { toggleVoiceAlerts(); });
+    connect(_voice, &QAbstractButton::clicked, this, [this] { _toggleVoiceAlerts(); });
+    connect(_voiceTile, &SettingsTile::tapped, this, [this] { _toggleVoiceAlerts(); });
     connect(_volume, &uikit::Slider::moved, this,
             [this](double volume) { _preferences.setVolume(volume); });
-    refresh();
+    _refresh();
 }
 
-void SorvikSection::toggleVoiceAlerts() {
+void SorvikSection::_toggleVoiceAlerts() {
     if (_preferences.voiceAlertsOn().typed<bool>())
         _preferences.disableSoundAlerts();
     else
         _preferences.enableSoundAlerts();
-    refresh();
+    _refresh();
 }
 
-void SorvikSection::refresh() {
+void SorvikSection::_refresh() {
     const QSignalBlocker a(_clock), b(_notice), c(_voice);
     _clock->setChecked(_preferences.clockShown().typed<bool>());
     _notice->setChecked(_preferences.noticeShown().typed<bool>());

@@ -43,8 +43,8 @@ public:
     static constexpr int noticeWidth = 400, sliderWidth = 500;
 
 private:
-    void refresh();
-    void toggleVoiceAlerts();
+    void _refresh();
+    void _toggleVoiceAlerts();
 
     SorvikPreferencesManager &_preferences;
     SettingsTile *_clockTile;

@@ -34,7 +34,7 @@ SyncAccountCard::SyncAccountCard(const QString &title, const QString &descriptio
         field->setCursor(Qt::IBeamCursor);
     body()->addLayout(uikit::row({uikit::Item(_user, 1), uikit::Item(_password, 1)}, 16));
 
-    connect(_switch, &QAbstractButton::clicked, this, &SyncAccountCard::setEnabled);
+    connect(_switch, &QAbstractButton::clicked, this, &SyncAccountCard::_setEnabled);
     connect(_user, &uikit::TextField::textEdited, this, [this](const QString &t) {
         _account.user->write(t, false);
         emit changed();
@@ -46,7 +46,7 @@ SyncAccountCard::SyncAccountCard(const QString &title, const QString &descriptio
     refresh();
 }
 
-void SyncAccountCard::setEnabled(bool on) {
+void SyncAccountCard::_setEnabled(bool on) {
     _account.enabled->write(on, false);
     refresh();
     emit toggled();
@@ -60,7 +60,7 @@ void SyncAccountCard::refresh() {
 
 void SyncAccountCard::mouseReleaseEvent(QMouseEvent *e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
-        setEnabled(!_account.enabled->typed<bool>());
+        _setEnabled(!_account.enabled->typed<bool>());
         return;
     }
     uikit::Card::mouseReleaseEvent(e);

@@ -48,7 +48,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
-    void setEnabled(bool on);
+    void _setEnabled(bool on);
 
     SyncAccount _account;
     uikit::Switch *_switch;

@@ -45,7 +45,7 @@ SyncSettingsSection::SyncSettingsSection(SyncInAppService &inApp, SyncAccount fe
     column->addStretch(1);
 
     for (SyncAccountCard *card : {_inApp, _fendra}) {
-        connect(card, &SyncAccountCard::toggled, this, &SyncSettingsSection::refreshStatus);
+        connect(card, &SyncAccountCard::toggled, this, &SyncSettingsSection::_refreshStatus);
         connect(card, &SyncAccountCard::changed, this, [this] {
             if (_changed) _changed();
         });
@@ -53,8 +53,8 @@ SyncSettingsSection::SyncSettingsSection(SyncInAppService &inApp, SyncAccount fe
     connect(_retry, &QPushButton::clicked, this, [this] { retryLogin(); });
     // The session as it is now: renewed, or signed out by a refused renewal.
     connect(&_service.client(), &HostedBackendClient::sessionChanged, this,
-            &SyncSettingsSection::refreshStatus);
-    refreshStatus();
+            &SyncSettingsSection::_refreshStatus);
+    _refreshStatus();
 }
 
 QCoro::Task<void> SyncSettingsSection::retryLogin() {
@@ -70,10 +70,10 @@ QCoro::Task<void> SyncSettingsSection::retryLogin() {
     if (!self) co_return;
     _retrying = false;
     _retry->setLoading(false);
-    refreshStatus();
+    _refreshStatus();
 }
 
-void SyncSettingsSection::refreshStatus() {
+void SyncSettingsSection::_refreshStatus() {
     _connected = _service.isLoggedIn();
     _statusIcon->setName(_connected ? QStringLiteral("circle-check") : QStringLiteral("circle-x"));
     _statusIcon->setRole(_connected ? uikit::Role::success : uikit::Role::destructiveText);

@@ -42,7 +42,7 @@ public:
     QCoro::Task<void> retryLogin();
 
 private:
-    void refreshStatus();
+    void _refreshStatus();
 
     SyncInAppService &_service;
     std::function<void()> _changed;

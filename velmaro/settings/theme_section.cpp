@@ -25,11 +25,11 @@ ThemeSection::ThemeSection(ThemeProvider &theme, QWidget *parent) : QWidget(pare
         _theme.setBrightness(_theme.getBrightness() == Brightness::dark ? Brightness::light
                                                                         : Brightness::dark);
     });
-    connect(&_theme, &ThemeProvider::changed, this, &ThemeSection::refresh);
-    refresh();
+    connect(&_theme, &ThemeProvider::changed, this, &ThemeSection::_refresh);
+    _refresh();
 }
 
-void ThemeSection::refresh() {
+void ThemeSection::_refresh() {
     const QSignalBlocker quiet(_switch);
     _switch->setChecked(_theme.getBrightness() == Brightness::dark);
 }

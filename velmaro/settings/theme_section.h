@@ -22,7 +22,7 @@ public:
     SettingsTile *tile() const { return _tile; }
 
 private:
-    void refresh();
+    void _refresh();
 
     ThemeProvider &_theme;
     uikit::Switch *_switch;

@@ -67,14 +67,14 @@ public:
     }
 
     QSize sizeHint() const override {
-        const QFontMetrics fm(textFont());
+        const QFontMetrics fm(_textFont());
         int w = 0;
         for (const Line &line : _lines)
             w = std::max(w, kTrailingIcon + kTrailingGap + fm.horizontalAdvance(line.text));
-        return {w + 1, lineHeight() * int(_lines.size())};
+        return {w + 1, _lineHeight() * int(_lines.size())};
     }
     QSize minimumSizeHint() const override {
-        return {kTrailingIcon + kTrailingGap + 40, lineHeight() * int(_lines.size())};
+        return {kTrailingIcon + kTrailingGap + 40, _lineHeight() * int(_lines.size())};
     }
 
 protected:
@@ -82,33 +82,33 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const auto &pal = uikit::themeColors();
-        const QFont f = textFont();
+        const QFont f = _textFont();
         const QFontMetrics fm(f);
         p.setFont(f);
-        const int top = (height() - lineHeight() * int(_lines.size())) / 2;
+        const int top = (height() - _lineHeight() * int(_lines.size())) / 2;
         for (int i = 0; i < _lines.size(); ++i) {
             const Line &line = _lines[i];
             const QColor colour = line.destructive ? pal.destructiveText : pal.foreground;
-            const int y = top + i * lineHeight();
+            const int y = top + i * _lineHeight();
             const int textRoom = std::max(0, width() - kTrailingIcon - kTrailingGap);
             const QString shown = fm.elidedText(line.text, Qt::ElideRight, textRoom);
             const int textWidth = fm.horizontalAdvance(shown);
             const int x = width() - textWidth - kTrailingGap - kTrailingIcon;
-            p.drawPixmap(x, y + (lineHeight() - kTrailingIcon) / 2,
+            p.drawPixmap(x, y + (_lineHeight() - kTrailingIcon) / 2,
                          uikit::iconPixmap(line.icon, colour, kTrailingIcon, devicePixelRatioF()));
             p.setPen(colour);
-            p.drawText(QRect(x + kTrailingIcon + kTrailingGap, y, textWidth + 1, lineHeight()),
+            p.drawText(QRect(x + kTrailingIcon + kTrailingGap, y, textWidth + 1, _lineHeight()),
                        Qt::AlignVCenter | Qt::AlignLeft, shown);
         }
     }
 
 private:
-    static QFont textFont() {
+    static QFont _textFont() {
         QFont f = uikit::font(uikit::TextStyle::body);
         f.setPixelSize(kTrailingText);
         return f;
     }
-    static int lineHeight() { return QFontMetrics(textFont()).height() + 2; }
+    static int _lineHeight() { return QFontMetrics(_textFont()).height() + 2; }
 
     QList<Line> _lines;
 };

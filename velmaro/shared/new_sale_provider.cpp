@@ -50,7 +50,7 @@ NewSaleProvider::NewSaleProvider(std::unique_ptr<Repositories> repositories, con
 
 NewSaleProvider::~NewSaleProvider() = default;
 
-void NewSaleProvider::reset() {
+void NewSaleProvider::_reset() {
     ++_draft;
     _sale.reset();
     _subscription.reset();
@@ -64,7 +64,7 @@ void NewSaleProvider::reset() {
 QCoro::Task<void> NewSaleProvider::create(User member) {
     if (!member.id) fail("Il cliente non è ancora stato salvato");
     const int userId = *member.id;
-    reset();
+    _reset();
     const quint64 draft = _draft;
     _sale = Sale{
         .date = _clock.now(),
@@ -98,7 +98,7 @@ QCoro::Task<void> NewSaleProvider::create(User member) {
 }
 
 void NewSaleProvider::clear() {
-    reset();
+    _reset();
     emit changed();
 }
 
@@ -110,7 +110,7 @@ QCoro::Task<void> NewSaleProvider::checkout() {
     QPointer<NewSaleProvider> self(this);
     std::exception_ptr failure;
     try {
-        co_await runCheckout(_draft);
+        co_await _runCheckout(_draft);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -144,7 +144,7 @@ private:
     quint64 _draft;
 };
 
-QCoro::Task<void> NewSaleProvider::runCheckout(quint64 draft) {
+QCoro::Task<void> NewSaleProvider::_runCheckout(quint64 draft) {
     CheckoutDraft current(this, draft);
     CheckoutService service(*_repositories, _clock);
     QPointer<NewSaleProvider> self(this);
@@ -178,13 +178,13 @@ QList<Product> &NewSaleProvider::getProductsList() {
     return _scratchProducts;
 }
 
-Sale &NewSaleProvider::requireDraft() {
+Sale &NewSaleProvider::_requireDraft() {
     if (!_sale) fail("Nessuna vendita in corso");
     return *_sale;
 }
 
 void NewSaleProvider::setCoursePlan(const Plan &plan) {
-    Sale &sale = requireDraft();
+    Sale &sale = _requireDraft();
     if (_plan) sale.total -= _plan->price;
     sale.total += plan.price;
     sale.planId = plan.id;
@@ -193,7 +193,7 @@ void NewSaleProvider::setCoursePlan(const Plan &plan) {
 }
 
 void NewSaleProvider::removeCoursePlan() {
-    Sale &sale = requireDraft();
+    Sale &sale = _requireDraft();
     if (!_plan) return;
     sale.total -= _plan->price;
     sale.planId.reset();
@@ -202,14 +202,14 @@ void NewSaleProvider::removeCoursePlan() {
 }
 
 void NewSaleProvider::addProduct(const Product &product) {
-    Sale &sale = requireDraft();
+    Sale &sale = _requireDraft();
     sale.products.push_back(product);
     sale.total += product.price;
     emit changed();
 }
 
 void NewSaleProvider::removeProduct(const Product &product) {
-    Sale &sale = requireDraft();
+    Sale &sale = _requireDraft();
     const qsizetype index = sale.products.indexOf(product);
     // A product that is not in the cart leaves the total alone.
     if (index < 0) return;

@@ -116,9 +116,9 @@ signals:
 private:
     class CheckoutDraft;
 
-    QCoro::Task<void> runCheckout(quint64 draft);
-    Sale &requireDraft();
-    void reset();
+    QCoro::Task<void> _runCheckout(quint64 draft);
+    Sale &_requireDraft();
+    void _reset();
 
     std::unique_ptr<Repositories> _repositories;
     const Clock &_clock;

@@ -9,13 +9,13 @@ PaymentStatusBadge::PaymentStatusBadge(int completed, QWidget *parent)
     : uikit::Badge({}, Variant::secondary, parent) {
     setCompleted(completed);
     connect(&uikit::Theme::instance(), &uikit::Theme::changed, this,
-            &PaymentStatusBadge::applyColors);
+            &PaymentStatusBadge::_applyColors);
 }
 
 void PaymentStatusBadge::setCompleted(int completed) {
     _completed = completed;
     setText(label(completed));
-    applyColors();
+    _applyColors();
 }
 
 QString PaymentStatusBadge::label(int completed) {
@@ -43,7 +43,7 @@ QColor PaymentStatusBadge::color(int completed) {
     }
 }
 
-void PaymentStatusBadge::applyColors() {
+void PaymentStatusBadge::_applyColors() {
     const QColor c = color(_completed);
     setColors(Colors{uikit::withAlpha(c, 0.1), c, Qt::transparent});
 }

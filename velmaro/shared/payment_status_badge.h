@@ -19,7 +19,7 @@ public:
     static QColor color(int completed);
 
 private:
-    void applyColors();
+    void _applyColors();
     int _completed;
 };
 

@@ -59,11 +59,11 @@ SaleListTile::SaleListTile(std::shared_ptr<Sale> sale, std::function<void()> onC
     _delete->setToolTip(QStringLiteral("Elimina vendita"));
     connect(_delete, &QPushButton::clicked, this, [this] { confirmDelete(); });
     connect(this, &ClickableRow::clicked, this, [this] { openDetails(); });
-    placeChildren();
-    loadMember();
+    _placeChildren();
+    _loadMember();
 }
 
-SaleListTile::Geometry SaleListTile::geometry() const {
+SaleListTile::Geometry SaleListTile::_geometry() const {
     // From the left: four sixths for number, date, member and badges, two
     // sixths for the total, then the delete button.
     const int buttonWidth = _delete->sizeHint().width();
@@ -100,8 +100,8 @@ SaleListTile::Geometry SaleListTile::geometry() const {
     return g;
 }
 
-void SaleListTile::placeChildren() {
-    const Geometry g = geometry();
+void SaleListTile::_placeChildren() {
+    const Geometry g = _geometry();
     const int mid = height() / 2;
     // Gone once the member's name is shown.
     if (_shimmer) _shimmer->move(g.member.left(), mid - 5);
@@ -118,7 +118,7 @@ void SaleListTile::placeChildren() {
 
 void SaleListTile::resizeEvent(QResizeEvent *e) {
     ClickableRow::resizeEvent(e);
-    placeChildren();
+    _placeChildren();
 }
 
 void SaleListTile::paintEvent(QPaintEvent *e) {
@@ -126,7 +126,7 @@ void SaleListTile::paintEvent(QPaintEvent *e) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto &pal = uikit::themeColors();
-    const Geometry g = geometry();
+    const Geometry g = _geometry();
     const qreal dpr = devicePixelRatioF();
 
     p.setPen(Qt::NoPen);
@@ -162,7 +162,7 @@ QString SaleListTile::memberName(const std::optional<User> &member) {
     return (part(member->name) + QLatin1Char(' ') + part(member->surname)).trimmed();
 }
 
-QCoro::Task<void> SaleListTile::loadMember() {
+QCoro::Task<void> SaleListTile::_loadMember() {
     QPointer<SaleListTile> self(this);
     QString shown;
     try {

@@ -58,13 +58,13 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    QCoro::Task<void> loadMember();
+    QCoro::Task<void> _loadMember();
     // Where the painted parts and the child widgets go at the current width.
     struct Geometry {
         QRect number, dateIcon, date, memberIcon, member, totalCaption, total;
     };
-    Geometry geometry() const;
-    void placeChildren();
+    Geometry _geometry() const;
+    void _placeChildren();
 
     std::shared_ptr<Sale> _sale;
     std::function<void()> _onChanged;

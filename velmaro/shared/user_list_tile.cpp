@@ -42,7 +42,7 @@ UserListTile::UserListTile(std::shared_ptr<User> member, Options options, QWidge
     titleLabel()->setWeight(QFont::DemiBold);
     setBorder(_options.border);
     setClickable(true);
-    connect(this, &uikit::ListRow::clicked, this, &UserListTile::open);
+    connect(this, &uikit::ListRow::clicked, this, &UserListTile::_open);
 
     if (_options.onSelect) {
         _trailing = uikit::Button::iconOnly(QStringLiteral("chevron-right"),
@@ -56,7 +56,7 @@ UserListTile::UserListTile(std::shared_ptr<User> member, Options options, QWidge
                                     uikit::Button::Size::iconSmall);
         _trailing->setIconColor(uikit::themeColors().destructiveText);
         _trailing->setToolTip(QStringLiteral("Elimina"));
-        connect(_trailing, &QPushButton::clicked, this, [this] { confirmDelete(); });
+        connect(_trailing, &QPushButton::clicked, this, [this] { _confirmDelete(); });
     }
     if (_trailing) addTrailing(_trailing);
 
@@ -83,7 +83,7 @@ void UserListTile::setMember(std::shared_ptr<User> member,
         _avatar->show();
         _badge->show();
     }
-    if (_options.fetchesValidation) fetchValidation();
+    if (_options.fetchesValidation) _fetchValidation();
 }
 
 void UserListTile::setValidation(const std::optional<ValidationResult> &result) {
@@ -113,7 +113,7 @@ QString UserListTile::birthdayOf(const User &member) {
     return member.birthday->date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QCoro::Task<void> UserListTile::fetchValidation() {
+QCoro::Task<void> UserListTile::_fetchValidation() {
     QPointer<UserListTile> self(this);
     const quint64 generation = _generation;
     const ValidationResult result = co_await MemberValidation::fetch(_member);
@@ -122,7 +122,7 @@ QCoro::Task<void> UserListTile::fetchValidation() {
     setValidation(result);
 }
 
-QCoro::Task<void> UserListTile::confirmDelete() {
+QCoro::Task<void> UserListTile::_confirmDelete() {
     UsersListProvider *list = _options.membersList;
     const User member = *_member;
     const bool yes = co_await uikit::Dialog::confirm(
@@ -133,7 +133,7 @@ QCoro::Task<void> UserListTile::confirmDelete() {
     deleteMember(*list, member);
 }
 
-void UserListTile::open() {
+void UserListTile::_open() {
     if (_options.onSelect) {
         _options.onSelect(_member);
         return;

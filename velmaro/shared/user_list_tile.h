@@ -63,9 +63,9 @@ public:
                                        "e tutti i dati ad esso collegati. Procedere?";
 
 private:
-    QCoro::Task<void> fetchValidation();
-    QCoro::Task<void> confirmDelete();
-    void open();
+    QCoro::Task<void> _fetchValidation();
+    QCoro::Task<void> _confirmDelete();
+    void _open();
 
     std::shared_ptr<User> _member;
     Options _options;

@@ -63,7 +63,7 @@ void UsersFilterProvider::saveSelectedFilter() {
     const bool known = std::any_of(_savedFilters.cbegin(), _savedFilters.cend(),
                                    [&](const auto &f) { return *f == *_selectedFilter; });
     if (!known) _savedFilters.push_back(_selectedFilter);
-    store();
+    _store();
     emit changed();
 }
 
@@ -72,11 +72,11 @@ void UsersFilterProvider::deleteSavedFilter(const UsersFilter &filter) {
                                  [&](const auto &f) { return *f == filter; });
     if (it != _savedFilters.end()) _savedFilters.erase(it);
     _selectedFilter = std::make_shared<UsersFilter>();
-    store();
+    _store();
     emit changed();
 }
 
-void UsersFilterProvider::store() {
+void UsersFilterProvider::_store() {
     Json list = Json::array();
     for (const auto &f : _savedFilters)
         list.push_back(f->toJson());

@@ -48,7 +48,7 @@ signals:
     void changed();
 
 private:
-    void store();
+    void _store();
 
     Preference _preference;
     QList<std::shared_ptr<UsersFilter>> _savedFilters;

@@ -53,7 +53,7 @@ MenuColumn::MenuColumn(MainWindowServices &services, QWidget *parent)
     column->addSpacing(12);
 
     _sorvik = columnButton(QStringLiteral("Sorvik"), QStringLiteral("monitor"));
-    connect(_sorvik, &QPushButton::clicked, this, &MenuColumn::startSorvik);
+    connect(_sorvik, &QPushButton::clicked, this, &MenuColumn::_startSorvik);
     column->addWidget(_sorvik);
     column->addSpacing(10);
 
@@ -100,7 +100,7 @@ void MenuColumn::rebuild() {
     const bool draft = _services.newSale->sale().has_value();
     _newSale->setText(draft ? QStringLiteral("Riprendi vendita") : QStringLiteral("Nuova vendita"));
     _draft->setVisible(draft);
-    placeDraftBadge();
+    _placeDraftBadge();
 
     SyncButtonProvider *sync = _services.syncButton;
     _sync->setSteps(sync ? sync->steps() : QList<SyncStep>());
@@ -118,11 +118,11 @@ void MenuColumn::rebuild() {
 
 bool MenuColumn::eventFilter(QObject *watched, QEvent *event) {
     if (watched == _newSale && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        placeDraftBadge();
+        _placeDraftBadge();
     return QWidget::eventFilter(watched, event);
 }
 
-void MenuColumn::placeDraftBadge() {
+void MenuColumn::_placeDraftBadge() {
     // Over the button's top right corner, 6 beyond it on each side.
     const QSize size = _draft->sizeHint();
     const QRect button = _newSale->geometry();
@@ -131,7 +131,7 @@ void MenuColumn::placeDraftBadge() {
     _draft->raise();
 }
 
-void MenuColumn::startSorvik() {
+void MenuColumn::_startSorvik() {
     const QString program = sorvikPath();
     try {
         _services.processes->startDetached(program, {}, QFileInfo(program).absolutePath());

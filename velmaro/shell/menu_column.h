@@ -45,8 +45,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void startSorvik();
-    void placeDraftBadge();
+    void _startSorvik();
+    void _placeDraftBadge();
 
     MainWindowServices &_services;
     ShadNavigationBar *_bar;

@@ -80,26 +80,27 @@ NavigationScaffold::NavigationScaffold(MainWindowServices services, QWidget *par
     _pageArea->setContentsMargins(0, 0, 0, 0);
     row->addWidget(area, 5);
 
-    connect(_services.navigation, &NavigationProvider::changed, this, &NavigationScaffold::rebuild);
-    connect(_services.newSale, &NewSaleProvider::changed, this, &NavigationScaffold::rebuild);
+    connect(_services.navigation, &NavigationProvider::changed, this,
+            &NavigationScaffold::_rebuild);
+    connect(_services.newSale, &NewSaleProvider::changed, this, &NavigationScaffold::_rebuild);
     if (_services.syncButton)
         connect(_services.syncButton, &SyncButtonProvider::changed, this,
-                &NavigationScaffold::rebuild);
-    showPage(_services.navigation->selectedIndex());
+                &NavigationScaffold::_rebuild);
+    _showPage(_services.navigation->selectedIndex());
 }
 
 NavigationScaffold::~NavigationScaffold() {
     if (_window) _window->removeEventFilter(this);
 }
 
-void NavigationScaffold::rebuild() {
+void NavigationScaffold::_rebuild() {
     _menu->rebuild();
     // The page on screen stays the same object unless another one is chosen.
     if (_services.navigation->selectedIndex() != _pageIndex)
-        showPage(_services.navigation->selectedIndex());
+        _showPage(_services.navigation->selectedIndex());
 }
 
-void NavigationScaffold::showPage(int index) {
+void NavigationScaffold::_showPage(int index) {
     if (_page) {
         // Deleted later: the change may come from inside the page itself.
         _pageArea->removeWidget(_page);
@@ -131,14 +132,14 @@ bool NavigationScaffold::eventFilter(QObject *watched, QEvent *event) {
         }
         if (_services.backupOnClose && _services.backupOnClose()) {
             event->ignore();
-            closeBackup();
+            _closeBackup();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<void> NavigationScaffold::closeBackup() {
+QCoro::Task<void> NavigationScaffold::_closeBackup() {
     QPointer<NavigationScaffold> self(this);
     _closeBackupRunning = true;
     const ToastHandle toast = UiUtils::showLoadingToast(QStringLiteral("Backup in corso"), false);
@@ -147,7 +148,7 @@ QCoro::Task<void> NavigationScaffold::closeBackup() {
         if (_closeAllowed) return;
         qWarning().noquote() << "close backup: no answer within"
                              << _services.closeBackupLimit.count() << "ms, closing without it";
-        closeNow();
+        _closeNow();
     });
     try {
         co_await _services.backup();
@@ -156,10 +157,10 @@ QCoro::Task<void> NavigationScaffold::closeBackup() {
     }
     if (!self) co_return;
     toast.hide();
-    if (!_closeAllowed) closeNow();
+    if (!_closeAllowed) _closeNow();
 }
 
-void NavigationScaffold::closeNow() {
+void NavigationScaffold::_closeNow() {
     _closeAllowed = true;
     UiUtils::hideToast();
     if (_window) _window->close();

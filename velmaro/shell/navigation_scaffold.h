@@ -37,10 +37,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rebuild();
-    void showPage(int index);
-    QCoro::Task<void> closeBackup();
-    void closeNow();
+    void _rebuild();
+    void _showPage(int index);
+    QCoro::Task<void> _closeBackup();
+    void _closeNow();
 
     MainWindowServices _services;
     MenuColumn *_menu;

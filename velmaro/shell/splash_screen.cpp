@@ -49,23 +49,23 @@ SplashSteps SplashSteps::program(std::function<void()> openMainWindow) {
 
 SplashScreen::SplashScreen(SplashSteps steps, QWidget *parent)
     : QWidget(parent), _steps(std::move(steps)) {
-    build();
-    setMessage(QStringLiteral("Inizializzazione..."));
-    setFailed(false);
+    _build();
+    _setMessage(QStringLiteral("Inizializzazione..."));
+    _setFailed(false);
     // Started once the screen is in its window, not awaited.
     QTimer::singleShot(0, this, [this] { _load(); });
 }
 
 SplashScreen::SplashScreen(Stopped, QWidget *parent) : QWidget(parent) {
-    build();
-    setMessage(QStringLiteral("Errore durante l'avvio"));
-    setFailed(true);
+    _build();
+    _setMessage(QStringLiteral("Errore durante l'avvio"));
+    _setFailed(true);
     _retryBox->hide();
 }
 
 SplashScreen *SplashScreen::stopped(QWidget *parent) { return new SplashScreen(Stopped{}, parent); }
 
-void SplashScreen::build() {
+void SplashScreen::_build() {
     // Read once: the splash does not follow a change of theme.
     const bool dark = themeProvider().getBrightness() == Brightness::dark;
     _logo =
@@ -112,12 +112,12 @@ QString SplashScreen::versionLine() const {
     return QStringLiteral("Versione ") + packageInfo().version;
 }
 
-void SplashScreen::setMessage(const QString &message) {
+void SplashScreen::_setMessage(const QString &message) {
     _message = message;
     _messageLabel->setText(message);
 }
 
-void SplashScreen::setFailed(bool failed) {
+void SplashScreen::_setFailed(bool failed) {
     _failed = failed;
     _retryBox->setVisible(failed);
     _progress->setVisible(!failed);
@@ -143,8 +143,8 @@ QCoro::Task<void> SplashScreen::_load() {
     co_await _restartServices();
     startTrace::step("services restarted");
     if (!self) co_return;
-    setFailed(false);
-    setMessage(QStringLiteral("Inizializzazione..."));
+    _setFailed(false);
+    _setMessage(QStringLiteral("Inizializzazione..."));
     co_await QCoro::sleepFor(std::chrono::milliseconds(settleMs));
     startTrace::step("splash wait over");
     if (!self) co_return;
@@ -160,12 +160,12 @@ QCoro::Task<void> SplashScreen::_load() {
         }
         startTrace::step("signed in");
         if (!self) co_return;
-        setMessage(QStringLiteral("Caricamento utenti..."));
+        _setMessage(QStringLiteral("Caricamento utenti..."));
         co_await _steps.loadUsers();
         startTrace::step("members loaded");
         if (!self) co_return;
         if (_steps.backupOnStart()) {
-            setMessage(QStringLiteral("Backup in corso..."));
+            _setMessage(QStringLiteral("Backup in corso..."));
             UiUtils::showLoadingToast(QStringLiteral("Backup in corso"));
             co_await _steps.backup();
             if (!self) co_return;
@@ -184,8 +184,8 @@ QCoro::Task<void> SplashScreen::_load() {
         qWarning() << "start failed:" << errorText(failure);
         UiUtils::showDestructiveToast(errorReason(failure));
         if (self && !_replaced) {
-            setFailed(true);
-            setMessage(QStringLiteral("Errore durante l'avvio"));
+            _setFailed(true);
+            _setMessage(QStringLiteral("Errore durante l'avvio"));
         }
     }
     if (!self) co_return;

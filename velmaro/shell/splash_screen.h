@@ -63,10 +63,10 @@ public:
 private:
     struct Stopped {};
     SplashScreen(Stopped, QWidget *parent);
-    void build();
+    void _build();
     QCoro::Task<void> _restartServices();
-    void setMessage(const QString &message);
-    void setFailed(bool failed);
+    void _setMessage(const QString &message);
+    void _setFailed(bool failed);
 
     SplashSteps _steps;
     QString _message;

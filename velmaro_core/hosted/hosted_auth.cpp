@@ -27,12 +27,12 @@ HostedAuth::HostedAuth(HostedBackendClient *client)
     : _client(client),
       _store(storeFolder(client->config()), HostedSessionStore::keyFor(client->config().url)) {
     _timer.setSingleShot(true);
-    connect(&_timer, &QTimer::timeout, this, [this] { refreshFromTimer(); });
+    connect(&_timer, &QTimer::timeout, this, [this] { _refreshFromTimer(); });
 }
 
-qint64 HostedAuth::nowMs() const { return _client->clock().now().msecsSinceEpoch(); }
+qint64 HostedAuth::_nowMs() const { return _client->clock().now().msecsSinceEpoch(); }
 
-qint64 HostedAuth::refreshMarginMs() const {
+qint64 HostedAuth::_refreshMarginMs() const {
     // A minute before the end, or a tenth of the lifetime of a shorter token:
     // one refresh per lifetime, well before the service's clock ends it.
     const qint64 lifetimeMs = _session ? _session->expiresIn * 1000 : 0;
@@ -46,16 +46,16 @@ qint64 HostedAuth::_earliestRefreshMs() const {
     constexpr qint64 minuteMs = 60000;
     const qint64 lifetimeMs = _session->expiresIn * 1000;
     const qint64 waitMs =
-        lifetimeMs > 0 ? std::min(minuteMs, lifetimeMs - refreshMarginMs()) : minuteMs;
+        lifetimeMs > 0 ? std::min(minuteMs, lifetimeMs - _refreshMarginMs()) : minuteMs;
     return _renewedAtMs + waitMs;
 }
 
-bool HostedAuth::refreshDue() const {
-    return _session && _session->expiresAtMs - refreshMarginMs() <= nowMs() &&
-           _earliestRefreshMs() <= nowMs();
+bool HostedAuth::_refreshDue() const {
+    return _session && _session->expiresAtMs - _refreshMarginMs() <= _nowMs() &&
+           _earliestRefreshMs() <= _nowMs();
 }
 
-bool HostedAuth::expired() const { return !_session || _session->expiresAtMs <= nowMs(); }
+bool HostedAuth::_expired() const { return !_session || _session->expiresAtMs <= _nowMs(); }
 
 void HostedAuth::restore() {
     const auto stored = _store.load();
@@ -66,10 +66,10 @@ void HostedAuth::restore() {
         return;
     }
     _session = std::move(s);
-    scheduleRefresh();
+    _scheduleRefresh();
 }
 
-void HostedAuth::setSession(std::optional<HostedSession> session) {
+void HostedAuth::_setSession(std::optional<HostedSession> session) {
     _session = std::move(session);
     if (_session) {
         _store.save(_session->toJson());
@@ -78,20 +78,20 @@ void HostedAuth::setSession(std::optional<HostedSession> session) {
         _failures = 0;
         _timer.stop();
     }
-    scheduleRefresh();
+    _scheduleRefresh();
     emit sessionChanged();
 }
 
-void HostedAuth::scheduleRefresh() {
+void HostedAuth::_scheduleRefresh() {
     // During a pause the timer already holds the next try.
     if (!_session || _failures > 0) return;
     const qint64 dueMs =
-        std::max(_session->expiresAtMs - refreshMarginMs(), _earliestRefreshMs()) - nowMs();
+        std::max(_session->expiresAtMs - _refreshMarginMs(), _earliestRefreshMs()) - _nowMs();
     // The floor keeps a session that is due at once from refreshing in a loop.
     _timer.start(std::max(_client->config().refreshFloor, timerSpan(dueMs)));
 }
 
-QCoro::Task<void> HostedAuth::refreshFromTimer() {
+QCoro::Task<void> HostedAuth::_refreshFromTimer() {
     try {
         co_await refreshSession();
     } catch (...) {
@@ -99,7 +99,7 @@ QCoro::Task<void> HostedAuth::refreshFromTimer() {
     }
 }
 
-QCoro::Task<HostedSession> HostedAuth::tokenRequest(const QString &grantType, const Json &body) {
+QCoro::Task<HostedSession> HostedAuth::_tokenRequest(const QString &grantType, const Json &body) {
     HostedRequest r;
     r.method = "POST";
     r.path = QStringLiteral("/auth/v1/token");
@@ -115,7 +115,7 @@ QCoro::Task<HostedSession> HostedAuth::tokenRequest(const QString &grantType, co
         throw HostedError(QStringLiteral("Invalid session answer"), answer.status);
     }
     // The lifetime counts from now, when the answer is here.
-    HostedSession s = HostedSession::fromJson(j, nowMs());
+    HostedSession s = HostedSession::fromJson(j, _nowMs());
     if (s.accessToken.isEmpty())
         throw HostedError(QStringLiteral("Invalid session answer"), answer.status);
     co_return s;
@@ -127,12 +127,12 @@ QCoro::Task<HostedSession> HostedAuth::signInWithPassword(const QString &email,
     Json body = Json::object();
     body["email"] = email.toStdString();
     body["password"] = password.toStdString();
-    HostedSession s = co_await tokenRequest(QStringLiteral("password"), body);
+    HostedSession s = co_await _tokenRequest(QStringLiteral("password"), body);
     if (self) {
         // A new session starts without the pause of an old one.
         _failures = 0;
-        _renewedAtMs = nowMs();
-        setSession(s);
+        _renewedAtMs = _nowMs();
+        _setSession(s);
     }
     co_return s;
 }
@@ -153,7 +153,7 @@ QCoro::Task<HostedUser> HostedAuth::updateUser(const Json &data) {
     if (self && _session) {
         HostedSession s = *_session;
         s.user = user;
-        setSession(s);
+        _setSession(s);
     }
     co_return user;
 }
@@ -177,7 +177,7 @@ QCoro::Task<HostedSession> HostedAuth::refreshSession() {
     std::optional<HostedSession> renewed;
     std::exception_ptr failure;
     try {
-        renewed = co_await tokenRequest(QStringLiteral("refresh_token"), body);
+        renewed = co_await _tokenRequest(QStringLiteral("refresh_token"), body);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -188,9 +188,9 @@ QCoro::Task<HostedSession> HostedAuth::refreshSession() {
     _refreshing = false;
     if (renewed) {
         _failures = 0;
-        _renewedAtMs = nowMs();
+        _renewedAtMs = _nowMs();
         _refreshResult = renewed;
-        setSession(renewed);
+        _setSession(renewed);
         emit refreshEnded();
         co_return *renewed;
     }
@@ -208,7 +208,7 @@ QCoro::Task<HostedSession> HostedAuth::refreshSession() {
     }
     if (refused) {
         qWarning() << "hosted: the session was refused, signing out:" << reason;
-        setSession(std::nullopt);
+        _setSession(std::nullopt);
     } else if (_session) {
         // Rate limited, timed out, a server error or no connection: the session
         // stays, and the next try waits longer each time.
@@ -223,10 +223,10 @@ QCoro::Task<HostedSession> HostedAuth::refreshSession() {
 
 QCoro::Task<void> HostedAuth::ensureFresh() {
     if (!_session) co_return;
-    if (!_refreshing && !refreshDue()) co_return;
+    if (!_refreshing && !_refreshDue()) co_return;
     if (!_refreshing && _failures > 0) {
         // In the pause after a failed refresh: no new request to the sign-in.
-        if (!expired()) co_return;
+        if (!_expired()) co_return;
         std::rethrow_exception(_refreshError);
     }
     QPointer<HostedAuth> self(this);
@@ -238,7 +238,7 @@ QCoro::Task<void> HostedAuth::ensureFresh() {
     }
     // Signed out: the request goes on as nobody. Otherwise the old token
     // serves while it lasts.
-    if (!failure || !self || !_session || !expired()) co_return;
+    if (!failure || !self || !_session || !_expired()) co_return;
     std::rethrow_exception(failure);
 }
 

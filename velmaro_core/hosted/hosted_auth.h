@@ -56,16 +56,16 @@ signals:
     void refreshEnded();
 
 private:
-    qint64 nowMs() const;
-    qint64 refreshMarginMs() const;
-    bool refreshDue() const;
+    qint64 _nowMs() const;
+    qint64 _refreshMarginMs() const;
+    bool _refreshDue() const;
     // Not before a minute after the last renewal (or the token's lifetime, if shorter).
     qint64 _earliestRefreshMs() const;
-    bool expired() const;
-    void setSession(std::optional<HostedSession> session);
-    void scheduleRefresh();
-    QCoro::Task<void> refreshFromTimer();
-    QCoro::Task<HostedSession> tokenRequest(const QString &grantType, const Json &body);
+    bool _expired() const;
+    void _setSession(std::optional<HostedSession> session);
+    void _scheduleRefresh();
+    QCoro::Task<void> _refreshFromTimer();
+    QCoro::Task<HostedSession> _tokenRequest(const QString &grantType, const Json &body);
 
     HostedBackendClient *_client;
     HostedSessionStore _store;

@@ -117,7 +117,7 @@ QCoro::Task<HostedResponse> HostedBackendClient::send(HostedRequest request,
     co_await _auth->ensureFresh();
     if (!self) throw HostedError(QStringLiteral("Hosted backend client closed"));
     const QString bearer = bearerToken();
-    HostedResponse answer = co_await transmit(request, bearer);
+    HostedResponse answer = co_await _transmit(request, bearer);
     if (!self) throw HostedError(QStringLiteral("Hosted backend client closed"));
     if (answer.status >= 400 && bearer != _config.anonKey &&
         HostedError::fromAnswer(answer.status, answer.body, answer.reason).isExpiredToken()) {
@@ -125,7 +125,7 @@ QCoro::Task<HostedResponse> HostedBackendClient::send(HostedRequest request,
         // session, a clock set back): renew once, send once more.
         co_await _auth->renewRejected(bearer);
         if (!self) throw HostedError(QStringLiteral("Hosted backend client closed"));
-        answer = co_await transmit(request, bearerToken());
+        answer = co_await _transmit(request, bearerToken());
     }
     if (failOnErrorStatus && answer.status >= 400)
         throw HostedError::fromAnswer(answer.status, answer.body, answer.reason);
@@ -134,14 +134,14 @@ QCoro::Task<HostedResponse> HostedBackendClient::send(HostedRequest request,
 
 QCoro::Task<HostedResponse>
 HostedBackendClient::sendWithBearer(HostedRequest request, QString bearer, bool failOnErrorStatus) {
-    const HostedResponse answer = co_await transmit(request, bearer);
+    const HostedResponse answer = co_await _transmit(request, bearer);
     if (failOnErrorStatus && answer.status >= 400)
         throw HostedError::fromAnswer(answer.status, answer.body, answer.reason);
     co_return answer;
 }
 
-QCoro::Task<HostedResponse> HostedBackendClient::transmit(const HostedRequest &request,
-                                                          const QString &bearer) {
+QCoro::Task<HostedResponse> HostedBackendClient::_transmit(const HostedRequest &request,
+                                                           const QString &bearer) {
     QUrl url(_config.url + request.path);
     if (!request.query.isEmpty()) url.setQuery(request.query, QUrl::StrictMode);
     QNetworkRequest nr(url);

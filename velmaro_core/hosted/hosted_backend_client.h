@@ -114,7 +114,7 @@ signals:
 
 private:
     // One exchange; throws only when no answer came.
-    QCoro::Task<HostedResponse> transmit(const HostedRequest &request, const QString &bearer);
+    QCoro::Task<HostedResponse> _transmit(const HostedRequest &request, const QString &bearer);
 
     HostedBackendConfig _config;
     QNetworkAccessManager *_network;

@@ -20,12 +20,12 @@ HostedChannel::HostedChannel(HostedRealtime *realtime, QString name)
     connect(&_joinTimeout, &QTimer::timeout, this, [this] {
         if (_state != State::joining) return;
         // Left, so that a late answer to it does not count.
-        _realtime->push(topic(), QStringLiteral("phx_leave"), Json::object(), _realtime->nextRef(),
-                        _joinRef);
-        fail(QStringLiteral("join timed out"));
+        _realtime->_push(topic(), QStringLiteral("phx_leave"), Json::object(),
+                         _realtime->_nextRef(), _joinRef);
+        _fail(QStringLiteral("join timed out"));
     });
     _rejoin.setSingleShot(true);
-    connect(&_rejoin, &QTimer::timeout, this, &HostedChannel::joinAgain);
+    connect(&_rejoin, &QTimer::timeout, this, &HostedChannel::_joinAgain);
 }
 
 HostedChannel &HostedChannel::onPostgresChanges(const QString &event, const QString &schema,
@@ -38,28 +38,28 @@ HostedChannel &HostedChannel::onPostgresChanges(const QString &event, const QStr
 void HostedChannel::subscribe() {
     _wanted = true;
     if (_state == State::joining || _state == State::joined) return;
-    joinAgain();
+    _joinAgain();
 }
 
-void HostedChannel::joinAgain() {
+void HostedChannel::_joinAgain() {
     if (!_wanted) return;
     _rejoin.stop();
     if (_realtime->isConnected()) {
-        _realtime->join(this);
+        _realtime->_join(this);
     } else {
-        setState(State::joining);
-        _realtime->ensureConnected();
+        _setState(State::joining);
+        _realtime->_ensureConnected();
     }
 }
 
-void HostedChannel::stopTimers() {
+void HostedChannel::_stopTimers() {
     _joinTimeout.stop();
     _rejoin.stop();
 }
 
-void HostedChannel::fail(const QString &reason) {
+void HostedChannel::_fail(const QString &reason) {
     _joinTimeout.stop();
-    setState(State::errored);
+    _setState(State::errored);
     qWarning() << "hosted: realtime channel" << _name << "failed:" << reason;
     QPointer<HostedChannel> self(this);
     emit failed(reason);
@@ -68,7 +68,7 @@ void HostedChannel::fail(const QString &reason) {
     _rejoin.start(hosted::growingPause(_realtime->_client->config().reconnectDelay, _rejoins++));
 }
 
-bool HostedChannel::isTokenRefusal(const QString &reason) {
+bool HostedChannel::_isTokenRefusal(const QString &reason) {
     // "Invalid token", "Token has expired ..." and the like.
     return reason.contains(QLatin1String("token"), Qt::CaseInsensitive) ||
            reason.contains(QLatin1String("jwt"), Qt::CaseInsensitive);
@@ -85,10 +85,10 @@ QCoro::Task<void> HostedChannel::_renewAndJoin(QString token, QString reason) {
         qWarning().noquote() << "hosted: session not renewed:" << errorText(e);
     }
     if (!self || !_wanted) co_return;
-    joinAgain();
+    _joinAgain();
 }
 
-Json HostedChannel::joinPayload(const QString &accessToken) const {
+Json HostedChannel::_joinPayload(const QString &accessToken) const {
     Json changes = Json::array();
     for (const auto &b : _bindings) {
         Json c = Json::object();
@@ -109,13 +109,13 @@ Json HostedChannel::joinPayload(const QString &accessToken) const {
     return payload;
 }
 
-void HostedChannel::setState(State s) {
+void HostedChannel::_setState(State s) {
     if (_state == s) return;
     _state = s;
     emit stateChanged(s);
 }
 
-void HostedChannel::handle(const Json &message) {
+void HostedChannel::_handle(const Json &message) {
     const QString event = hosted::textAt(message, "event");
     const Json payload = hosted::objectAt(message, "payload");
     // Frames of an earlier join of this topic carry its ref: they are past.
@@ -130,12 +130,12 @@ void HostedChannel::handle(const Json &message) {
             if (reason.isEmpty()) reason = json::shortDump(response);
             // Joining again with the token the service refused can never
             // work: renew the session once, then join with the new token.
-            if (!_renewedForRefusal && isTokenRefusal(reason)) {
+            if (!_renewedForRefusal && _isTokenRefusal(reason)) {
                 _renewedForRefusal = true;
                 _renewAndJoin(_joinToken, reason);
                 return;
             }
-            fail(reason);
+            _fail(reason);
             return;
         }
         // The service numbers each listener; changes come back with those numbers.
@@ -145,7 +145,7 @@ void HostedChannel::handle(const Json &message) {
                 i < ids.size() ? hosted::integerAt(ids[i], "id").value_or(-1) : -1;
         _rejoins = 0;
         _renewedForRefusal = false;
-        setState(State::joined);
+        _setState(State::joined);
         emit subscribed();
     } else if (event == QLatin1String("postgres_changes")) {
         if (_state != State::joined) return;
@@ -178,10 +178,10 @@ void HostedChannel::handle(const Json &message) {
         }
     } else if (event == QLatin1String("phx_error")) {
         if (ofThisJoin && (_state == State::joined || _state == State::joining))
-            fail(QStringLiteral("channel error"));
+            _fail(QStringLiteral("channel error"));
     } else if (event == QLatin1String("phx_close")) {
         // Closed by the service (we leave only channels we no longer hear).
-        if (ofThisJoin && _state == State::joined) fail(QStringLiteral("channel closed"));
+        if (ofThisJoin && _state == State::joined) _fail(QStringLiteral("channel closed"));
     }
 }
 
@@ -189,9 +189,9 @@ void HostedChannel::handle(const Json &message) {
 
 HostedRealtime::HostedRealtime(HostedBackendClient *client) : _client(client) {
     _heartbeat.setInterval(client->config().heartbeatInterval);
-    connect(&_heartbeat, &QTimer::timeout, this, &HostedRealtime::heartbeat);
+    connect(&_heartbeat, &QTimer::timeout, this, &HostedRealtime::_sendHeartbeat);
     _reconnect.setSingleShot(true);
-    connect(&_reconnect, &QTimer::timeout, this, &HostedRealtime::ensureConnected);
+    connect(&_reconnect, &QTimer::timeout, this, &HostedRealtime::_ensureConnected);
 }
 
 HostedRealtime::~HostedRealtime() {
@@ -226,17 +226,17 @@ void HostedRealtime::removeChannel(HostedChannel *channel) {
     _channels.erase(it);
     if (isConnected() && (channel->_state == HostedChannel::State::joined ||
                           channel->_state == HostedChannel::State::joining))
-        push(channel->topic(), QStringLiteral("phx_leave"), Json::object(), nextRef(),
-             channel->_joinRef);
+        _push(channel->topic(), QStringLiteral("phx_leave"), Json::object(), _nextRef(),
+              channel->_joinRef);
     channel->_wanted = false;
-    channel->stopTimers();
+    channel->_stopTimers();
     channel->_bindings.clear();
-    channel->setState(HostedChannel::State::closed);
+    channel->_setState(HostedChannel::State::closed);
     channel->deleteLater();
-    closeIfIdle();
+    _closeIfIdle();
 }
 
-void HostedRealtime::closeIfIdle() {
+void HostedRealtime::_closeIfIdle() {
     if (!_channels.empty()) return;
     _reconnect.stop();
     _heartbeat.stop();
@@ -246,10 +246,10 @@ void HostedRealtime::closeIfIdle() {
     }
 }
 
-QString HostedRealtime::nextRef() { return QString::number(++_ref); }
+QString HostedRealtime::_nextRef() { return QString::number(++_ref); }
 
-void HostedRealtime::push(const QString &topic, const QString &event, const Json &payload,
-                          const QString &ref, const QString &joinRef) {
+void HostedRealtime::_push(const QString &topic, const QString &event, const Json &payload,
+                           const QString &ref, const QString &joinRef) {
     if (!isConnected()) return;
     Json frame = Json::object();
     frame["topic"] = topic.toStdString();
@@ -260,16 +260,16 @@ void HostedRealtime::push(const QString &topic, const QString &event, const Json
     _socket->sendTextMessage(QString::fromStdString(frame.dump()));
 }
 
-void HostedRealtime::ensureConnected() {
+void HostedRealtime::_ensureConnected() {
     if (_channels.empty()) return;
     if (!_socket) {
         _socket = std::make_unique<QWebSocket>();
         // Connected before open: a frame right after the handshake is not lost.
         connect(_socket.get(), &QWebSocket::textMessageReceived, this, &HostedRealtime::onMessage);
-        connect(_socket.get(), &QWebSocket::connected, this, &HostedRealtime::onConnected);
+        connect(_socket.get(), &QWebSocket::connected, this, &HostedRealtime::_onConnected);
         connect(_socket.get(), &QWebSocket::stateChanged, this,
                 [this](QAbstractSocket::SocketState s) {
-                    if (s == QAbstractSocket::UnconnectedState) onDisconnected();
+                    if (s == QAbstractSocket::UnconnectedState) _onDisconnected();
                 });
     }
     if (_socket->state() != QAbstractSocket::UnconnectedState) return;
@@ -277,38 +277,38 @@ void HostedRealtime::ensureConnected() {
     _socket->open(QUrl(endpoint()));
 }
 
-void HostedRealtime::join(HostedChannel *channel) {
+void HostedRealtime::_join(HostedChannel *channel) {
     channel->_rejoin.stop();
-    channel->_joinRef = nextRef();
+    channel->_joinRef = _nextRef();
     channel->_joinToken = _client->bearerToken();
-    channel->setState(HostedChannel::State::joining);
-    push(channel->topic(), QStringLiteral("phx_join"), channel->joinPayload(channel->_joinToken),
-         channel->_joinRef, channel->_joinRef);
+    channel->_setState(HostedChannel::State::joining);
+    _push(channel->topic(), QStringLiteral("phx_join"), channel->_joinPayload(channel->_joinToken),
+          channel->_joinRef, channel->_joinRef);
     channel->_joinTimeout.start();
 }
 
-void HostedRealtime::onConnected() {
+void HostedRealtime::_onConnected() {
     _attempts = 0;
     _pendingHeartbeat.clear();
     _heartbeat.start();
     const auto channels = _channels;
     for (auto *c : channels)
-        if (c->_wanted) join(c);
+        if (c->_wanted) _join(c);
     emit connected();
 }
 
-void HostedRealtime::onDisconnected() {
+void HostedRealtime::_onDisconnected() {
     _heartbeat.stop();
     _pendingHeartbeat.clear();
     bool wanted = false;
     for (auto *c : _channels) {
         // The connection joins them again when it is back.
-        c->stopTimers();
+        c->_stopTimers();
         if (c->_wanted) {
             wanted = true;
-            c->setState(HostedChannel::State::joining);
+            c->_setState(HostedChannel::State::joining);
         } else {
-            c->setState(HostedChannel::State::closed);
+            c->_setState(HostedChannel::State::closed);
         }
     }
     const bool byUs = _closing;
@@ -321,13 +321,13 @@ void HostedRealtime::onDisconnected() {
 void HostedRealtime::onMessage(const QString &text) {
     // A slot: nothing may leave it. A frame that cannot be read is reported and skipped.
     try {
-        dispatch(text);
+        _dispatch(text);
     } catch (const std::exception &e) {
         qWarning().noquote() << "hosted: realtime frame skipped:" << errorText(e);
     }
 }
 
-void HostedRealtime::dispatch(const QString &text) {
+void HostedRealtime::_dispatch(const QString &text) {
     const Json message = json::parse(text.toUtf8());
     if (!message.is_object()) return;
     const QString topic = hosted::textAt(message, "topic");
@@ -338,11 +338,11 @@ void HostedRealtime::dispatch(const QString &text) {
     const auto channels = _channels;
     for (auto *c : channels) {
         if (std::find(_channels.begin(), _channels.end(), c) == _channels.end()) continue;
-        if (c->topic() == topic) c->handle(message);
+        if (c->topic() == topic) c->_handle(message);
     }
 }
 
-void HostedRealtime::heartbeat() {
+void HostedRealtime::_sendHeartbeat() {
     if (!isConnected()) return;
     if (!_pendingHeartbeat.isEmpty()) {
         // No answer to the last one: the connection is dead, start again.
@@ -350,8 +350,9 @@ void HostedRealtime::heartbeat() {
         _socket->abort();
         return;
     }
-    _pendingHeartbeat = nextRef();
-    push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), Json::object(), _pendingHeartbeat);
+    _pendingHeartbeat = _nextRef();
+    _push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), Json::object(),
+          _pendingHeartbeat);
 }
 
 void HostedRealtime::updateAccessToken() {
@@ -360,7 +361,7 @@ void HostedRealtime::updateAccessToken() {
         if (c->_state != HostedChannel::State::joined) continue;
         Json payload = Json::object();
         payload["access_token"] = token.toStdString();
-        push(c->topic(), QStringLiteral("access_token"), payload, nextRef(), c->_joinRef);
+        _push(c->topic(), QStringLiteral("access_token"), payload, _nextRef(), c->_joinRef);
     }
 }
 

@@ -66,13 +66,13 @@ private:
         qint64 serverId = -1;
     };
 
-    Json joinPayload(const QString &accessToken) const;
-    void setState(State s);
-    void handle(const Json &message);
-    void fail(const QString &reason);
-    void joinAgain();
-    void stopTimers();
-    static bool isTokenRefusal(const QString &reason);
+    Json _joinPayload(const QString &accessToken) const;
+    void _setState(State s);
+    void _handle(const Json &message);
+    void _fail(const QString &reason);
+    void _joinAgain();
+    void _stopTimers();
+    static bool _isTokenRefusal(const QString &reason);
     QCoro::Task<void> _renewAndJoin(QString token, QString reason);
 
     HostedRealtime *_realtime;
@@ -119,16 +119,16 @@ signals:
 
 private:
     friend class HostedChannel;
-    QString nextRef();
-    void push(const QString &topic, const QString &event, const Json &payload, const QString &ref,
-              const QString &joinRef = {});
-    void ensureConnected();
-    void join(HostedChannel *channel);
-    void onConnected();
-    void onDisconnected();
-    void dispatch(const QString &text);
-    void heartbeat();
-    void closeIfIdle();
+    QString _nextRef();
+    void _push(const QString &topic, const QString &event, const Json &payload, const QString &ref,
+               const QString &joinRef = {});
+    void _ensureConnected();
+    void _join(HostedChannel *channel);
+    void _onConnected();
+    void _onDisconnected();
+    void _dispatch(const QString &text);
+    void _sendHeartbeat();
+    void _closeIfIdle();
 
     HostedBackendClient *_client;
     std::unique_ptr<QWebSocket> _socket;

@@ -11,8 +11,8 @@ HostedTableStream::HostedTableStream(HostedBackendClient *client, HostedQuery qu
     const QString name = QStringLiteral("stream-%1-%2").arg(_query.table()).arg(++serial);
     _channel = client->channel(name);
     _channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("public"), _query.table(), {},
-                                [this](const Json &) { fetch(); });
-    connect(_channel, &HostedChannel::subscribed, this, [this] { fetch(); });
+                                [this](const Json &) { _fetch(); });
+    connect(_channel, &HostedChannel::subscribed, this, [this] { _fetch(); });
     connect(_channel, &HostedChannel::failed, this, &HostedTableStream::failed);
     _channel->subscribe();
 }
@@ -21,7 +21,7 @@ HostedTableStream::~HostedTableStream() {
     if (_channel) _client->removeChannel(_channel);
 }
 
-QCoro::Task<void> HostedTableStream::fetch() {
+QCoro::Task<void> HostedTableStream::_fetch() {
     if (_fetching) {
         _again = true;
         co_return;

@@ -26,7 +26,7 @@ signals:
     void failed(const QString &message);
 
 private:
-    QCoro::Task<void> fetch();
+    QCoro::Task<void> _fetch();
 
     HostedBackendClient *_client;
     HostedQuery _query;

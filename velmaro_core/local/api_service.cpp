@@ -32,7 +32,7 @@ bool isPlainHost(const QString &host) {
     return name.match(bare).hasMatch();
 }
 
-QUrl ApiService::buildUrl(const char *scheme, const QString &pathAndQuery) const {
+QUrl ApiService::_buildUrl(const char *scheme, const QString &pathAndQuery) const {
     if (!isPlainHost(_host))
         throw HttpException(HttpErrorKind::unknown,
                             QStringLiteral("Indirizzo del server locale non valido: \"%1\". "
@@ -48,10 +48,10 @@ QUrl ApiService::buildUrl(const char *scheme, const QString &pathAndQuery) const
     return QUrl::fromEncoded(text.toUtf8(), QUrl::StrictMode);
 }
 
-QUrl ApiService::url(const QString &pathAndQuery) const { return buildUrl("https", pathAndQuery); }
+QUrl ApiService::url(const QString &pathAndQuery) const { return _buildUrl("https", pathAndQuery); }
 
 QUrl ApiService::webSocketUrl(const QString &pathAndQuery) const {
-    return buildUrl("wss", pathAndQuery);
+    return _buildUrl("wss", pathAndQuery);
 }
 
 Json ApiService::successStep(HttpAnswer answer) {
@@ -89,8 +89,8 @@ std::optional<QByteArray> jsonText(const std::optional<Json> &body) {
 }
 } // namespace
 
-QCoro::Task<RawAnswer> ApiService::requestRaw(QByteArray method, QString pathAndQuery,
-                                              std::optional<QByteArray> jsonBody) {
+QCoro::Task<RawAnswer> ApiService::_requestRaw(QByteArray method, QString pathAndQuery,
+                                               std::optional<QByteArray> jsonBody) {
     const QUrl target = url(pathAndQuery);
     HttpOutcome outcome = co_await _client.sendRaw(method, target, std::move(jsonBody));
     if (!outcome.succeeded()) throw failureStep(outcome);
@@ -98,30 +98,30 @@ QCoro::Task<RawAnswer> ApiService::requestRaw(QByteArray method, QString pathAnd
                         std::move(outcome.bytes)};
 }
 
-QCoro::Task<Json> ApiService::request(QByteArray method, QString pathAndQuery,
-                                      std::optional<QByteArray> jsonBody) {
+QCoro::Task<Json> ApiService::_request(QByteArray method, QString pathAndQuery,
+                                       std::optional<QByteArray> jsonBody) {
     const RawAnswer answer =
-        co_await requestRaw(std::move(method), std::move(pathAndQuery), std::move(jsonBody));
+        co_await _requestRaw(std::move(method), std::move(pathAndQuery), std::move(jsonBody));
     co_return successStep(answer.decoded());
 }
 
 QCoro::Task<Json> ApiService::get(QString pathAndQuery) {
-    return request("GET", std::move(pathAndQuery), std::nullopt);
+    return _request("GET", std::move(pathAndQuery), std::nullopt);
 }
 QCoro::Task<Json> ApiService::post(QString pathAndQuery, std::optional<Json> body) {
-    return request("POST", std::move(pathAndQuery), jsonText(body));
+    return _request("POST", std::move(pathAndQuery), jsonText(body));
 }
 QCoro::Task<Json> ApiService::put(QString pathAndQuery, std::optional<Json> body) {
-    return request("PUT", std::move(pathAndQuery), jsonText(body));
+    return _request("PUT", std::move(pathAndQuery), jsonText(body));
 }
 QCoro::Task<Json> ApiService::del(QString pathAndQuery) {
-    return request("DELETE", std::move(pathAndQuery), std::nullopt);
+    return _request("DELETE", std::move(pathAndQuery), std::nullopt);
 }
 QCoro::Task<RawAnswer> ApiService::getRaw(QString pathAndQuery) {
-    return requestRaw("GET", std::move(pathAndQuery), std::nullopt);
+    return _requestRaw("GET", std::move(pathAndQuery), std::nullopt);
 }
 QCoro::Task<Json> ApiService::postText(QString pathAndQuery, QByteArray jsonBody) {
-    return request("POST", std::move(pathAndQuery), std::move(jsonBody));
+    return _request("POST", std::move(pathAndQuery), std::move(jsonBody));
 }
 
 QString ApiService::queryValue(const std::optional<QString> &value) {

@@ -63,11 +63,11 @@ private:
     ApiService() = default;
     static ApiService *_privateConstructor();
 
-    QCoro::Task<Json> request(QByteArray method, QString pathAndQuery,
-                              std::optional<QByteArray> jsonBody);
-    QCoro::Task<RawAnswer> requestRaw(QByteArray method, QString pathAndQuery,
-                                      std::optional<QByteArray> jsonBody);
-    QUrl buildUrl(const char *scheme, const QString &pathAndQuery) const;
+    QCoro::Task<Json> _request(QByteArray method, QString pathAndQuery,
+                               std::optional<QByteArray> jsonBody);
+    QCoro::Task<RawAnswer> _requestRaw(QByteArray method, QString pathAndQuery,
+                                       std::optional<QByteArray> jsonBody);
+    QUrl _buildUrl(const char *scheme, const QString &pathAndQuery) const;
 
     QString _host = QStringLiteral("127.0.0.1");
     int _port = 3000;

@@ -25,7 +25,7 @@ void LocalStream::listen(OnText onText, OnError onError, OnDone onDone) {
             [this] {
                 const QPointer<LocalStream> self(this);
                 deliverError(_failure);
-                if (self) finish();
+                if (self) _finish();
             },
             Qt::QueuedConnection);
         return;
@@ -44,21 +44,21 @@ void LocalStream::listen(OnText onText, OnError onError, OnDone onDone) {
             [this](QAbstractSocket::SocketError error) {
                 if (_done) return;
                 const QPointer<LocalStream> self(this); // the listener may drop the stream
-                deliverSocketError(error);
+                _deliverSocketError(error);
                 if (self && !_done && _socket &&
                     _socket->state() == QAbstractSocket::UnconnectedState)
-                    finish();
+                    _finish();
             });
     connect(_socket, &QWebSocket::disconnected, this, [this] {
         // A connection that never opened is a failure, whichever signal comes first.
         const QPointer<LocalStream> self(this);
-        if (!_connected && !_errorDelivered && _socket) deliverSocketError(_socket->error());
-        if (self) finish();
+        if (!_connected && !_errorDelivered && _socket) _deliverSocketError(_socket->error());
+        if (self) _finish();
     });
     _socket->open(_url);
 }
 
-void LocalStream::deliverSocketError(QAbstractSocket::SocketError error) {
+void LocalStream::_deliverSocketError(QAbstractSocket::SocketError error) {
     const bool untrusted = _socket->property("velmaroUntrustedPeer").toBool();
     const HttpErrorKind kind = untrusted || error == QAbstractSocket::SslHandshakeFailedError
                                    ? HttpErrorKind::badCertificate
@@ -75,7 +75,7 @@ void LocalStream::deliverError(std::exception_ptr error) {
     if (!_done && _onError) _onError(error);
 }
 
-void LocalStream::finish() {
+void LocalStream::_finish() {
     if (_done) return;
     _done = true;
     if (_onDone) _onDone();

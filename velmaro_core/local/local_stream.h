@@ -45,8 +45,8 @@ signals:
     void opened();
 
 private:
-    void finish();
-    void deliverSocketError(QAbstractSocket::SocketError error);
+    void _finish();
+    void _deliverSocketError(QAbstractSocket::SocketError error);
 
     QUrl _url;
     std::exception_ptr _failure;

@@ -104,7 +104,7 @@ bool UsersFilter::isClear() const {
            yearsRange.isEmpty() && !creation && !validationResponseWarnings;
 }
 
-QStringList UsersFilter::comparedValues() const {
+QStringList UsersFilter::_comparedValues() const {
     const Json all = toJson(); // items() must not outlive the map
     QStringList out;
     for (const auto &[key, value] : all.items())
@@ -113,9 +113,9 @@ QStringList UsersFilter::comparedValues() const {
 }
 
 bool UsersFilter::operator==(const UsersFilter &other) const {
-    return comparedValues() == other.comparedValues();
+    return _comparedValues() == other._comparedValues();
 }
 
-size_t UsersFilter::hash() const { return qHash(comparedValues()); }
+size_t UsersFilter::hash() const { return qHash(_comparedValues()); }
 
 } // namespace velmaro

@@ -48,7 +48,7 @@ struct UsersFilter {
     size_t hash() const;
 
 private:
-    QStringList comparedValues() const;
+    QStringList _comparedValues() const;
 };
 
 } // namespace velmaro

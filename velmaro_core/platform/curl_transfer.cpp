@@ -100,13 +100,13 @@ private:
     CurlMulti() {
         initCurlOnce();
         _multi = curl_multi_init();
-        curl_multi_setopt(_multi, CURLMOPT_SOCKETFUNCTION, &CurlMulti::onSocket);
+        curl_multi_setopt(_multi, CURLMOPT_SOCKETFUNCTION, &CurlMulti::_onSocket);
         curl_multi_setopt(_multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(_multi, CURLMOPT_TIMERFUNCTION, &CurlMulti::onTimer);
+        curl_multi_setopt(_multi, CURLMOPT_TIMERFUNCTION, &CurlMulti::_onTimer);
         curl_multi_setopt(_multi, CURLMOPT_TIMERDATA, this);
         _timer.setSingleShot(true);
         QObject::connect(&_timer, &QTimer::timeout, &_timer,
-                         [this] { action(CURL_SOCKET_TIMEOUT, 0); });
+                         [this] { _action(CURL_SOCKET_TIMEOUT, 0); });
     }
 
     struct Watch {
@@ -114,7 +114,7 @@ private:
         QSocketNotifier *write = nullptr;
     };
 
-    static void drop(QSocketNotifier *&n) {
+    static void _drop(QSocketNotifier *&n) {
         if (!n) return;
         // We may be inside this notifier's own signal: never delete it there.
         n->setEnabled(false);
@@ -122,32 +122,32 @@ private:
         n = nullptr;
     }
 
-    QSocketNotifier *notifier(curl_socket_t s, QSocketNotifier::Type type) {
+    QSocketNotifier *_notifier(curl_socket_t s, QSocketNotifier::Type type) {
         auto *n = new QSocketNotifier(qintptr(s), type);
         const int flag = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
-        QObject::connect(n, &QSocketNotifier::activated, n, [this, s, flag] { action(s, flag); });
+        QObject::connect(n, &QSocketNotifier::activated, n, [this, s, flag] { _action(s, flag); });
         return n;
     }
 
-    static int onSocket(CURL *, curl_socket_t s, int what, void *userp, void *) {
+    static int _onSocket(CURL *, curl_socket_t s, int what, void *userp, void *) {
         auto *self = static_cast<CurlMulti *>(userp);
         Watch &w = self->_watches[s];
         if (what == CURL_POLL_REMOVE) {
-            drop(w.read);
-            drop(w.write);
+            _drop(w.read);
+            _drop(w.write);
             self->_watches.erase(s);
             return 0;
         }
         const bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
         const bool out = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-        if (in && !w.read) w.read = self->notifier(s, QSocketNotifier::Read);
-        if (!in) drop(w.read);
-        if (out && !w.write) w.write = self->notifier(s, QSocketNotifier::Write);
-        if (!out) drop(w.write);
+        if (in && !w.read) w.read = self->_notifier(s, QSocketNotifier::Read);
+        if (!in) _drop(w.read);
+        if (out && !w.write) w.write = self->_notifier(s, QSocketNotifier::Write);
+        if (!out) _drop(w.write);
         return 0;
     }
 
-    static int onTimer(CURLM *, long ms, void *userp) {
+    static int _onTimer(CURLM *, long ms, void *userp) {
         auto *self = static_cast<CurlMulti *>(userp);
         if (ms < 0) {
             self->_timer.stop();
@@ -159,7 +159,7 @@ private:
         return 0;
     }
 
-    void action(curl_socket_t s, int flags) {
+    void _action(curl_socket_t s, int flags) {
         int running = 0;
         _busy = true;
         curl_multi_socket_action(_multi, s, flags, &running);

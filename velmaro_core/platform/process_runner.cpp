@@ -31,27 +31,27 @@ public:
     Ended(Ended &&) = default;
     Ended &operator=(Ended &&) = delete;
     // A coroutine destroyed while it waits leaves no slot behind to resume it.
-    ~Ended() { disconnect(); }
+    ~Ended() { _disconnect(); }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) {
         _waiting = waiting;
         _finished = QObject::connect(_process, &QProcess::finished, _process,
-                                     [this](int, QProcess::ExitStatus) { resume(); });
+                                     [this](int, QProcess::ExitStatus) { _resume(); });
         _failed = QObject::connect(_process, &QProcess::errorOccurred, _process,
                                    [this](QProcess::ProcessError error) {
-                                       if (error == QProcess::FailedToStart) resume();
+                                       if (error == QProcess::FailedToStart) _resume();
                                    });
     }
     void await_resume() const noexcept {}
 
 private:
-    void disconnect() {
+    void _disconnect() {
         QObject::disconnect(_finished);
         QObject::disconnect(_failed);
     }
-    void resume() {
-        disconnect();
+    void _resume() {
+        _disconnect();
         _waiting.resume();
     }
 

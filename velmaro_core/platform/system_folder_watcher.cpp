@@ -13,28 +13,29 @@ SystemFolderWatcher::SystemFolderWatcher(const QString &folder, std::chrono::mil
     : FolderWatcher(parent), _folder(QDir::cleanPath(QDir(folder).absolutePath())) {
     _settle.setSingleShot(true);
     _settle.setInterval(settle);
-    connect(&_settle, &QTimer::timeout, this, &SystemFolderWatcher::flush);
+    connect(&_settle, &QTimer::timeout, this, &SystemFolderWatcher::_flush);
     connect(&_watcher, &QFileSystemWatcher::directoryChanged, this,
-            &SystemFolderWatcher::onFolderChanged);
-    connect(&_watcher, &QFileSystemWatcher::fileChanged, this, &SystemFolderWatcher::onFileChanged);
+            &SystemFolderWatcher::_onFolderChanged);
+    connect(&_watcher, &QFileSystemWatcher::fileChanged, this,
+            &SystemFolderWatcher::_onFileChanged);
     // What is in the folder now is the starting point, not a change.
-    rescan();
+    _rescan();
     _pending.clear();
 }
 
-void SystemFolderWatcher::onFolderChanged() { rescan(); }
+void SystemFolderWatcher::_onFolderChanged() { _rescan(); }
 
-void SystemFolderWatcher::onFileChanged(const QString &path) {
+void SystemFolderWatcher::_onFileChanged(const QString &path) {
     // A file replaced by a rename loses its watch: the rescan adds it again.
-    if (QFileInfo::exists(path)) queue(path);
-    rescan();
+    if (QFileInfo::exists(path)) _queue(path);
+    _rescan();
 }
 
-void SystemFolderWatcher::rescan() {
+void SystemFolderWatcher::_rescan() {
     const QFileInfo folderInfo(_folder);
     if (!folderInfo.isDir()) {
         _seen.clear();
-        watchAncestor();
+        _watchAncestor();
         return;
     }
     if (!_watcher.directories().contains(_folder)) {
@@ -43,7 +44,7 @@ void SystemFolderWatcher::rescan() {
         _seen.clear();
         _watcher.addPath(_folder);
     }
-    watchAncestor();
+    _watchAncestor();
 
     QHash<QString, Seen> now;
     const QFileInfoList entries =
@@ -55,14 +56,14 @@ void SystemFolderWatcher::rescan() {
         const Seen seen{entry.size(), entry.lastModified()};
         now.insert(path, seen);
         const auto before = _seen.constFind(path);
-        if (before == _seen.cend() || !(*before == seen)) queue(path);
+        if (before == _seen.cend() || !(*before == seen)) _queue(path);
         if (!watchedFiles.contains(path)) unwatched << path;
     }
     if (!unwatched.isEmpty()) _watcher.addPaths(unwatched);
     _seen = std::move(now);
 }
 
-void SystemFolderWatcher::watchAncestor() {
+void SystemFolderWatcher::_watchAncestor() {
     QString ancestor = QFileInfo(_folder).absolutePath();
     while (!QFileInfo(ancestor).isDir()) {
         const QString up = QFileInfo(ancestor).absolutePath();
@@ -75,12 +76,12 @@ void SystemFolderWatcher::watchAncestor() {
     _watcher.addPath(_ancestor);
 }
 
-void SystemFolderWatcher::queue(const QString &path) {
+void SystemFolderWatcher::_queue(const QString &path) {
     if (!_pending.contains(path)) _pending << path;
     if (!_settle.isActive()) _settle.start();
 }
 
-void SystemFolderWatcher::flush() {
+void SystemFolderWatcher::_flush() {
     const QStringList changed = std::exchange(_pending, {});
     QPointer<SystemFolderWatcher> self(this);
     for (const QString &path : changed) {

@@ -27,13 +27,13 @@ private:
         bool operator==(const Seen &) const = default;
     };
 
-    void onFolderChanged();
-    void onFileChanged(const QString &path);
+    void _onFolderChanged();
+    void _onFileChanged(const QString &path);
     // Watches what is there now and queues every added or modified file.
-    void rescan();
-    void watchAncestor();
-    void queue(const QString &path);
-    void flush();
+    void _rescan();
+    void _watchAncestor();
+    void _queue(const QString &path);
+    void _flush();
 
     QString _folder;
     QFileSystemWatcher _watcher;

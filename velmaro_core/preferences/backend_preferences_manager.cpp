@@ -18,25 +18,25 @@ BackendPreferencesManager &BackendPreferencesManager::instance() {
 BackendPreferencesManager::BackendPreferencesManager(SecureStorage &storage)
     : _ip(K::localIP, storage), _port(K::localPORT, storage) {}
 
-void BackendPreferencesManager::applyHost() {
+void BackendPreferencesManager::_applyHost() {
     ApiService::instance().setHost(_ip.typed<QString>());
 }
 
-void BackendPreferencesManager::applyPort() { ApiService::instance().setPort(_port.typed<int>()); }
+void BackendPreferencesManager::_applyPort() { ApiService::instance().setPort(_port.typed<int>()); }
 
 void BackendPreferencesManager::init() {
-    applyHost();
-    applyPort();
+    _applyHost();
+    _applyPort();
 }
 
 void BackendPreferencesManager::setLocalIP(const QString &ip) {
     _ip.write(ip, true);
-    applyHost();
+    _applyHost();
 }
 
 void BackendPreferencesManager::setLocalPORT(int port) {
     _port.write(port, true);
-    applyPort();
+    _applyPort();
 }
 
 } // namespace velmaro

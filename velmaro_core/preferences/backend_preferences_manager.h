@@ -23,8 +23,8 @@ public:
 
 private:
     static BackendPreferencesManager *_privateConstructor();
-    void applyHost();
-    void applyPort();
+    void _applyHost();
+    void _applyPort();
 
     Preference _ip;
     Preference _port;

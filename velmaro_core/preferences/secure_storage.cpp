@@ -121,13 +121,13 @@ SecureStorage::SecureStorage(QString filePath, const QString &passphrase)
       _iv(sha256(passphrase.toUtf8() + "_iv").left(blockSize)),
       _hasPassphrase(!passphrase.isEmpty()) {}
 
-const StoredValue *SecureStorage::find(const QString &key) const {
+const StoredValue *SecureStorage::_find(const QString &key) const {
     for (const auto &[k, v] : _values)
         if (k == key) return &v;
     return nullptr;
 }
 
-void SecureStorage::set(const QString &key, const StoredValue &value) {
+void SecureStorage::_set(const QString &key, const StoredValue &value) {
     for (auto &[k, v] : _values) {
         if (k == key) {
             v = value;
@@ -139,18 +139,18 @@ void SecureStorage::set(const QString &key, const StoredValue &value) {
 
 StoredValue SecureStorage::read(const QString &key) {
     _reloadFromFile();
-    const StoredValue *v = find(key);
+    const StoredValue *v = _find(key);
     return v ? *v : StoredValue{};
 }
 
 bool SecureStorage::hasData(const QString &key) {
     _reloadFromFile();
-    return find(key) != nullptr;
+    return _find(key) != nullptr;
 }
 
-QString SecureStorage::backupPath() const { return _filePath + QStringLiteral(".bak"); }
+QString SecureStorage::_backupPath() const { return _filePath + QStringLiteral(".bak"); }
 
-std::optional<QByteArray> SecureStorage::readFile(const QString &path) {
+std::optional<QByteArray> SecureStorage::_readFile(const QString &path) {
     // Opened first, asked about only when that fails: while the other program
     // renames a new file over this one, a lookup can land on the old file with
     // no link left, which QFile::exists() calls missing. Opened, that old file
@@ -165,20 +165,20 @@ std::optional<QByteArray> SecureStorage::readFile(const QString &path) {
     return text;
 }
 
-Json SecureStorage::parseContent(const QByteArray &text) {
+Json SecureStorage::_parseContent(const QByteArray &text) {
     Json content = json::parse(text);
     if (!content.is_object()) throw JsonError(QStringLiteral("The file is not a JSON object"));
     return content;
 }
 
-void SecureStorage::take(const Json &content) {
+void SecureStorage::_take(const Json &content) {
     Values fresh;
     QSet<QString> undecodable;
     for (const auto &[name, member] : content.items()) {
         if (!member.is_object()) continue;
         const QString key = keyText(name);
         try {
-            fresh.emplace_back(key, decode(name, member));
+            fresh.emplace_back(key, _decode(name, member));
         } catch (const std::exception &e) {
             // Absent, and its stored text stays as it is in every rewrite. Said
             // once while it stays broken; the value is never shown.
@@ -194,17 +194,17 @@ void SecureStorage::take(const Json &content) {
     _hasRead = true;
 }
 
-void SecureStorage::keepBackup(const QByteArray &text) {
+void SecureStorage::_keepBackup(const QByteArray &text) {
     if (!_backupKnown) {
         // What is there already: no rewrite at every start.
         try {
-            _backedUp = readFile(backupPath()).value_or(QByteArray());
+            _backedUp = _readFile(_backupPath()).value_or(QByteArray());
         } catch (const std::exception &) {
         }
         _backupKnown = true;
     }
     if (text == _backedUp) return;
-    QSaveFile file(backupPath());
+    QSaveFile file(_backupPath());
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) {
         _backedUp = text;
     } else if (!_backupWarned) {
@@ -214,11 +214,11 @@ void SecureStorage::keepBackup(const QByteArray &text) {
     }
 }
 
-bool SecureStorage::restoreFromBackup() {
+bool SecureStorage::_restoreFromBackup() {
     try {
-        const auto text = readFile(backupPath());
+        const auto text = _readFile(_backupPath());
         if (!text || text->isEmpty()) return false;
-        take(parseContent(*text));
+        _take(_parseContent(*text));
         qWarning().noquote() << QStringLiteral("Preferences read from the backup file");
         return true;
     } catch (const std::exception &e) {
@@ -229,7 +229,7 @@ bool SecureStorage::restoreFromBackup() {
 
 void SecureStorage::_reloadFromFile() {
     try {
-        const auto text = readFile(_filePath);
+        const auto text = _readFile(_filePath);
         if (!text) {
             _hasRead = true; // nothing there to lose
             return;
@@ -240,16 +240,16 @@ void SecureStorage::_reloadFromFile() {
             _hasRead = true;
             return;
         }
-        take(parseContent(*text));
-        keepBackup(*text);
+        _take(_parseContent(*text));
+        _keepBackup(*text);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Error reloading file: ") + errorText(e);
         // A program that has read nothing yet starts from the last good file.
-        if (!_hasRead) restoreFromBackup();
+        if (!_hasRead) _restoreFromBackup();
     }
 }
 
-StoredValue SecureStorage::decode(const std::string &key, const Json &member) const {
+StoredValue SecureStorage::_decode(const std::string &key, const Json &member) const {
     const auto value = member.find("value");
     if (value == member.end() || !value->is_string())
         throw JsonError(QStringLiteral("The value of \"%1\" is not text").arg(keyText(key)));
@@ -257,7 +257,7 @@ StoredValue SecureStorage::decode(const std::string &key, const Json &member) co
     const bool isEncrypted =
         encrypted != member.end() && encrypted->is_boolean() && encrypted->get<bool>();
     const auto &raw = value->get_ref<const std::string &>();
-    const QString text = isEncrypted ? decrypt(raw) : QString::fromStdString(raw);
+    const QString text = isEncrypted ? _decrypt(raw) : QString::fromStdString(raw);
 
     const auto type = member.find("type");
     const std::string typeName = type == member.end() || type->is_null() ? std::string("string")
@@ -275,34 +275,34 @@ StoredValue SecureStorage::decode(const std::string &key, const Json &member) co
     return text;
 }
 
-void SecureStorage::requirePassphrase() const {
+void SecureStorage::_requirePassphrase() const {
     if (!_hasPassphrase)
         throw Exception(QStringLiteral("No pass phrase in installation.ini: nothing is encrypted "
                                        "or decrypted"));
 }
 
-QString SecureStorage::encrypt(const QString &text) const {
-    requirePassphrase();
+QString SecureStorage::_encrypt(const QString &text) const {
+    _requirePassphrase();
     return QString::fromLatin1(aes256Ctr(_key, _iv, pad(text.toUtf8())).toBase64());
 }
 
-QString SecureStorage::decrypt(const std::string &base64) const {
-    requirePassphrase();
+QString SecureStorage::_decrypt(const std::string &base64) const {
+    _requirePassphrase();
     auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(base64),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) throw Exception(QStringLiteral("Invalid Base64 text"));
     return QString::fromUtf8(unpad(aes256Ctr(_key, _iv, *decoded)));
 }
 
-Json SecureStorage::entry(const StoredValue &value, bool encrypted) const {
+Json SecureStorage::_entry(const StoredValue &value, bool encrypted) const {
     const QString text = storedText(value);
-    return Json{{"value", (encrypted ? encrypt(text) : text).toStdString()},
+    return Json{{"value", (encrypted ? _encrypt(text) : text).toStdString()},
                 {"type", storedTypeName(value).toStdString()},
                 {"encrypted", encrypted}};
 }
 
-std::optional<Json> SecureStorage::contentForRewrite() {
-    const auto text = readFile(_filePath);
+std::optional<Json> SecureStorage::_contentForRewrite() {
+    const auto text = _readFile(_filePath);
     if (!text) return Json::object();
     // Empty after this program read or wrote it whole: emptied on purpose.
     // Empty before that: what it held is unknown, as for a broken one.
@@ -311,18 +311,18 @@ std::optional<Json> SecureStorage::contentForRewrite() {
         return std::nullopt;
     }
     try {
-        Json content = parseContent(*text);
-        keepBackup(*text);
+        Json content = _parseContent(*text);
+        _keepBackup(*text);
         return content;
     } catch (const JsonError &e) {
         qWarning().noquote() << QStringLiteral("Error parsing file content: ") + e.text();
     }
     if (_lastGoodContent) return _lastGoodContent;
-    if (restoreFromBackup()) return _lastGoodContent;
+    if (_restoreFromBackup()) return _lastGoodContent;
     return std::nullopt;
 }
 
-void SecureStorage::save(const Json &content) {
+void SecureStorage::_save(const Json &content) {
     // A temporary file renamed over the old one: the other program, which reads
     // without a lock, sees the old content or the new, never half of it.
     QSaveFile file(_filePath);
@@ -331,7 +331,7 @@ void SecureStorage::save(const Json &content) {
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
         throw Exception(file.errorString());
     _lastGoodContent = content;
-    keepBackup(QByteArray::fromStdString(text));
+    _keepBackup(QByteArray::fromStdString(text));
 }
 
 void SecureStorage::_keepUnreadable() {
@@ -347,18 +347,18 @@ void SecureStorage::_keepUnreadable() {
 void SecureStorage::write(const QString &key, const StoredValue &value, bool encrypt) {
     // Values not read yet would be missing from the rewrite.
     if (!_hasRead) _reloadFromFile();
-    set(key, value);
+    _set(key, value);
     try {
-        std::optional<Json> read = contentForRewrite();
+        std::optional<Json> read = _contentForRewrite();
         // Nothing of it could be read, nor of a copy: it goes aside, never lost.
         if (!read) _keepUnreadable();
         Json content = read.value_or(Json::object());
-        const StoredValue *now = find(key);
+        const StoredValue *now = _find(key);
         if (now && !std::holds_alternative<std::monostate>(*now)) {
-            content[key.toStdString()] = entry(*now, encrypt);
+            content[key.toStdString()] = _entry(*now, encrypt);
             _undecodable.remove(key);
         }
-        save(content);
+        _save(content);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Error saving to file: ") + errorText(e);
     }
@@ -369,13 +369,13 @@ void SecureStorage::deleteKey(const QString &key) {
     std::erase_if(_values, [&](const auto &kv) { return kv.first == key; });
     _undecodable.remove(key);
     try {
-        const auto read = contentForRewrite();
+        const auto read = _contentForRewrite();
         // Nothing of the file could be read: removing one key must not drop the rest.
         if (!read) throw Exception(QStringLiteral("The file cannot be read; it is left as it is"));
         Json content = *read;
         for (auto it = content.begin(); it != content.end();) {
             const QString name = keyText(it.key());
-            if (find(name) || (_undecodable.contains(name) && name != key))
+            if (_find(name) || (_undecodable.contains(name) && name != key))
                 ++it;
             else
                 it = content.erase(it);
@@ -386,9 +386,9 @@ void SecureStorage::deleteKey(const QString &key) {
             const auto member = content.find(name);
             const bool encrypted = member == content.end() || !member->is_object() ||
                                    member->value("encrypted", Json()) == Json(true);
-            content[name] = entry(v, encrypted);
+            content[name] = _entry(v, encrypted);
         }
-        save(content);
+        _save(content);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Error saving to file: ") + errorText(e);
     }

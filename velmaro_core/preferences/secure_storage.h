@@ -100,29 +100,29 @@ public:
 private:
     using Values = std::vector<std::pair<QString, StoredValue>>;
 
-    const StoredValue *find(const QString &key) const;
-    void set(const QString &key, const StoredValue &value);
-    QString backupPath() const;
+    const StoredValue *_find(const QString &key) const;
+    void _set(const QString &key, const StoredValue &value);
+    QString _backupPath() const;
     // The file's bytes; nullopt when it does not exist. Throws when unreadable.
-    static std::optional<QByteArray> readFile(const QString &path);
-    static Json parseContent(const QByteArray &text);
+    static std::optional<QByteArray> _readFile(const QString &path);
+    static Json _parseContent(const QByteArray &text);
     // Takes the values of a file that decoded as an object, entry by entry.
-    void take(const Json &content);
+    void _take(const Json &content);
     // Keeps the text of the last good file beside it, replaced atomically.
-    void keepBackup(const QByteArray &text);
-    bool restoreFromBackup();
+    void _keepBackup(const QByteArray &text);
+    bool _restoreFromBackup();
     // The file as an object for a rewrite: empty when missing or empty; when it
     // is not a JSON object, the last good content, else the backup file's;
     // nullopt when there is none of these.
-    std::optional<Json> contentForRewrite();
-    void save(const Json &content);
+    std::optional<Json> _contentForRewrite();
+    void _save(const Json &content);
     // Copies the file, which nothing could read, beside it under a dated name.
     void _keepUnreadable();
-    Json entry(const StoredValue &value, bool encrypt) const;
-    StoredValue decode(const std::string &key, const Json &member) const;
-    void requirePassphrase() const;
-    QString encrypt(const QString &text) const;
-    QString decrypt(const std::string &base64) const;
+    Json _entry(const StoredValue &value, bool encrypt) const;
+    StoredValue _decode(const std::string &key, const Json &member) const;
+    void _requirePassphrase() const;
+    QString _encrypt(const QString &text) const;
+    QString _decrypt(const std::string &base64) const;
 
     QString _filePath;
     QByteArray _key;

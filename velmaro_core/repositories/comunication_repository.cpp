@@ -15,7 +15,7 @@ const QString recipients = QStringLiteral("comunicationUsers");
 int idOf(const Json &row) { return json::required<int>(row, "id"); }
 } // namespace
 
-Json ComunicationRepository::campaignRow(const Comunication &campaign) const {
+Json ComunicationRepository::_campaignRow(const Comunication &campaign) const {
     Json row = campaign.toJson();
     row.erase("id");
     row.erase("users");
@@ -24,7 +24,7 @@ Json ComunicationRepository::campaignRow(const Comunication &campaign) const {
     return row;
 }
 
-Json ComunicationRepository::recipientRows(const Comunication &campaign, int id) const {
+Json ComunicationRepository::_recipientRows(const Comunication &campaign, int id) const {
     Json rows = Json::array();
     for (const auto &user : campaign.users) {
         Json row = user.toJson();
@@ -59,14 +59,14 @@ QCoro::Task<Comunication> ComunicationRepository::get(int id) {
     co_return Comunication::fromJson(row);
 }
 
-QCoro::Task<void> ComunicationRepository::storeRecipients(const Comunication &campaign, int id,
-                                                          std::optional<HostedQuery> undo,
-                                                          QString undoFailure,
-                                                          std::function<void()> undoFailed) {
+QCoro::Task<void> ComunicationRepository::_storeRecipients(const Comunication &campaign, int id,
+                                                           std::optional<HostedQuery> undo,
+                                                           QString undoFailure,
+                                                           std::function<void()> undoFailed) {
     if (campaign.users.empty()) co_return;
     std::exception_ptr failure;
     try {
-        co_await _client.from(recipients).insert(recipientRows(campaign, id)).execute();
+        co_await _client.from(recipients).insert(_recipientRows(campaign, id)).execute();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -84,12 +84,12 @@ QCoro::Task<void> ComunicationRepository::storeRecipients(const Comunication &ca
 QCoro::Task<Comunication> ComunicationRepository::insert(Comunication campaign,
                                                          std::function<void(int)> kept) {
     const Json stored =
-        co_await _client.from(campaigns).insert(campaignRow(campaign)).select().single();
+        co_await _client.from(campaigns).insert(_campaignRow(campaign)).select().single();
     const int id = idOf(stored);
     auto tellKept = [&kept, id] {
         if (kept) kept(id);
     };
-    co_await storeRecipients(
+    co_await _storeRecipients(
         campaign, id, _client.from(campaigns).remove().eq(QStringLiteral("id"), id),
         QStringLiteral("a campaign without recipients is left behind:"), tellKept);
     tellKept();
@@ -98,7 +98,7 @@ QCoro::Task<Comunication> ComunicationRepository::insert(Comunication campaign,
 
 QCoro::Task<Comunication> ComunicationRepository::update(Comunication campaign) {
     const int id = campaign.id.value_or(0);
-    const Json row = campaignRow(campaign); // throws without a gym: before any request
+    const Json row = _campaignRow(campaign); // throws without a gym: before any request
     const Json old = co_await _client.from(recipients)
                          .remove()
                          .eq(QStringLiteral("comunicationId"), id)
@@ -106,8 +106,8 @@ QCoro::Task<Comunication> ComunicationRepository::update(Comunication campaign) 
                          .execute();
     std::optional<HostedQuery> putBack;
     if (old.is_array() && !old.empty()) putBack = _client.from(recipients).insert(old);
-    co_await storeRecipients(campaign, id, putBack,
-                             QStringLiteral("the old recipients could not be put back:"));
+    co_await _storeRecipients(campaign, id, putBack,
+                              QStringLiteral("the old recipients could not be put back:"));
     // The campaign's row last: its change event makes the pages read the
     // campaign again, and they must find the recipients already in place.
     co_await _client.from(campaigns).update(row).eq(QStringLiteral("id"), id).execute();

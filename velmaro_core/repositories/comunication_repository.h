@@ -50,11 +50,11 @@ public:
 private:
     // Inserts the recipients; when that fails, runs `undo` and passes the error
     // on (after calling `undoFailed` when the undo failed too).
-    QCoro::Task<void> storeRecipients(const Comunication &campaign, int id,
-                                      std::optional<HostedQuery> undo, QString undoFailure,
-                                      std::function<void()> undoFailed = {});
-    Json campaignRow(const Comunication &campaign) const;
-    Json recipientRows(const Comunication &campaign, int id) const;
+    QCoro::Task<void> _storeRecipients(const Comunication &campaign, int id,
+                                       std::optional<HostedQuery> undo, QString undoFailure,
+                                       std::function<void()> undoFailed = {});
+    Json _campaignRow(const Comunication &campaign) const;
+    Json _recipientRows(const Comunication &campaign, int id) const;
 
     HostedBackendClient &_client;
 };

@@ -16,7 +16,7 @@ DownloadProgressStream::DownloadProgressStream(QNetworkAccessManager *network, Q
                                                QString folder, QObject *parent)
     : QObject(parent), _network(network), _url(std::move(url)), _folder(std::move(folder)) {}
 
-DownloadProgressStream::~DownloadProgressStream() { stopReply(true); }
+DownloadProgressStream::~DownloadProgressStream() { _stopReply(true); }
 
 QString DownloadProgressStream::installerFileName(const QString &url) {
     QString name = QUrl(url).path(QUrl::FullyDecoded);
@@ -42,12 +42,12 @@ void DownloadProgressStream::start() {
     try {
         _path = QDir::toNativeSeparators(QDir(_folder).filePath(installerFileName(_url)));
     } catch (const std::exception &e) {
-        fail(true, errorText(e));
+        _fail(true, errorText(e));
         return;
     }
     _file = std::make_unique<QSaveFile>(_path);
     if (!_file->open(QIODevice::WriteOnly)) {
-        fail(true, _file->errorString());
+        _fail(true, _file->errorString());
         return;
     }
     QNetworkRequest request{QUrl(_url)};
@@ -55,19 +55,19 @@ void DownloadProgressStream::start() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     _reply = _network->get(request);
-    connect(_reply, &QNetworkReply::readyRead, this, &DownloadProgressStream::onReadyRead);
-    connect(_reply, &QNetworkReply::finished, this, &DownloadProgressStream::onFinished);
+    connect(_reply, &QNetworkReply::readyRead, this, &DownloadProgressStream::_onReadyRead);
+    connect(_reply, &QNetworkReply::finished, this, &DownloadProgressStream::_onFinished);
 }
 
-bool DownloadProgressStream::checkStatus() {
+bool DownloadProgressStream::_checkStatus() {
     if (_statusChecked) return true;
     const QVariant status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return false; // no answer yet, or no answer at all
     _statusChecked = true;
     if (status.toInt() != 200) {
-        fail(false, Exception(QStringLiteral("Download fallito, status code: ") +
-                              QString::number(status.toInt()))
-                        .text());
+        _fail(false, Exception(QStringLiteral("Download fallito, status code: ") +
+                               QString::number(status.toInt()))
+                         .text());
         return false;
     }
     _expected =
@@ -75,12 +75,12 @@ bool DownloadProgressStream::checkStatus() {
     return true;
 }
 
-void DownloadProgressStream::onReadyRead() {
-    if (_finished || !_reply || !checkStatus()) return;
+void DownloadProgressStream::_onReadyRead() {
+    if (_finished || !_reply || !_checkStatus()) return;
     const QByteArray chunk = _reply->readAll();
     if (chunk.isEmpty()) return;
     if (_file->write(chunk) != chunk.size()) {
-        fail(true, _file->errorString());
+        _fail(true, _file->errorString());
         return;
     }
     _received += chunk.size();
@@ -90,31 +90,31 @@ void DownloadProgressStream::onReadyRead() {
     emit progressed(event);
 }
 
-void DownloadProgressStream::onFinished() {
+void DownloadProgressStream::_onFinished() {
     if (_finished || !_reply) return;
     if (_reply->bytesAvailable() > 0) {
         QPointer<DownloadProgressStream> self(this);
-        onReadyRead();
+        _onReadyRead();
         if (!self || _finished) return;
     }
-    if (!checkStatus()) {
-        if (!_finished) fail(true, _reply->errorString());
+    if (!_checkStatus()) {
+        if (!_finished) _fail(true, _reply->errorString());
         return;
     }
     if (_reply->error() != QNetworkReply::NoError) {
-        fail(true, _reply->errorString());
+        _fail(true, _reply->errorString());
         return;
     }
     if (_received == 0) {
-        fail(true,
-             Exception(QStringLiteral("Il file scaricato non esiste o è vuoto: ") + _path).text());
+        _fail(true,
+              Exception(QStringLiteral("Il file scaricato non esiste o è vuoto: ") + _path).text());
         return;
     }
     if (!_file->commit()) {
-        fail(true, _file->errorString());
+        _fail(true, _file->errorString());
         return;
     }
-    stopReply(false);
+    _stopReply(false);
     _finished = true;
     DownloadProgress event;
     event.progress = 1;
@@ -125,10 +125,10 @@ void DownloadProgressStream::onFinished() {
     if (self) emit finished();
 }
 
-void DownloadProgressStream::fail(bool abort, const QString &text) {
+void DownloadProgressStream::_fail(bool abort, const QString &text) {
     if (_finished) return;
     _finished = true;
-    stopReply(abort);
+    _stopReply(abort);
     if (_file) _file->cancelWriting(); // nothing of the partial file stays
     _file.reset();
     DownloadProgress event;
@@ -138,7 +138,7 @@ void DownloadProgressStream::fail(bool abort, const QString &text) {
     if (self) emit finished();
 }
 
-void DownloadProgressStream::stopReply(bool abort) {
+void DownloadProgressStream::_stopReply(bool abort) {
     if (!_reply) return;
     QNetworkReply *reply = _reply;
     _reply = nullptr;

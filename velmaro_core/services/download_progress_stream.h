@@ -41,12 +41,12 @@ signals:
     void finished();
 
 private:
-    void onReadyRead();
-    void onFinished();
-    bool checkStatus();
+    void _onReadyRead();
+    void _onFinished();
+    bool _checkStatus();
     // The one failure event; `abort` stops a reply still under way.
-    void fail(bool abort, const QString &text);
-    void stopReply(bool abort);
+    void _fail(bool abort, const QString &text);
+    void _stopReply(bool abort);
 
     QNetworkAccessManager *_network;
     QString _url;

@@ -138,8 +138,8 @@ QStringList FendraService::activeEmails(const QByteArray &body) {
     return emails;
 }
 
-QCoro::Task<FendraService::Answer> FendraService::send(QByteArray method, QString path,
-                                                       std::optional<Json> body) {
+QCoro::Task<FendraService::Answer> FendraService::_send(QByteArray method, QString path,
+                                                        std::optional<Json> body) {
     QString base = _endpoint.url;
     while (base.endsWith(u'/'))
         base.chop(1);
@@ -198,7 +198,7 @@ QCoro::Task<FendraSyncResult> FendraService::sync() {
 }
 
 QCoro::Task<void> FendraService::_cleanList() {
-    const Answer list = co_await send("GET", listPath, std::nullopt);
+    const Answer list = co_await _send("GET", listPath, std::nullopt);
     // Another status deletes nothing and the sync goes on.
     const QStringList emails = list.status == 200 ? activeEmails(list.body) : QStringList();
     qInfo().noquote() << QStringLiteral("Email dal fendra: %1").arg(emails.size());
@@ -247,7 +247,7 @@ QCoro::Task<void> FendraService::_delete(QStringList emails) {
         item["email"] = json::value(email);
         body.push_back(std::move(item));
     }
-    const Answer answer = co_await send("POST", deletePath, body);
+    const Answer answer = co_await _send("POST", deletePath, body);
     if (!accepted(answer.status))
         throw Exception(QStringLiteral("Eliminazione degli account Fendra non riuscita: HTTP %1 %2")
                             .arg(answer.status)
@@ -261,7 +261,7 @@ QCoro::Task<FendraSyncResult> FendraService::_create(QList<User> users) {
     std::exception_ptr failure;
     FendraSyncResult result;
     try {
-        const Answer answer = co_await send("POST", createPath, body);
+        const Answer answer = co_await _send("POST", createPath, body);
         result = readCreateAnswer(answer.body);
         if (!accepted(answer.status)) result.success = false;
     } catch (...) {

@@ -84,7 +84,7 @@ private:
         QByteArray body;
     };
     // One request with the account's headers; throws when no answer came.
-    QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> body);
+    QCoro::Task<Answer> _send(QByteArray method, QString path, std::optional<Json> body);
 
     QCoro::Task<void> _cleanList();
     QCoro::Task<void> _delete(QStringList emails);

@@ -29,13 +29,13 @@ QuorraEventStream::~QuorraEventStream() = default;
 
 void QuorraEventStream::handle(const QString &path) {
     try {
-        handleOrThrow(path);
+        _handleOrThrow(path);
     } catch (const std::exception &e) {
         qWarning().noquote() << "Error in listenEvents:" << errorText(e);
     }
 }
 
-bool QuorraEventStream::handleOrThrow(const QString &path) {
+bool QuorraEventStream::_handleOrThrow(const QString &path) {
     // Only the name counts: the folders above may be called anything.
     const QString name = QFileInfo(path).fileName();
     const QDir out(_outputFolder);

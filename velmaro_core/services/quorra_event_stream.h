@@ -30,7 +30,7 @@ signals:
     void event(const velmaro::QuorraApiEvent &event);
 
 private:
-    bool handleOrThrow(const QString &path);
+    bool _handleOrThrow(const QString &path);
 
     QString _outputFolder;
     std::unique_ptr<FolderWatcher> _watcher;

@@ -39,14 +39,14 @@ void UpdatesManager::init(HostedBackendClient &client, UpdaterConfig config) {
     _config = std::move(config);
 }
 
-void UpdatesManager::requireInit() const {
+void UpdatesManager::_requireInit() const {
     if (!_client)
         throw Exception(QStringLiteral("UpdatesManager non inizializzato. Chiama init() prima."));
 }
 
 std::unique_ptr<VersionInfoStream> UpdatesManager::checkForUpdates(const QString &appVersion,
                                                                    const QString &gymId) {
-    requireInit();
+    _requireInit();
     const QString current = appVersion.section(QLatin1Char('+'), 0, 0);
     HostedQuery newest = _client->from(_config.tableName)
                              .select()
@@ -56,7 +56,7 @@ std::unique_ptr<VersionInfoStream> UpdatesManager::checkForUpdates(const QString
 }
 
 std::unique_ptr<DownloadProgressStream> UpdatesManager::downloadUpdate(const QString &url) {
-    requireInit();
+    _requireInit();
     return std::make_unique<DownloadProgressStream>(_platform.network, url,
                                                     _platform.temporaryFolder);
 }
@@ -83,7 +83,7 @@ QString refusal(const CodeSignature &signature) {
 } // namespace
 
 QCoro::Task<void> UpdatesManager::launchInstaller(QString path) {
-    requireInit();
+    _requireInit();
     const CodeSignature signature =
         co_await _platform.signatures->verify(path, _platform.publisher);
     if (!signature.isTrusted()) {

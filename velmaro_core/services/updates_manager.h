@@ -59,7 +59,7 @@ public:
 
 private:
     static UpdatesManager *_privateConstructor();
-    void requireInit() const;
+    void _requireInit() const;
 
     Platform _platform;
     HostedBackendClient *_client = nullptr;

@@ -8,7 +8,7 @@ VersionInfoStream::VersionInfoStream(HostedBackendClient *client, HostedQuery qu
                                      QString currentVersion, QString gymId, QObject *parent)
     : QObject(parent), _currentVersion(std::move(currentVersion)), _gymId(std::move(gymId)),
       _rows(client, std::move(query)) {
-    connect(&_rows, &HostedTableStream::rowsChanged, this, &VersionInfoStream::deliver);
+    connect(&_rows, &HostedTableStream::rowsChanged, this, &VersionInfoStream::_deliver);
     connect(&_rows, &HostedTableStream::failed, this, &VersionInfoStream::failed);
 }
 
@@ -26,7 +26,7 @@ std::optional<VersionInfo> VersionInfoStream::offer(const Json &rows, const QStr
                        json::optional<QString>(row, "url")};
 }
 
-void VersionInfoStream::deliver(const Json &rows) {
+void VersionInfoStream::_deliver(const Json &rows) {
     std::optional<VersionInfo> event;
     try {
         event = offer(rows, _currentVersion, _gymId);

@@ -33,7 +33,7 @@ signals:
     void failed(const QString &message);
 
 private:
-    void deliver(const Json &rows);
+    void _deliver(const Json &rows);
 
     QString _currentVersion;
     QString _gymId;

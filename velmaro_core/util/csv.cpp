@@ -91,9 +91,9 @@ bool formatIsoDate(std::string_view s, char out[16]) {
 // hundreds of thousands of small pieces.
 class TextBuffer {
 public:
-    void reserve(size_t n) { grow(n); }
+    void reserve(size_t n) { _grow(n); }
     void ensure(size_t n) {
-        if (size_t(_end - _at) < n) grow(n);
+        if (size_t(_end - _at) < n) _grow(n);
     }
     void put(char c) { *_at++ = c; }
     void put(const char *data, size_t n) {
@@ -113,7 +113,7 @@ public:
     }
 
 private:
-    void grow(size_t n) {
+    void _grow(size_t n) {
         const qsizetype used = _at ? _at - _bytes.data() : 0;
         _bytes.resize(std::max<qsizetype>(_bytes.size() * 2, used + qsizetype(n) + 4096));
         _at = _bytes.data() + used;
@@ -246,9 +246,9 @@ RecordText::~RecordText() = default;
 
 void RecordText::expect(std::size_t records) { _state->expected = records; }
 
-bool RecordText::headerKnown() const { return _state->headerDone; }
+bool RecordText::_headerKnown() const { return _state->headerDone; }
 
-void RecordText::endHeader() {
+void RecordText::_endHeader() {
     State &s = *_state;
     s.headerDone = true;
     for (const std::string &k : s.keys)
@@ -258,16 +258,16 @@ void RecordText::endHeader() {
     s.out.reserve(std::max<size_t>(s.expected, 1) * s.header.size() * 12);
 }
 
-std::size_t RecordText::beginRow() { return _state->out.size(); }
+std::size_t RecordText::_beginRow() { return _state->out.size(); }
 
-bool RecordText::endRow(const RecordRow &row) {
+bool RecordText::_endRow(const RecordRow &row) {
     State &s = *_state;
     if (!row._regular || row._index != s.header.size()) return false;
     putRaw(s.out, "\n");
     return true;
 }
 
-void RecordText::rewriteRow(std::size_t start, const Json &row) {
+void RecordText::_rewriteRow(std::size_t start, const Json &row) {
     _state->out.truncate(start);
     putJsonRow(_state->out, _state->header, row);
 }
@@ -277,7 +277,7 @@ QByteArray RecordText::take() {
     return _state->out.take();
 }
 
-bool RecordRow::field(std::string_view key) {
+bool RecordRow::_field(std::string_view key) {
     RecordText::State &s = *_text._state;
     if (!s.headerDone) {
         s.keys.emplace_back(key);
@@ -292,7 +292,7 @@ bool RecordRow::field(std::string_view key) {
 }
 
 RecordRow &RecordRow::put(std::string_view key, const std::optional<QString> &value) {
-    if (!field(key)) return *this;
+    if (!_field(key)) return *this;
     RecordText::State &s = *_text._state;
     if (!value) {
         putRaw(s.out, "\"null\"");
@@ -312,7 +312,7 @@ RecordRow &RecordRow::put(std::string_view key, const std::optional<QString> &va
 }
 
 RecordRow &RecordRow::put(std::string_view key, const std::optional<int> &value) {
-    if (!field(key)) return *this;
+    if (!_field(key)) return *this;
     RecordText::State &s = *_text._state;
     if (value)
         putNumber(s.out, qint64(*value));
@@ -322,7 +322,7 @@ RecordRow &RecordRow::put(std::string_view key, const std::optional<int> &value)
 }
 
 RecordRow &RecordRow::put(std::string_view key, const std::optional<DateTime> &value) {
-    if (!field(key)) return *this;
+    if (!_field(key)) return *this;
     RecordText::State &s = *_text._state;
     if (!value) {
         putRaw(s.out, "\"null\"");
@@ -334,8 +334,8 @@ RecordRow &RecordRow::put(std::string_view key, const std::optional<DateTime> &v
     return *this;
 }
 
-RecordRow &RecordRow::putJson(std::string_view key, const Json &value) {
-    if (field(key)) putField(_text._state->out, &value);
+RecordRow &RecordRow::_putJson(std::string_view key, const Json &value) {
+    if (_field(key)) putField(_text._state->out, &value);
     return *this;
 }
 

@@ -34,15 +34,15 @@ public:
     RecordRow &put(std::string_view key, const std::optional<DateTime> &value);
     // Any other field through its JSON value.
     template <typename T> RecordRow &put(std::string_view key, const T &value) {
-        return putJson(key, json::value(value));
+        return _putJson(key, json::value(value));
     }
 
 private:
     friend class RecordText;
     explicit RecordRow(RecordText &text) : _text(text) {}
-    RecordRow &putJson(std::string_view key, const Json &value);
+    RecordRow &_putJson(std::string_view key, const Json &value);
     // Starts the field of `key`; false once the row leaves the header's keys.
-    bool field(std::string_view key);
+    bool _field(std::string_view key);
 
     RecordText &_text;
     std::size_t _index = 0;
@@ -60,28 +60,28 @@ public:
     void expect(std::size_t records);
     // Writes one record's line; the first also gives the header.
     template <typename Record> void add(const Record &record) {
-        if (!headerKnown()) {
+        if (!_headerKnown()) {
             RecordRow keys(*this);
             record.putFields(keys);
-            endHeader();
+            _endHeader();
         }
-        const std::size_t start = beginRow();
+        const std::size_t start = _beginRow();
         RecordRow row(*this);
         record.putFields(row);
         // A record whose keys are not the header's, in its order, is written
         // the way of fromRows, from its JSON map.
-        if (!endRow(row)) rewriteRow(start, record.toJson());
+        if (!_endRow(row)) _rewriteRow(start, record.toJson());
     }
     // Throws when no record came.
     QByteArray take();
 
 private:
     friend class RecordRow;
-    bool headerKnown() const;
-    void endHeader();
-    std::size_t beginRow();
-    bool endRow(const RecordRow &row);
-    void rewriteRow(std::size_t start, const Json &row);
+    bool _headerKnown() const;
+    void _endHeader();
+    std::size_t _beginRow();
+    bool _endRow(const RecordRow &row);
+    void _rewriteRow(std::size_t start, const Json &row);
 
     struct State;
     std::unique_ptr<State> _state;

@@ -60,7 +60,7 @@ public:
         }
         const qint64 utc =
             QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime).toMSecsSinceEpoch();
-        learn(utc, wall - utc);
+        _learn(utc, wall - utc);
         return utc;
     }
 
@@ -76,7 +76,7 @@ public:
         }
         const qint64 offset =
             qint64(QDateTime::fromMSecsSinceEpoch(utc, Qt::LocalTime).offsetFromUtc()) * 1000;
-        learn(utc, offset);
+        _learn(utc, offset);
         return offset;
     }
 
@@ -90,7 +90,7 @@ private:
         bool holds(qint64 utc) const { return utc >= from && utc < to; }
     };
 
-    void learn(qint64 utc, qint64 offset) {
+    void _learn(qint64 utc, qint64 offset) {
         const QTimeZone zone = QTimeZone::systemTimeZone();
         if (!zone.isValid() || !zone.hasTransitions()) return;
         const QDateTime at = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC);

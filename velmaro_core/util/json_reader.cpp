@@ -97,7 +97,7 @@ public:
                 items.push_back(Member{key, v});
             }
             s.kind = Kind::object;
-            close(items, s);
+            _close(items, s);
             return s;
         }
         case od::json_type::array: {
@@ -106,7 +106,7 @@ public:
             for (auto item : take(value.get_array()))
                 items.push_back(Member{{}, build(take(std::move(item)), depth + 1)});
             s.kind = Kind::array;
-            close(items, s);
+            _close(items, s);
             return s;
         }
         case od::json_type::number: {
@@ -154,7 +154,7 @@ public:
     }
 
 private:
-    void close(std::vector<Member> &items, Slot &s) {
+    void _close(std::vector<Member> &items, Slot &s) {
         if (_members.size() + items.size() > std::numeric_limits<quint32>::max()) throw Deferred();
         s.first = quint32(_members.size());
         s.size = quint32(items.size());
@@ -239,7 +239,7 @@ namespace {
 class RecentTexts {
 public:
     QString get(std::string_view utf8) {
-        if (utf8.size() > longest) return make(utf8);
+        if (utf8.size() > longest) return _make(utf8);
         std::size_t h = 14695981039346656037ull;
         for (const char c : utf8)
             h = (h ^ quint8(c)) * 1099511628211ull;
@@ -248,13 +248,13 @@ public:
             return slot.text;
         slot.size = utf8.size();
         std::memcpy(slot.bytes, utf8.data(), utf8.size());
-        slot.text = make(utf8);
+        slot.text = _make(utf8);
         return slot.text;
     }
 
 private:
     static constexpr std::size_t longest = 40;
-    static QString make(std::string_view utf8) {
+    static QString _make(std::string_view utf8) {
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     }
     struct Slot {

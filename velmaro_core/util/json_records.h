@@ -24,13 +24,13 @@ public:
     explicit ObjectReader(const J &obj) : _obj(obj) {}
 
     template <typename T> std::optional<T> optional(std::string_view key) {
-        const auto v = find(key);
+        const auto v = _find(key);
         if (!v || kindOf(*v) == Kind::null) return std::nullopt;
         return as<T>(*v, key);
     }
 
     template <typename T> T required(std::string_view key) {
-        const auto v = find(key);
+        const auto v = _find(key);
         if (!v || kindOf(*v) == Kind::null) {
             if constexpr (std::is_enum_v<T>) failEnumMissing(enumNameList<T>());
             failMissing(key);
@@ -42,36 +42,36 @@ private:
     // const Json * or std::optional<View>: the key's value, or none.
     using Found = decltype(memberOf(std::declval<const J &>(), std::string_view()));
 
-    static std::size_t count(const Json &o) { return o.get_ref<const Json::object_t &>().size(); }
-    static std::size_t count(const View &o) { return o.size(); }
-    static std::string_view keyAt(const Json &o, std::size_t i) {
+    static std::size_t _count(const Json &o) { return o.get_ref<const Json::object_t &>().size(); }
+    static std::size_t _count(const View &o) { return o.size(); }
+    static std::string_view _keyAt(const Json &o, std::size_t i) {
         return o.get_ref<const Json::object_t &>().data()[i].first;
     }
-    static std::string_view keyAt(const View &o, std::size_t i) { return o.key(quint32(i)); }
-    static const Json *valueAt(const Json &o, std::size_t i) {
+    static std::string_view _keyAt(const View &o, std::size_t i) { return o.key(quint32(i)); }
+    static const Json *_valueAt(const Json &o, std::size_t i) {
         return &o.get_ref<const Json::object_t &>().data()[i].second;
     }
-    static std::optional<View> valueAt(const View &o, std::size_t i) { return o.at(quint32(i)); }
+    static std::optional<View> _valueAt(const View &o, std::size_t i) { return o.at(quint32(i)); }
 
     // Fails when the value read is not an object. The key after the last one
     // found is tried first, inline.
-    Found find(std::string_view key) {
-        if (kindOf(_obj) == Kind::object && _next < count(_obj) && keyAt(_obj, _next) == key)
-            return valueAt(_obj, _next++);
-        return search(key);
+    Found _find(std::string_view key) {
+        if (kindOf(_obj) == Kind::object && _next < _count(_obj) && _keyAt(_obj, _next) == key)
+            return _valueAt(_obj, _next++);
+        return _search(key);
     }
-    Found search(std::string_view key) {
+    Found _search(std::string_view key) {
         if (kindOf(_obj) != Kind::object) failType(key, "Map", _obj);
-        const std::size_t n = count(_obj);
+        const std::size_t n = _count(_obj);
         // Outwards from where the last key was found: after it first, then before.
         for (std::size_t d = 0; _next + d < n || d < _next; ++d) {
-            if (_next + d < n && keyAt(_obj, _next + d) == key) {
+            if (_next + d < n && _keyAt(_obj, _next + d) == key) {
                 _next += d + 1;
-                return valueAt(_obj, _next - 1);
+                return _valueAt(_obj, _next - 1);
             }
-            if (d < _next && keyAt(_obj, _next - 1 - d) == key) {
+            if (d < _next && _keyAt(_obj, _next - 1 - d) == key) {
                 _next -= d;
-                return valueAt(_obj, _next - 1);
+                return _valueAt(_obj, _next - 1);
             }
         }
         return Found();
@@ -97,16 +97,16 @@ template <typename T, typename J> T required(ObjectReader<J> &r, std::string_vie
 // j["key"] walks), one allocation for the list of fields.
 class ObjectWriter {
 public:
-    explicit ObjectWriter(size_t fields) : _obj(Json::object()) { fieldList().reserve(fields); }
+    explicit ObjectWriter(size_t fields) : _obj(Json::object()) { _fieldList().reserve(fields); }
     template <typename T> ObjectWriter &put(std::string_view key, const T &v) {
-        fieldList().emplace_back(std::string(key), value(v));
+        _fieldList().emplace_back(std::string(key), value(v));
         return *this;
     }
     Json take() { return std::move(_obj); }
 
 private:
     // The ordered object's own list, past the duplicate check of its emplace.
-    std::vector<Json::object_t::value_type> &fieldList() {
+    std::vector<Json::object_t::value_type> &_fieldList() {
         return static_cast<std::vector<Json::object_t::value_type> &>(
             _obj.get_ref<Json::object_t &>());
     }

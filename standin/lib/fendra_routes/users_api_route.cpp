@@ -44,7 +44,7 @@ QString recordProblem(const Json &record) {
 
 } // namespace
 
-HttpResponse FendraBackend::usersApiRoute(const HttpRequest &r, const QString &action) {
+HttpResponse FendraBackend::_usersApiRoute(const HttpRequest &r, const QString &action) {
     if (action == u"getUsersList") {
         if (r.method != "GET")
             return valueAnswer(false, QStringLiteral("Metodo non ammesso"), {}, 405);
@@ -57,10 +57,10 @@ HttpResponse FendraBackend::usersApiRoute(const HttpRequest &r, const QString &a
     const std::optional<Json> body = parsed(r.body);
     if (!body || !body->is_array())
         return valueAnswer(false, QStringLiteral("Atteso un elenco JSON"), {}, 400);
-    return action == u"createUser" ? createUsers(*body) : deleteUsers(*body);
+    return action == u"createUser" ? _createUsers(*body) : _deleteUsers(*body);
 }
 
-HttpResponse FendraBackend::createUsers(const Json &records) {
+HttpResponse FendraBackend::_createUsers(const Json &records) {
     // All or nothing: one bad record refuses the whole request.
     for (const Json &record : records)
         if (const QString problem = recordProblem(record); !problem.isEmpty())
@@ -74,7 +74,7 @@ HttpResponse FendraBackend::createUsers(const Json &records) {
         listed["Cel"] = record["cel"];
         listed["Stato"] = "Attivo";
         const QString password = text(record["password"]);
-        if (Account *existing = find(text(record["email"]))) {
+        if (Account *existing = _find(text(record["email"]))) {
             existing->listed = std::move(listed);
             existing->memberPassword = password;
             ++updated;
@@ -87,7 +87,7 @@ HttpResponse FendraBackend::createUsers(const Json &records) {
                        Json{{"created", created}, {"updated", updated}});
 }
 
-HttpResponse FendraBackend::deleteUsers(const Json &items) {
+HttpResponse FendraBackend::_deleteUsers(const Json &items) {
     for (const Json &item : items)
         if (!item.is_object() || item.size() != 1 || !item.contains("email") ||
             !item["email"].is_string())

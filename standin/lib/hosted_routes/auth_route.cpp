@@ -9,31 +9,31 @@ namespace standin {
 
 using namespace hosted_routes;
 
-int HostedBackend::accountOfToken(const QString &token, bool *expired) const {
+int HostedBackend::_accountOfToken(const QString &token, bool *expired) const {
     *expired = false;
     const auto it = _accessTokens.find(token);
     if (it == _accessTokens.end()) return -1;
-    if (it->second.expiresAtMs <= clockNow().msecsSinceEpoch()) {
+    if (it->second.expiresAtMs <= _clockNow().msecsSinceEpoch()) {
         *expired = true;
         return -1;
     }
     return it->second.account;
 }
 
-HostedBackend::Caller HostedBackend::authenticate(const HostedRecordedRequest &r) const {
+HostedBackend::Caller HostedBackend::_authenticate(const HostedRecordedRequest &r) const {
     const QByteArray auth = r.header("Authorization");
     if (!auth.startsWith("Bearer ")) return {};
     const QString token = QString::fromUtf8(auth.mid(7));
     if (token == _anonKey) return {};
     bool expired = false;
-    const int account = accountOfToken(token, &expired);
+    const int account = _accountOfToken(token, &expired);
     if (expired) throw tableFailure(401, QStringLiteral("PGRST301"), QStringLiteral("JWT expired"));
     if (account < 0)
         throw tableFailure(401, QStringLiteral("PGRST301"), QStringLiteral("Invalid JWT"));
     return {account};
 }
 
-Json HostedBackend::userJson(int account) const {
+Json HostedBackend::_userJson(int account) const {
     const Account &a = _accounts.at(size_t(account));
     Json u = Json::object();
     u["id"] = a.id.toStdString();
@@ -53,8 +53,8 @@ QByteArray base64Url(const Json &j) {
 }
 } // namespace
 
-Json HostedBackend::sessionFor(int account) {
-    const qint64 issuedMs = clockNow().msecsSinceEpoch();
+Json HostedBackend::_sessionFor(int account) {
+    const qint64 issuedMs = _clockNow().msecsSinceEpoch();
     const qint64 expiresAt = issuedMs / 1000 + _tokenLifetime;
     // Shaped as the service's tokens: a header, the claims with the times by
     // its clock, and a signature (random here, checked by lookup).
@@ -76,12 +76,12 @@ Json HostedBackend::sessionFor(int account) {
     if (!_omitExpiresIn) s["expires_in"] = _tokenLifetime;
     s["expires_at"] = expiresAt;
     s["refresh_token"] = refresh.toStdString();
-    s["user"] = userJson(account);
+    s["user"] = _userJson(account);
     return s;
 }
 
-HostedBackend::Answer HostedBackend::handleAuth(const HostedRecordedRequest &r,
-                                                const QString &rest) {
+HostedBackend::Answer HostedBackend::_handleAuth(const HostedRecordedRequest &r,
+                                                 const QString &rest) {
     Answer a;
     const Json body = r.body.trimmed().isEmpty() ? Json::object() : velmaro::json::parse(r.body);
     auto fail = [&](int status, const char *code, const QString &msg) {
@@ -97,7 +97,7 @@ HostedBackend::Answer HostedBackend::handleAuth(const HostedRecordedRequest &r,
             for (size_t i = 0; i < _accounts.size(); ++i)
                 if (_accounts[i].email.compare(email, Qt::CaseInsensitive) == 0 &&
                     _accounts[i].password == password) {
-                    a.body = dumpJson(sessionFor(int(i)));
+                    a.body = dumpJson(_sessionFor(int(i)));
                     return a;
                 }
             return fail(400, "invalid_credentials", "Invalid login credentials");
@@ -119,14 +119,14 @@ HostedBackend::Answer HostedBackend::handleAuth(const HostedRecordedRequest &r,
                             "Invalid Refresh Token: Refresh Token Not Found");
             const int account = it->second;
             _refreshTokens.erase(it); // each refresh token serves once
-            a.body = dumpJson(sessionFor(account));
+            a.body = dumpJson(_sessionFor(account));
             return a;
         }
         return fail(400, "unsupported_grant_type", "unsupported_grant_type");
     }
     const QByteArray auth = r.header("Authorization");
     bool expired = false;
-    const int account = accountOfToken(QString::fromUtf8(auth.mid(7)), &expired);
+    const int account = _accountOfToken(QString::fromUtf8(auth.mid(7)), &expired);
     if (rest == QLatin1String("user")) {
         if (account < 0)
             return fail(403, "bad_jwt",
@@ -137,7 +137,7 @@ HostedBackend::Answer HostedBackend::handleAuth(const HostedRecordedRequest &r,
                 for (const auto &[k, v] : data.items())
                     _accounts[size_t(account)].metadata[k] = v;
         }
-        a.body = dumpJson(userJson(account));
+        a.body = dumpJson(_userJson(account));
         return a;
     }
     if (rest == QLatin1String("logout") && r.method == "POST") {

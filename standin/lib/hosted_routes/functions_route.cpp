@@ -10,8 +10,8 @@ void HostedBackend::setFunctionAnswer(const QString &name, int status, const Jso
     _functionAnswers[name] = {status, body};
 }
 
-HostedBackend::Answer HostedBackend::handleFunction(const HostedRecordedRequest &r,
-                                                    const QString &name) {
+HostedBackend::Answer HostedBackend::_handleFunction(const HostedRecordedRequest &r,
+                                                     const QString &name) {
     Answer a;
     Json body;
     try {

@@ -7,8 +7,8 @@ namespace standin {
 using namespace hosted_routes;
 using velmaro::DateTime;
 
-HostedBackend::Answer HostedBackend::handleRpc(const HostedRecordedRequest &r, const QString &name,
-                                               const Caller &caller) {
+HostedBackend::Answer HostedBackend::_handleRpc(const HostedRecordedRequest &r, const QString &name,
+                                                const Caller &caller) {
     if (r.method != "POST") throw tableFailure(405, "PGRST101", "Only POST is allowed");
     const Json params = r.body.trimmed().isEmpty() ? Json::object() : velmaro::json::parse(r.body);
     Answer a;
@@ -34,7 +34,7 @@ HostedBackend::Answer HostedBackend::handleRpc(const HostedRecordedRequest &r, c
             userKnown = userKnown || u.value("id", Json()) == userId;
         if (!userKnown) return result("userNotFound");
         const auto when = readTimestamptz(text(params, "pShiftDateTime"));
-        if (!when || when->isBefore(clockNow())) return result("invalidDate");
+        if (!when || when->isBefore(_clockNow())) return result("invalidDate");
         int taken = 0;
         for (const auto &b : _tables.rows(QStringLiteral("bookings"))) {
             const auto at = DateTime::tryParse(text(b, "shiftDateTime"));
@@ -50,7 +50,7 @@ HostedBackend::Answer HostedBackend::handleRpc(const HostedRecordedRequest &r, c
         row["shiftId"] = shiftId;
         row["userId"] = userId;
         row["shiftDateTime"] = timestamptzText(*when).toStdString();
-        row["bookedAt"] = now().toStdString();
+        row["bookedAt"] = _now().toStdString();
         row["status"] = "confirmed";
         for (const Json &stored : _tables.insert(QStringLiteral("bookings"), row))
             notifyChange(QStringLiteral("bookings"), QStringLiteral("INSERT"), stored,

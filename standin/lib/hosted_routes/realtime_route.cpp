@@ -10,7 +10,7 @@ namespace standin {
 
 using namespace hosted_routes;
 
-void HostedBackend::acceptRealtime(std::unique_ptr<QWebSocket> socket) {
+void HostedBackend::_acceptRealtime(std::unique_ptr<QWebSocket> socket) {
     auto conn = std::make_unique<Connection>();
     conn->socket = std::move(socket);
     const QUrlQuery q(conn->socket->requestUrl());
@@ -23,7 +23,7 @@ void HostedBackend::acceptRealtime(std::unique_ptr<QWebSocket> socket) {
     }
     Connection *raw = conn.get();
     connect(raw->socket.get(), &QWebSocket::textMessageReceived, this,
-            [this, raw](const QString &t) { onFrame(raw, t); });
+            [this, raw](const QString &t) { _onFrame(raw, t); });
     connect(raw->socket.get(), &QWebSocket::disconnected, this, [this, raw] {
         for (auto it = _sockets.begin(); it != _sockets.end(); ++it)
             if (it->get() == raw) {
@@ -35,8 +35,8 @@ void HostedBackend::acceptRealtime(std::unique_ptr<QWebSocket> socket) {
     _sockets.push_back(std::move(conn));
 }
 
-void HostedBackend::sendFrame(Connection *c, const QString &topic, const QString &event,
-                              const Json &payload, const Json &ref) {
+void HostedBackend::_sendFrame(Connection *c, const QString &topic, const QString &event,
+                               const Json &payload, const Json &ref) {
     Json frame = Json::object();
     frame["event"] = event.toStdString();
     frame["topic"] = topic.toStdString();
@@ -45,7 +45,7 @@ void HostedBackend::sendFrame(Connection *c, const QString &topic, const QString
     c->socket->sendTextMessage(QString::fromStdString(frame.dump()));
 }
 
-void HostedBackend::onFrame(Connection *c, const QString &textFrame) {
+void HostedBackend::_onFrame(Connection *c, const QString &textFrame) {
     Json frame;
     try {
         frame = velmaro::json::parse(textFrame.toUtf8());
@@ -57,8 +57,8 @@ void HostedBackend::onFrame(Connection *c, const QString &textFrame) {
     const Json ref = frame.value("ref", Json());
     const Json payload = frame.value("payload", Json::object());
     auto reply = [&](const char *status, const Json &response) {
-        sendFrame(c, topic, QStringLiteral("phx_reply"),
-                  Json{{"status", status}, {"response", response}}, ref);
+        _sendFrame(c, topic, QStringLiteral("phx_reply"),
+                   Json{{"status", status}, {"response", response}}, ref);
     };
     if (topic == QLatin1String("phoenix") && event == QLatin1String("heartbeat")) {
         reply("ok", Json::object());
@@ -76,7 +76,7 @@ void HostedBackend::onFrame(Connection *c, const QString &textFrame) {
         }
         const QString token = text(payload, "access_token");
         bool expired = false;
-        if (token != _anonKey && accountOfToken(token, &expired) < 0) {
+        if (token != _anonKey && _accountOfToken(token, &expired) < 0) {
             reply("error", Json{{"reason", expired ? "Token has expired" : "Invalid token"}});
             return;
         }
@@ -94,18 +94,18 @@ void HostedBackend::onFrame(Connection *c, const QString &textFrame) {
         std::erase_if(c->channels, [&](const Channel &x) { return x.topic == topic; });
         c->channels.push_back(ch);
         reply("ok", Json{{"postgres_changes", ids}});
-        sendFrame(c, topic, QStringLiteral("system"),
-                  Json{{"channel", topic.mid(9).toStdString()},
-                       {"extension", "postgres_changes"},
-                       {"message", "Subscribed to PostgreSQL"},
-                       {"status", "ok"}},
-                  nullptr);
+        _sendFrame(c, topic, QStringLiteral("system"),
+                   Json{{"channel", topic.mid(9).toStdString()},
+                        {"extension", "postgres_changes"},
+                        {"message", "Subscribed to PostgreSQL"},
+                        {"status", "ok"}},
+                   nullptr);
         return;
     }
     if (event == QLatin1String("phx_leave")) {
         std::erase_if(c->channels, [&](const Channel &x) { return x.topic == topic; });
         reply("ok", Json::object());
-        sendFrame(c, topic, QStringLiteral("phx_close"), Json::object(), ref);
+        _sendFrame(c, topic, QStringLiteral("phx_close"), Json::object(), ref);
         return;
     }
     // "access_token" needs no answer: the frames log keeps it.
@@ -119,11 +119,11 @@ QStringList HostedBackend::joinedTopics() const {
     return out;
 }
 
-void HostedBackend::endChannel(const QString &topic, const QString &event) {
+void HostedBackend::_endChannel(const QString &topic, const QString &event) {
     for (auto &c : _sockets) {
         for (const auto &ch : c->channels)
             if (ch.topic == topic)
-                sendFrame(c.get(), topic, event, Json::object(), Json(ch.joinRef.toStdString()));
+                _sendFrame(c.get(), topic, event, Json::object(), Json(ch.joinRef.toStdString()));
         std::erase_if(c->channels, [&](const Channel &x) { return x.topic == topic; });
     }
 }
@@ -153,15 +153,15 @@ void HostedBackend::notifyChange(const QString &table, const QString &type, cons
             if (ids.empty()) continue;
             Json data = Json::object();
             data["columns"] = columns;
-            data["commit_timestamp"] = now().toStdString();
+            data["commit_timestamp"] = _now().toStdString();
             data["errors"] = nullptr;
             data["old_record"] = oldRecord;
             data["record"] = record;
             data["schema"] = "public";
             data["table"] = table.toStdString();
             data["type"] = type.toStdString();
-            sendFrame(c.get(), ch.topic, QStringLiteral("postgres_changes"),
-                      Json{{"data", data}, {"ids", ids}}, nullptr);
+            _sendFrame(c.get(), ch.topic, QStringLiteral("postgres_changes"),
+                       Json{{"data", data}, {"ids", ids}}, nullptr);
         }
     }
 }

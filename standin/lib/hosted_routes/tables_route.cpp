@@ -6,8 +6,8 @@ namespace standin {
 
 using namespace hosted_routes;
 
-HostedBackend::Answer HostedBackend::handleTable(const HostedRecordedRequest &r,
-                                                 const QString &table) {
+HostedBackend::Answer HostedBackend::_handleTable(const HostedRecordedRequest &r,
+                                                  const QString &table) {
     Answer a;
     const auto request = HostedTableRequest::fromQuery(decodeQuery(r.query));
     const bool single = r.header("Accept").contains("application/vnd.pgrst.object+json");
@@ -48,7 +48,7 @@ HostedBackend::Answer HostedBackend::handleTable(const HostedRecordedRequest &r,
         // The written rows, projected by the select of the request.
         HostedTableRequest all;
         all.select = request.select;
-        HostedTables view([this] { return now(); });
+        HostedTables view([this] { return _now(); });
         view.seed(Json{{"out", rows}}, Json::object());
         rows = view.select(QStringLiteral("out"), all);
     }

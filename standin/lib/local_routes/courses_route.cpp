@@ -6,7 +6,7 @@ namespace standin {
 using namespace velmaro;
 using namespace routes;
 
-HttpResponse LocalBackend::coursesRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_coursesRoute(const HttpRequest &r, const QStringList &s) {
     if (r.method == "GET" && s.size() == 1) return ok(coursesJson());
     if (r.method == "POST" && s.size() == 1) {
         std::vector<int> added;
@@ -20,7 +20,7 @@ HttpResponse LocalBackend::coursesRoute(const HttpRequest &r, const QStringList 
                 shifts.insert(sh);
             }
         }
-        coursesChanged();
+        _coursesChanged();
         Json out = Json::array();
         for (int id : added)
             out.push_back(courseJson(*courses.find(id)));
@@ -33,7 +33,7 @@ HttpResponse LocalBackend::coursesRoute(const HttpRequest &r, const QStringList 
         if (!c.id || !courses.find(*c.id)) fail(QStringLiteral("Corso non trovato"), 404);
         c.shifts = {}; // shifts change through /shifts
         courses.rows[*c.id] = c;
-        coursesChanged();
+        _coursesChanged();
         return ok(courseJson(c));
     }
     if (r.method == "DELETE" && s.size() == 2) {
@@ -41,7 +41,7 @@ HttpResponse LocalBackend::coursesRoute(const HttpRequest &r, const QStringList 
         if (!courses.rows.erase(id)) fail(QStringLiteral("Corso non trovato"), 404);
         std::erase_if(shifts.rows, [id](const auto &kv) { return kv.second.courseId == id; });
         std::erase_if(plans.rows, [id](const auto &kv) { return kv.second.courseId == id; });
-        coursesChanged();
+        _coursesChanged();
         return ok();
     }
     notFound(r);

@@ -8,7 +8,7 @@ namespace standin {
 using namespace velmaro;
 using namespace routes;
 
-HttpResponse LocalBackend::entriesRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_entriesRoute(const HttpRequest &r, const QStringList &s) {
     if (r.method != "GET" || s.size() != 1) notFound(r);
     const Span span = spanOf(dateParam(r, "startDate"), dateParam(r, "endDate"));
     const auto userId = intParam(r, "userId");

@@ -13,7 +13,7 @@ namespace standin {
 using namespace velmaro;
 using namespace routes;
 
-std::optional<QString> LocalBackend::resolveFile(const QString &storedPath) const {
+std::optional<QString> LocalBackend::_resolveFile(const QString &storedPath) const {
     // Only files inside the files folder are served, whatever the path says.
     const QString root = QFileInfo(_filesFolder).canonicalFilePath();
     const QString path = QFileInfo(storedPath).canonicalFilePath();
@@ -21,12 +21,12 @@ std::optional<QString> LocalBackend::resolveFile(const QString &storedPath) cons
     return path;
 }
 
-HttpResponse LocalBackend::filesRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_filesRoute(const HttpRequest &r, const QStringList &s) {
     if (s.size() != 1) notFound(r);
     if (r.method == "GET" || r.method == "DELETE") {
         const auto stored = param(r, "path");
         if (!stored) fail(QStringLiteral("Percorso del file mancante"));
-        const auto path = resolveFile(*stored);
+        const auto path = _resolveFile(*stored);
         if (!path) fail(QStringLiteral("File non trovato"), 404);
         if (r.method == "DELETE") {
             QFile::remove(*path);

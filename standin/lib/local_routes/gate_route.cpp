@@ -16,7 +16,7 @@ QList<Entry> LocalBackend::pushEntries(QList<Entry> list) {
     return list;
 }
 
-HttpResponse LocalBackend::gateRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_gateRoute(const HttpRequest &r, const QStringList &s) {
     if (r.method != "POST" || s.size() != 2 || s[1] != u"entries") notFound(r);
     Json body = bodyOf(r);
     if (body.is_object()) body = Json::array({body});

@@ -6,7 +6,7 @@ namespace standin {
 using namespace velmaro;
 using namespace routes;
 
-HttpResponse LocalBackend::plansRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_plansRoute(const HttpRequest &r, const QStringList &s) {
     if (r.method == "GET" && s.size() == 1) {
         const auto courseId = intParam(r, "courseId");
         Json out = Json::array();

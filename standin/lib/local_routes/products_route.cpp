@@ -6,7 +6,7 @@ namespace standin {
 using namespace velmaro;
 using namespace routes;
 
-HttpResponse LocalBackend::productsRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_productsRoute(const HttpRequest &r, const QStringList &s) {
     if (r.method == "GET" && s.size() == 1) return ok(arrayOf(products.rows));
     if (r.method == "POST" && s.size() == 1) {
         Json out = Json::array();

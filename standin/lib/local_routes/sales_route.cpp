@@ -8,7 +8,7 @@ namespace standin {
 using namespace velmaro;
 using namespace routes;
 
-HttpResponse LocalBackend::salesRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_salesRoute(const HttpRequest &r, const QStringList &s) {
     auto stored = [&](Sale sale) {
         for (SaleInstallment &i : sale.installments)
             if (!i.id) i.id = _nextInstallmentId++;

@@ -6,7 +6,7 @@ namespace standin {
 using namespace velmaro;
 using namespace routes;
 
-HttpResponse LocalBackend::shiftsRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_shiftsRoute(const HttpRequest &r, const QStringList &s) {
     if (r.method == "GET" && s.size() == 1) {
         const auto courseId = intParam(r, "courseId");
         Json out = Json::array();
@@ -21,19 +21,19 @@ HttpResponse LocalBackend::shiftsRoute(const HttpRequest &r, const QStringList &
             if (!courses.find(sh.courseId)) fail(QStringLiteral("Corso non trovato"), 404);
             out.push_back(shifts.insert(sh).toJson());
         }
-        coursesChanged();
+        _coursesChanged();
         return ok(std::move(out));
     }
     if (r.method == "PUT" && s.size() == 1) {
         const Shift sh = Shift::fromJson(objectBody(r));
         if (!sh.id || !shifts.find(*sh.id)) fail(QStringLiteral("Turno non trovato"), 404);
         shifts.rows[*sh.id] = sh;
-        coursesChanged();
+        _coursesChanged();
         return ok(sh.toJson());
     }
     if (r.method == "DELETE" && s.size() == 2) {
         if (!shifts.rows.erase(idSegment(s[1]))) fail(QStringLiteral("Turno non trovato"), 404);
-        coursesChanged();
+        _coursesChanged();
         return ok();
     }
     notFound(r);

@@ -10,7 +10,7 @@ namespace standin {
 using namespace velmaro;
 using namespace routes;
 
-void LocalBackend::onSocket(QWebSocket *socket) {
+void LocalBackend::_onSocket(QWebSocket *socket) {
     const QString path = socket->requestUrl().path();
     socket->setParent(this);
     _streams[path].push_back(socket);
@@ -22,7 +22,7 @@ void LocalBackend::onSocket(QWebSocket *socket) {
         socket->sendTextMessage(QString::fromStdString(coursesJson().dump()));
 }
 
-void LocalBackend::coursesChanged() {
+void LocalBackend::_coursesChanged() {
     if (_streams.count(QStringLiteral("/stream/courses")))
         sendToStreams(QStringLiteral("/stream/courses"),
                       QString::fromStdString(coursesJson().dump()));

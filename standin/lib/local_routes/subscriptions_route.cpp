@@ -6,7 +6,7 @@ namespace standin {
 using namespace velmaro;
 using namespace routes;
 
-HttpResponse LocalBackend::subscriptionsRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_subscriptionsRoute(const HttpRequest &r, const QStringList &s) {
     if (r.method == "GET" && s.size() == 1) {
         const Subscription *found = nullptr;
         if (const auto id = intParam(r, "id")) {
@@ -28,7 +28,7 @@ HttpResponse LocalBackend::subscriptionsRoute(const HttpRequest &r, const QStrin
         Json out = Json::array();
         for (const Json &item : arrayBody(r)) {
             Subscription sub = Subscription::fromJson(item);
-            if (!sub.creation) sub.creation = now();
+            if (!sub.creation) sub.creation = _now();
             out.push_back(subscriptions.insert(sub).toJson());
         }
         return ok(std::move(out));

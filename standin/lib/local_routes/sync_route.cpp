@@ -6,7 +6,7 @@ namespace standin {
 using namespace velmaro;
 using namespace routes;
 
-HttpResponse LocalBackend::syncRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_syncRoute(const HttpRequest &r, const QStringList &s) {
     if (r.method == "POST" && s.size() == 2 && s[1] == u"init") {
         const Json body = objectBody(r);
         _sync.supabaseUrl = json::required<QString>(body, "supabaseUrl");

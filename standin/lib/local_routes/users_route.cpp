@@ -74,8 +74,8 @@ UsersFilter filterOf(const HttpRequest &r) {
 
 } // namespace
 
-bool LocalBackend::matchesFilter(const User &u, const UsersFilter &f,
-                                 const QSet<int> &activeSince) const {
+bool LocalBackend::_matchesFilter(const User &u, const UsersFilter &f,
+                                  const QSet<int> &activeSince) const {
     if (f.hasEmail && !filled(u.email)) return false;
     if (f.hasPhone && !filled(u.phone)) return false;
     if (f.hasFendra && !set(u.fendra)) return false;
@@ -88,7 +88,7 @@ bool LocalBackend::matchesFilter(const User &u, const UsersFilter &f,
         return false;
     const Subscription *sub = u.id ? currentSubscription(*u.id) : nullptr;
     if (f.courseId && (!sub || sub->courseId != f.courseId)) return false;
-    const DateTime at = now();
+    const DateTime at = _now();
     if (f.creation && (!u.creation || u.creation->isBefore(at.addDays(-*f.creation)))) return false;
     if (f.idleDays && u.id && activeSince.contains(*u.id)) return false;
     if (!f.yearsRange.isEmpty()) {
@@ -113,7 +113,7 @@ bool LocalBackend::matchesFilter(const User &u, const UsersFilter &f,
     return true;
 }
 
-QList<User> LocalBackend::listUsers(const HttpRequest &r) const {
+QList<User> LocalBackend::_listUsers(const HttpRequest &r) const {
     const auto q = param(r, "q");
     // A filter is in force when its parameters came along.
     const bool filtered = r.query.hasQueryItem(QStringLiteral("hasEmail"));
@@ -121,13 +121,13 @@ QList<User> LocalBackend::listUsers(const HttpRequest &r) const {
     // Members with an entry within the idle days, found in one pass.
     QSet<int> active;
     if (filter.idleDays) {
-        const DateTime since = now().addDays(-*filter.idleDays);
+        const DateTime since = _now().addDays(-*filter.idleDays);
         for (const auto &[id, e] : entries.rows)
             if (!e.date.isBefore(since)) active.insert(e.userId);
     }
     QList<User> out;
     for (const auto &[id, u] : users.rows)
-        if ((!q || matchesSearch(u, *q)) && (!filtered || matchesFilter(u, filter, active)))
+        if ((!q || matchesSearch(u, *q)) && (!filtered || _matchesFilter(u, filter, active)))
             out << u;
     std::stable_sort(out.begin(), out.end(), [](const User &a, const User &b) {
         const int bySurname = QString::compare(a.surname.value_or(QString()),
@@ -139,10 +139,10 @@ QList<User> LocalBackend::listUsers(const HttpRequest &r) const {
     return out;
 }
 
-HttpResponse LocalBackend::usersRoute(const HttpRequest &r, const QStringList &s) {
+HttpResponse LocalBackend::_usersRoute(const HttpRequest &r, const QStringList &s) {
     if (r.method == "GET" && s.size() == 1) {
         Json out = Json::array();
-        for (const User &u : listUsers(r))
+        for (const User &u : _listUsers(r))
             out.push_back(u.toJson());
         return ok(std::move(out));
     }
@@ -159,7 +159,7 @@ HttpResponse LocalBackend::usersRoute(const HttpRequest &r, const QStringList &s
         Json out = Json::array();
         for (const Json &item : arrayBody(r)) {
             User u = User::fromJson(item);
-            if (!u.creation) u.creation = now();
+            if (!u.creation) u.creation = _now();
             out.push_back(users.insert(u).toJson());
         }
         return ok(std::move(out));
