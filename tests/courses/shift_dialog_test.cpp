@@ -116,6 +116,7 @@ TEST_F(ShiftDialogTest, TheOpeningOffsetIsShownAsDaysAndHoursAndWrittenBackAsMin
         {90, "", "", "", "1", std::nullopt},
         {120, "0", "0", "", "2", std::nullopt},
         {30, nullptr, nullptr, "", "", 30},
+        {std::nullopt, "2000000", "99999", "", "", 2000 * 1440 + 9999 * 60}, // cut to four digits
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored.value_or(-1));

@@ -16,6 +16,7 @@
 #include "velmaro/shared/calendar_names.h"
 #include "velmaro/shared/digits_formatter.h"
 #include "velmaro_core/repositories/shift_repository.h"
+#include "velmaro_core/util/whole_number.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -51,12 +52,6 @@ uikit::Text *groupTitle(const QString &text) {
     return t;
 }
 
-// A whole number, or nothing for a text that is none.
-std::optional<int> wholeNumber(const QString &text) {
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
-}
 } // namespace
 
 ShiftDialog::ShiftDialog(const Course &course, std::shared_ptr<Shift> shift,
@@ -147,6 +142,8 @@ ShiftDialog::ShiftDialog(const Course &course, std::shared_ptr<Shift> shift,
     const auto offsetField = [this](uikit::TextField *f, int ShiftDialog::*part) {
         if (this->*part >= 1) f->setText(QString::number(this->*part));
         f->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+        // Four digits of days and of hours still count in minutes within an int.
+        f->lineEdit()->setMaxLength(4);
         f->setInputFormatter(digitsFormatter());
         connect(f->lineEdit(), &QLineEdit::textEdited, this, [this, f, part] {
             this->*part = wholeNumber(f->text()).value_or(0);
