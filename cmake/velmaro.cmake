@@ -75,6 +75,12 @@ function(velmaro_test)
     target_link_libraries(${ARG_NAME} PRIVATE test_main_core)
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
+  if(VELMARO_SANITIZE)
+    # The instrumentation hides from GCC 12 which alternative a std::variant
+    # holds, so moving one that holds nothing warns of an unset QString. The
+    # ordinary build keeps the warning.
+    target_compile_options(${ARG_NAME} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   target_compile_definitions(${ARG_NAME} PRIVATE
     VELMARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMARO_BINARY_DIR="${PROJECT_BINARY_DIR}")

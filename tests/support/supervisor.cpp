@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -134,10 +135,96 @@ int waitForChild(pid_t child) {
     std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
+constexpr char markName[] = "VELMARO_SUPERVISED";
+
+// The processes whose environment holds the mark, but for this one.
+std::vector<pid_t> marked(const std::string &mark) {
+    std::vector<pid_t> out;
+    DIR *proc = ::opendir("/proc");
+    if (!proc) return out;
+    while (const dirent *e = ::readdir(proc)) {
+        char *end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end || pid == ::getpid()) continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/environ", pid);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        std::string block;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            block.append(buffer, size_t(n));
+        ::close(fd);
+        for (size_t at = 0; at < block.size();) {
+            const size_t stop = block.find('\0', at);
+            if (block.compare(at, (stop == std::string::npos ? block.size() : stop) - at, mark) ==
+                0) {
+                out.push_back(pid_t(pid));
+                break;
+            }
+            if (stop == std::string::npos) break;
+            at = stop + 1;
+        }
+    }
+    ::closedir(proc);
+    return out;
+}
+
+// A supervisor killed outright (SIGKILL, as a harsh time-out or the OOM
+// killer ends it) can end nothing: its orphans go to init. So every process
+// below it carries a mark in its environment, and a watchdog that outlives it
+// ends whatever carries the mark once the supervisor is gone (after a normal
+// end, nothing). It learns of that end from a pipe only the supervisor holds.
+void startWatchdog() {
+    char mark[96];
+    std::snprintf(mark, sizeof mark, "%s=%ld-%lld", markName, long(::getpid()),
+                  static_cast<long long>(::time(nullptr)));
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    // Forked twice, before the supervisor becomes a subreaper, so that it is
+    // no process of the supervisor's: a kill of the supervisor's whole tree
+    // does not reach it.
+    const pid_t between = ::fork();
+    if (between < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
+    if (between > 0) {
+        ::close(ends[0]);
+        ::waitpid(between, nullptr, 0);
+        // Held open, never written: it closes when the supervisor ends.
+        ::putenv(::strdup(mark));
+        return;
+    }
+    if (::fork() != 0) std::_Exit(0);
+    ::close(ends[1]);
+    ::setsid(); // a stop sent to the supervisor's group is not for the watchdog
+    char byte;
+    while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    // Asked first, then killed; stopped before the kill so that none forks again.
+    for (pid_t pid : marked(mark))
+        ::kill(pid, SIGTERM);
+    for (int round = 0; round < 40 && !marked(mark).empty(); ++round)
+        pause(50);
+    for (int round = 0; round < 20; ++round) {
+        const auto left = marked(mark);
+        if (left.empty()) break;
+        for (pid_t pid : left)
+            ::kill(pid, SIGSTOP);
+        for (pid_t pid : left)
+            ::kill(pid, SIGKILL);
+        pause(20);
+    }
+    std::_Exit(0);
+}
+
 // Returns 0 in the child; in the parent, the child's pid, or -1 when the
 // supervisor could not be set up and the program runs on unsupervised.
 pid_t forkSupervised() {
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return -1;
+    startWatchdog();
     const pid_t supervisor = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) return -1;

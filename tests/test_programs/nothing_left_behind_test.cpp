@@ -73,7 +73,8 @@ TEST(NothingLeftBehindChild, Test) {
 
 struct Ending {
     const char *name;
-    bool underCtest; // else run as ctest would, without its time-out
+    bool underCtest;               // else run as ctest would, without its time-out
+    bool supervisorKilled = false; // SIGKILL to the program ctest started, once all runs
 };
 void PrintTo(const Ending &ending, std::ostream *out) { *out << ending.name; }
 
@@ -139,6 +140,11 @@ TEST_P(NothingLeftBehind, WhatTheTestStartedEndsWithIt) {
         child.start(QCoreApplication::applicationFilePath(),
                     {childTest, QStringLiteral("--supervised")});
     }
+    if (GetParam().supervisorKilled) {
+        bool ready = false;
+        ASSERT_TRUE(waitUntil([&] { return noted(&ready), ready; }, 240s));
+        ::kill(pid_t(child.processId()), SIGKILL);
+    }
     ASSERT_TRUE(testsupport::waitForExit(child, 240s));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_FALSE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
@@ -159,7 +165,8 @@ TEST_P(NothingLeftBehind, WhatTheTestStartedEndsWithIt) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, NothingLeftBehind,
                          ::testing::Values(Ending{"fails", false}, Ending{"crashes", false},
-                                           Ending{"hangs", true}),
+                                           Ending{"hangs", true},
+                                           Ending{"supervisorKilled", false, true}),
                          [](const ::testing::TestParamInfo<Ending> &ending) {
                              return std::string(ending.param.name);
                          });
