@@ -51,9 +51,9 @@ bool spinUntil(const std::function<bool()> &done, int boundMs = 120000) {
     return true;
 }
 
-// A photo of about 3 MB as a camera gives it: a JPEG of a noisy picture.
+// A photo of at least 3 MB as a camera gives it: a JPEG of a noisy picture.
 QByteArray photo() {
-    QImage image(2400, 1600, QImage::Format_RGB32);
+    QImage image(3200, 2000, QImage::Format_RGB32);
     std::mt19937 rng(5);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -61,9 +61,12 @@ QByteArray photo() {
             line[x] = qRgb(int(rng() % 256), (x + y) % 256, int(rng() % 64));
     }
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 80);
+    for (int quality = 80; quality <= 100 && bytes.size() < 3'000'000; quality += 5) {
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", quality);
+    }
     return bytes;
 }
 
