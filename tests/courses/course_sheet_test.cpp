@@ -1,5 +1,6 @@
 #include "tests/courses/fixtures.h"
 #include "tests/support/standins/local_services.h"
+#include "tests/support/widgets/screenshot.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/select.h"
 #include "ui_kit/fields/text_field.h"
@@ -100,6 +101,25 @@ TEST_F(CourseSheetTest, TheSectionBarStaysAtTheTopOfItsColumnAfterEverySave) {
     }
     ASSERT_EQ(sheet->destinationLabels().size(), 4);
     sheet->dismiss();
+}
+
+// "Salva" sits at the sheet's bottom right, where toasts go by default: the
+// toast of a save, in every section, must leave it and every other button free.
+TEST_F(CourseSheetTest, TheToastOfSalvaCoversNoButtonOfTheSheetInAnySection) {
+    auto *sheet = openSheet(stored(1));
+    const int sections = int(sheet->destinationLabels().size());
+    ASSERT_GT(sections, 1);
+    for (int i = 0; i < sections; ++i) {
+        SCOPED_TRACE(sheet->destinationLabels().at(i).toStdString());
+        sheet->selectSection(i);
+        testsupport::settle();
+        save(sheet);
+        ASSERT_TRUE(navigatorKey().toastHost()->isShowing());
+        testsupport::settle();
+        EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
+                  QStringList());
+    }
+    testsupport::saveScreenshot(&window, QStringLiteral("course_sheet_saved_toast"));
 }
 
 TEST_F(CourseSheetTest, WhatIsTypedWhileTheFirstSaveIsOnItsWayIsKept) {

@@ -85,7 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"italianText", "Però è già là", "Però è già là"},
         ValueCase{"quotes", "Il \"Boss\"", "Il \"Boss\""},
         ValueCase{"semicolonsAndCommas", "a;b, c", "a;b, c"},
-        ValueCase{"lineBreaks", "prima riga\nseconda\r\nterza", "prima riga\nseconda\r\nterza"}),
+        ValueCase{"lineBreaks", "prima riga\nseconda\r\nterza", "prima riga\nseconda\r\nterza"},
+        // A text a spreadsheet would run as a formula stays a text.
+        ValueCase{"formulaNote", "=HYPERLINK(\"http://x.it\",\"premi\")",
+                  "'=HYPERLINK(\"http://x.it\",\"premi\")"},
+        ValueCase{"plusText", "+39 333 1234567", "'+39 333 1234567"},
+        ValueCase{"minusText", "-2+3", "'-2+3"}, ValueCase{"atText", "@SUM(A1)", "'@SUM(A1)"},
+        ValueCase{"formulaSignInside", "a=b", "a=b"},
+        ValueCase{"negativeNumberStaysANumber", -5, "-5"},
+        ValueCase{"negativeRealStaysANumber", -2.5, "-2.5"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(CsvText, HeaderFromTheFirstRowAndQuotedFields) {

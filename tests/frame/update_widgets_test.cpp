@@ -246,7 +246,7 @@ TEST(DownloadStatusLine, FollowsTheLatestEvent) {
     EXPECT_EQ(D::statusText(DownloadProgress{
                   0, false, std::nullopt,
                   QStringLiteral("Exception: Download fallito, status code: 404")}),
-              "Errore: Exception: Download fallito, status code: 404");
+              "Errore: Download fallito, status code: 404");
 }
 
 TEST_F(UpdateWidgets, ASignedInstallerIsDownloadedStartedOnceAndTheProgramEnds) {
@@ -290,9 +290,10 @@ TEST_F(UpdateWidgets, AnInstallerThatIsNotThePublishersIsRefusedWithAToast) {
         const char *error;
     };
     const Case cases[] = {
-        {"unsigned.exe", "Exception: Il programma di installazione non ha una firma digitale "
+        // The reason alone: the class name stays in the console.
+        {"unsigned.exe", "Il programma di installazione non ha una firma digitale "
                          "valida: l'aggiornamento non è stato avviato."},
-        {"other.exe", "Exception: Il programma di installazione è firmato da «Altra Ditta Srl», "
+        {"other.exe", "Il programma di installazione è firmato da «Altra Ditta Srl», "
                       "non dall'autore del programma: l'aggiornamento non è stato avviato."},
     };
     for (const Case &c : cases) {
@@ -318,8 +319,7 @@ TEST_F(UpdateWidgets, AFailedDownloadShowsItsErrorWithoutAButton) {
     dialog->open();
     ASSERT_TRUE(waitUntil(
         [&] { return dialog->statusLine()->text().startsWith(QStringLiteral("Errore: ")); }));
-    EXPECT_EQ(dialog->statusLine()->text(),
-              "Errore: Exception: Download fallito, status code: 404");
+    EXPECT_EQ(dialog->statusLine()->text(), "Errore: Download fallito, status code: 404");
     EXPECT_FALSE(dialog->cancelButton()->isVisible());
     EXPECT_FALSE(dialog->launched());
     EXPECT_TRUE(runner.starts.empty());

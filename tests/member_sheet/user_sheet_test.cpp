@@ -305,7 +305,7 @@ TEST_F(UserSheetTest, NuovoInvioSendsToThisOneMember) {
     ASSERT_EQ(runner.starts.size(), 1);
     QFile phones(QDir(quorraRoot.path()).filePath("quorra/api/input/phones.txt"));
     ASSERT_TRUE(phones.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(phones.readAll()), QStringLiteral("39333 1234567"));
+    EXPECT_EQ(QString::fromUtf8(phones.readAll()), QStringLiteral("393331234567"));
     EXPECT_EQ(uikit::Overlay::topmost(&window), sheet) << "the sheet stays under it";
 }
 

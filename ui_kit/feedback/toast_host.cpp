@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
@@ -137,6 +138,25 @@ ToastHost::ToastHost(QWidget *window) : QWidget(window ? window->window() : null
 
 ToastHost::~ToastHost() {
     if (_timer) _timer->stop();
+    _watchActions(false);
+}
+
+void ToastHost::_watchActions(bool on) {
+    if (on == _watching || !qApp) return;
+    _watching = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void ToastHost::_placeLater() {
+    if (_placeQueued) return;
+    _placeQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        _placeQueued = false;
+        _place();
+    });
 }
 
 ToastHost *ToastHost::of(QWidget *widget) {
@@ -168,6 +188,7 @@ quint64 ToastHost::show(const ToastContent &content) {
 
     QWidget::show();
     raise();
+    _watchActions(true);
     _slide->stop();
     const int ms = replacing ? 0 : animationMs(220);
     if (ms > 0) {
@@ -191,6 +212,7 @@ void ToastHost::hide() {
     _current->hide();
     _current->deleteLater();
     _current = nullptr;
+    _watchActions(false);
     QWidget::hide();
     emit toastHidden(id);
 }
@@ -248,6 +270,17 @@ QList<QRect> ToastHost::_actionsOnTop() const {
 bool ToastHost::eventFilter(QObject *watched, QEvent *event) {
     if (watched == _window && event->type() == QEvent::Resize) _place();
     if (watched == _current && event->type() == QEvent::LayoutRequest) _place();
+    // While a toast is on screen, a button of the sheet on top can appear or
+    // move under it (a list read again after a save, a dialog closing over
+    // its sheet): look for a free corner again.
+    const QEvent::Type type = event->type();
+    if (_current && watched->isWidgetType() &&
+        (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move)) {
+        auto *w = static_cast<QWidget *>(watched);
+        if ((qobject_cast<QAbstractButton *>(w) || qobject_cast<Overlay *>(w)) && w != this &&
+            !isAncestorOf(w) && w->window() == _window)
+            _placeLater();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

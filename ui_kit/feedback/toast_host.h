@@ -39,8 +39,8 @@ struct ToastContent {
 // The toast area of one window, at its bottom right unless a toast asks for
 // the bottom left; where that would cover a button of the sheet or dialog on
 // top, at the first other corner that covers none. It shows one toast at a time: a new toast
-// replaces the one on screen and restarts the timer. A toast whose content changes size is placed
-// again.
+// replaces the one on screen and restarts the timer. A toast whose content changes size, or under
+// which a button of the sheet on top appears or moves, is placed again.
 class ToastHost : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +75,10 @@ private:
     void _place();
     // Where the buttons of the sheet or dialog on top stand, in the window.
     QList<QRect> _actionsOnTop() const;
+    // While a toast is shown: notice buttons and sheets that appear, move or
+    // go, so that the toast moves off a button that came under it.
+    void _watchActions(bool on);
+    void _placeLater();
 
     QPointer<QWidget> _window;
     QWidget *_current = nullptr;
@@ -84,6 +88,8 @@ private:
     std::unique_ptr<DismissTimer> _timer;
     QVariantAnimation *_slide;
     qreal _slideOffset = 0;
+    bool _watching = false;
+    bool _placeQueued = false;
 };
 
 } // namespace uikit

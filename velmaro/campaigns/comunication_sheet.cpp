@@ -357,11 +357,11 @@ Comunication ComunicationSheet::campaign() const {
 QCoro::Task<void> ComunicationSheet::create() {
     if (_submitting) co_return;
     if (_name->text().trimmed().isEmpty()) {
-        UiUtils::showDestructiveToast(QStringLiteral("Inserisci il nome della campagna"));
+        UiUtils::showHintToast(QStringLiteral("Inserisci il nome della campagna"));
         co_return;
     }
     if (_recipients.isEmpty()) {
-        UiUtils::showDestructiveToast(QStringLiteral("Seleziona almeno un destinatario"));
+        UiUtils::showHintToast(QStringLiteral("Seleziona almeno un destinatario"));
         co_return;
     }
     Comunication c = campaign();

@@ -4,6 +4,7 @@
 #include "velmaro/campaigns/quorra_progress_toast.h"
 #include "velmaro/campaigns/scan_whats_app_qr_code_dialog.h"
 #include "velmaro/frame/navigator_key.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QPointer>
 
@@ -56,7 +57,8 @@ void QuorraApiProvider::sendMessages(const QString &attachmentPath, const QStrin
         _api.sendMessages(attachmentPath, message, phones);
     } catch (...) {
         delete progress;
-        UiUtils::showDestructiveToast(std::current_exception());
+        // The reason alone; the class name and the system's detail go to the console.
+        UiUtils::showDestructiveToast(userText(std::current_exception()));
         return;
     }
     _batchStarted = true;

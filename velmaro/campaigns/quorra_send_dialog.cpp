@@ -6,6 +6,8 @@
 #include "velmaro/campaigns/quorra_api_provider.h"
 #include "velmaro/frame/open_file_dialog.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,9 +78,17 @@ QuorraSendDialog *QuorraSendDialog::openFor(QWidget *context, QList<User> member
 
 QStringList QuorraSendDialog::phoneList(const QList<User> &members) {
     QStringList phones;
-    for (const User &member : members)
-        if (member.phone && !member.phone->isEmpty())
-            phones << QStringLiteral("39") + *member.phone;
+    for (const User &member : members) {
+        if (!member.phone) continue;
+        // The batch file separates numbers with ",": a comma, blank or dash
+        // typed inside a number must not split it.
+        const QString typed = member.phone->trimmed();
+        QString phone = typed.startsWith(u'+') ? QStringLiteral("+") : QString();
+        for (QChar c : typed)
+            if (c >= u'0' && c <= u'9') phone += c;
+        if (phone.isEmpty() || phone == QLatin1String("+")) continue;
+        phones << QStringLiteral("39") + phone;
+    }
     return phones;
 }
 
@@ -112,7 +122,7 @@ void QuorraSendDialog::_onConfirm() {
         done();
         provider.sendMessages(attachment, message, phones);
     } catch (...) {
-        UiUtils::showDestructiveToast(std::current_exception());
+        UiUtils::showDestructiveToast(userText(std::current_exception()));
     }
 }
 

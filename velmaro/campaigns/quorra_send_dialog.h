@@ -33,8 +33,9 @@ public:
     static QuorraSendDialog *openFor(QWidget *context, QList<User> members,
                                      QuorraApiProvider *provider = nullptr);
 
-    // The members' phones in their order, absent and empty ones left out,
-    // each with the country code 39 put in front.
+    // The members' phones in their order, each kept to its digits (and a
+    // leading "+") with the country code 39 put in front; a phone without
+    // digits is left out.
     static QStringList phoneList(const QList<User> &members);
 
     QPlainTextEdit *messageEdit() const { return _message; }

@@ -5,6 +5,7 @@
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro_core/services/updates_manager.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -50,7 +51,7 @@ DownloadProgressDialog::DownloadProgressDialog(QWidget *context,
 DownloadProgressDialog::~DownloadProgressDialog() = default;
 
 QString DownloadProgressDialog::statusText(const std::optional<DownloadProgress> &event) {
-    if (event && event->error) return QStringLiteral("Errore: ") + *event->error;
+    if (event && event->error) return QStringLiteral("Errore: ") + userText(*event->error);
     if (event && event->done) return QStringLiteral("Installazione in corso...");
     const double progress = event ? event->progress : 0.0;
     return QStringLiteral("Download in corso... %1%").arg(std::lround(progress * 100));
@@ -84,10 +85,12 @@ QCoro::Task<void> DownloadProgressDialog::_launch(QString path) {
     try {
         co_await manager.launchInstaller(path);
     } catch (const std::exception &e) {
-        UiUtils::showDestructiveToast(e);
+        // The reason as the desk reads it; the class name stays in the console.
+        const QString reason = userText(e);
+        UiUtils::showDestructiveToast(reason);
         if (!self) co_return;
         DownloadProgress refused;
-        refused.error = errorText(e);
+        refused.error = reason;
         _latest = refused;
         _refresh();
     }

@@ -48,6 +48,12 @@ ToastHandle UiUtils::showValidToast(const QString &text) {
     return showToast(content);
 }
 
+ToastHandle UiUtils::showHintToast(const QString &text) {
+    uikit::ToastContent content;
+    content.title = text;
+    return showToast(content);
+}
+
 ToastHandle UiUtils::showLoadingToast(const QString &text, bool autoDismiss) {
     uikit::ToastContent content;
     content.title = text;

@@ -29,6 +29,9 @@ public:
                                             std::chrono::milliseconds duration = toastDuration);
     // Green toast with a white title.
     static ToastHandle showValidToast(const QString &text);
+    // A hint of what the user still has to do (a required field left empty):
+    // the text as the plain toast's title, no failure heading.
+    static ToastHandle showHintToast(const QString &text);
     // A title over a progress bar; without autoDismiss it stays 24 hours,
     // until hidden or replaced.
     static ToastHandle showLoadingToast(const QString &text, bool autoDismiss = true);

@@ -125,9 +125,17 @@ private:
     char *_end = nullptr;
 };
 
-void putQuoted(TextBuffer &out, std::string_view text) {
-    out.ensure(2 * text.size() + 3); // every character a doubled quote at worst
+// A spreadsheet reads a cell that starts with one of these as a formula.
+bool startsLikeFormula(std::string_view text) {
+    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+}
+
+// `typed`: a text value, which must not become a formula ("=HYPERLINK(...)"
+// in a note); numbers such as -5 stay numbers.
+void putQuoted(TextBuffer &out, std::string_view text, bool typed = false) {
+    out.ensure(2 * text.size() + 4); // every character a doubled quote at worst
     out.put('"');
+    if (typed && startsLikeFormula(text)) out.put('\'');
     size_t from = 0;
     for (size_t quote; (quote = text.find('"', from)) != std::string_view::npos; from = quote + 1) {
         out.put(text.data() + from, quote - from + 1);
@@ -141,7 +149,7 @@ void putQuoted(TextBuffer &out, std::string_view text) {
 void putText(TextBuffer &out, std::string_view text) {
     char date[16];
     if (formatIsoDate(text, date)) return putQuoted(out, std::string_view(date, sizeof date));
-    putQuoted(out, text);
+    putQuoted(out, text, true);
 }
 
 void putRaw(TextBuffer &out, std::string_view text) {

@@ -16,7 +16,10 @@
 // its value for every header key as a quoted field (quotes doubled), a key the
 // row lacks as "null". A text in ISO-8601 date form is written
 // "dd-MM-yyyy HH:mm" as it stands; other values as their text form (records
-// and maps as "{key: value, ...}"). Lines end with "\n"; UTF-8 without BOM.
+// and maps as "{key: value, ...}"). A field whose text starts with "=", "+",
+// "-" or "@" gets a leading apostrophe, so that a spreadsheet shows it as
+// text instead of running it as a formula. Lines end with "\n"; UTF-8
+// without BOM.
 namespace velmaro::csv {
 
 // The file's bytes; throws when there are no rows to take a header from.

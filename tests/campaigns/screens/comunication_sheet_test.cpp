@@ -100,10 +100,28 @@ TEST_P(Refusals, SayWhatIsMissingAndStoreNothing) {
     click(sheet->createButton());
     testsupport::spin(100ms);
 
-    EXPECT_EQ(toastTexts(), (QStringList{UiUtils::destructiveTitle, QString::fromUtf8(c.message)}));
+    // A hint, not a failure: no "Ops! Qualcosa è andato storto" over it.
+    EXPECT_EQ(toastTexts(), QStringList{QString::fromUtf8(c.message)});
     EXPECT_TRUE(alive && alive->isOpen());
     EXPECT_EQ(campaignRows(), 0);
 }
+
+class HintPictures : public SheetTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HintPictures, AMissingNameIsAHint) {
+    const bool dark = GetParam();
+    if (dark) testsupport::useKit(darkTheme());
+    auto *sheet = openSheet();
+    pick(sheet, {1});
+    click(sheet->createButton());
+    testsupport::spin(400ms); // the toast has slid in
+    ASSERT_EQ(toastTexts(), QStringList{"Inserisci il nome della campagna"});
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
+        &window, dark ? "comunication_sheet_hint_dark" : "comunication_sheet_hint")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, HintPictures, ::testing::Values(false, true),
+                         [](const auto &p) { return p.param ? "dark" : "light"; });
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
                          ::testing::Values(RefusalCase{"blank_name", "   ", true,

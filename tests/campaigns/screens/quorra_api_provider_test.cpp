@@ -169,8 +169,11 @@ TEST(QuorraApiProviderStart, AProgramThatCannotStartShowsTheErrorInsteadOfThePro
     EXPECT_EQ(toast->findChild<QuorraProgressToast *>(), nullptr);
     auto *description = toast->findChild<uikit::Text *>("toastDescription");
     ASSERT_NE(description, nullptr);
-    EXPECT_TRUE(description->text().startsWith("Exception: Failed to send messages: "))
+    // The driver's words without the class name; the system call's detail
+    // stays in the console.
+    EXPECT_TRUE(description->text().startsWith("Failed to send messages: Impossibile avviare "))
         << description->text().toStdString();
+    EXPECT_FALSE(description->text().contains("exec")) << description->text().toStdString();
     navigatorKey().toastHost()->hide();
 }
 

@@ -13,6 +13,7 @@
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro_core/platform/process_runner.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing is taken off or checked: a number written with its code gets
         // the code again, as the desk wrote it.
         PhonesCase{"country_code_already_there", {member("393331234567")}, {"39393331234567"}},
-        PhonesCase{"written_as_it_stands", {member("333 123 4567")}, {"39333 123 4567"}},
+        PhonesCase{"blanks_dropped", {member(" 333 123 4567 ")}, {"393331234567"}},
+        // A comma would make two numbers of one in the batch file.
+        PhonesCase{"comma_inside",
+                   {member("333 123,456"), member("340-111.22/33")},
+                   {"39333123456", "393401112233"}},
+        PhonesCase{"leading_plus_kept", {member("+39 333 1234567")}, {"39+393331234567"}},
+        PhonesCase{"no_digits_left_out", {member("n.d."), member(" , "), member("+")}, {}},
         PhonesCase{"no_member_with_a_phone", {member(std::nullopt), member("")}, {}}),
     [](const auto &p) { return std::string(p.param.name); });
 
@@ -68,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
 class RecordingRunner : public ProcessRunner {
 public:
     void startDetached(const QString &, const QStringList &arguments, const QString &) override {
-        if (failure) throw Exception(*failure);
+        if (failure) throw DetailedError(*failure, detail);
         starts << arguments;
     }
     std::optional<QString> failure;
+    QString detail;
     QList<QStringList> starts;
 };
 
@@ -160,15 +168,18 @@ TEST_F(QuorraSendDialogTest, ACancelledOrFailedFileDialogKeepsThePath) {
 }
 
 TEST_F(QuorraSendDialogTest, AFailedHandOverShowsTheErrorAndNoProgress) {
-    runner.failure = "Impossibile avviare quorra.exe: No such file or directory";
+    runner.failure = "Impossibile avviare quorra.exe: programma mancante o non eseguibile";
+    runner.detail = "execve: No such file or directory";
     auto *dialog = openDialog({member("3331234567")});
     click(dialog->confirmButton());
     auto *toast = navigatorKey().toastHost()->currentToast();
     ASSERT_NE(toast, nullptr);
     auto *description = toast->findChild<uikit::Text *>("toastDescription");
     ASSERT_NE(description, nullptr);
-    EXPECT_EQ(description->text(), "Exception: Failed to send messages: Impossibile avviare "
-                                   "quorra.exe: No such file or directory");
+    // The words the sending program's driver gives, without the class name
+    // or the system call.
+    EXPECT_EQ(description->text(), "Failed to send messages: Impossibile avviare quorra.exe: "
+                                   "programma mancante o non eseguibile");
 }
 
 TEST_F(QuorraSendDialogTest, Screenshot) {

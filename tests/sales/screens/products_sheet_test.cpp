@@ -126,6 +126,33 @@ TEST_F(ProductsSheetTest, ANewProductWithANameOnlyIsSentAsItIs) {
     EXPECT_EQ(names(*sheet).last(), QStringLiteral("Borraccia"));
 }
 
+// The toast of a save appears over the catalogue with its rows' buttons; one
+// raised while the product dialog is open must leave its buttons free too.
+TEST_F(ProductsSheetTest, AToastCoversNoButtonOfTheCatalogueOrOfTheProductDialog) {
+    // A catalogue long enough to reach the bottom, where the rows' delete
+    // buttons stand under the default corner.
+    for (int id = 10; id < 22; ++id) {
+        Product p = local.backend.products.rows.at(1);
+        p.id = id;
+        p.name = QStringLiteral("Prodotto %1").arg(id);
+        local.backend.products.rows[id] = p;
+    }
+    auto *sheet = open();
+    click(row(*sheet, 0));
+    auto *d = dialog();
+    ASSERT_TRUE(d);
+    UiUtils::showDestructiveToast(QStringLiteral("Impossibile leggere il catalogo"));
+    testsupport::settle();
+    EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, d),
+              QStringList());
+    saveAndReload(d, *sheet);
+    ASSERT_EQ(topmost(), sheet);
+    testsupport::settle();
+    EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
+              QStringList());
+    testsupport::saveScreenshot(&window, QStringLiteral("products_sheet_saved_toast"));
+}
+
 TEST_F(ProductsSheetTest, EditingAPriceGoesThroughTheMoneyFormatter) {
     auto *sheet = open();
     click(row(*sheet, 2));

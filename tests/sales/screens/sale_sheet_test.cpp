@@ -798,6 +798,47 @@ TEST_F(SaleSheetTest, AFailedCheckoutSaysWhyAndKeepsTheForm) {
     EXPECT_TRUE(provider.sale());
 }
 
+// A click meant for an action of the wizard must never land on a toast, at
+// any step: the failed checkout below raises one over the checkout itself.
+TEST_F(SaleSheetTest, AToastCoversNoButtonOfTheWizardAtAnyStep) {
+    const struct {
+        const char *name;
+        int step;
+    } cases[] = {{"member", SaleSheet::selectUser},
+                 {"products", SaleSheet::selectProducts},
+                 {"checkout", SaleSheet::checkout}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startDraft(1);
+        provider.addProduct(local.backend.products.rows.at(1));
+        auto *sheet = open(c.step == SaleSheet::checkout ? SaleSheet::selectProducts : c.step);
+        if (c.step == SaleSheet::checkout) sheet->goTo(SaleSheet::checkout);
+        if (c.step == SaleSheet::selectProducts) cartStep(sheet);
+        testsupport::settle();
+        UiUtils::showDestructiveToast(
+            QStringLiteral("Impossibile leggere i dati: il backend locale non risponde"));
+        testsupport::settle();
+        EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
+                  QStringList());
+        navigatorKey().toastHost()->hide();
+        delete sheet;
+        testsupport::settle();
+        provider.clear();
+    }
+}
+
+TEST_F(SaleSheetTest, TheToastOfAFailedCheckoutCoversNoButtonOfTheCheckout) {
+    auto *sheet = atCheckout(1);
+    local.backend.users.rows.erase(1);
+    click(sheet->checkoutSection()->completeButton());
+    ASSERT_TRUE(waitUntil([&] { return !toasts->titles.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return sheet->checkoutSection()->completeButton()->isEnabled(); }));
+    testsupport::settle();
+    EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
+              QStringList());
+    testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_checkout_toast"));
+}
+
 TEST_F(SaleSheetTest, TheNoteShownIsTheDraftsNote) {
     auto *sheet = atCheckout(1, QStringLiteral("Paga il saldo venerdì"));
     auto *note = sheet->checkoutSection()->noteCard()->field();

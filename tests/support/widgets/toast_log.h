@@ -3,7 +3,9 @@
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QRect>
 #include <QStringList>
 
 namespace testsupport {
@@ -15,6 +17,24 @@ inline QStringList toastTexts(uikit::ToastHost *host) {
     if (!toast) return out;
     for (const char *name : {"toastTitle", "toastDescription"})
         if (auto *t = toast->findChild<QLabel *>(QString::fromLatin1(name))) out << t->text();
+    return out;
+}
+
+// The visible buttons of `sheet` that the toast on screen covers (its shadow
+// left out), each by its text or tool tip; "toast outside the window" when it
+// does not lie within `window`.
+inline QStringList buttonsUnderToast(uikit::ToastHost *host, QWidget *window, QWidget *sheet) {
+    QStringList out;
+    if (!host || !host->isShowing()) return {QStringLiteral("no toast")};
+    constexpr int shadow = 16;
+    const QRect toast = QRect(host->mapTo(window, QPoint(0, 0)), host->size())
+                            .adjusted(shadow, shadow, -shadow, -shadow);
+    if (!window->rect().contains(toast)) out << QStringLiteral("toast outside the window");
+    for (auto *b : sheet->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(window)) continue;
+        if (QRect(b->mapTo(window, QPoint(0, 0)), b->size()).intersects(toast))
+            out << (b->text().isEmpty() ? b->toolTip() : b->text());
+    }
     return out;
 }
 
