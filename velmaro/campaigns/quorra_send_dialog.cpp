@@ -83,11 +83,13 @@ QStringList QuorraSendDialog::phoneList(const QList<User> &members) {
         // The batch file separates numbers with ",": a comma, blank or dash
         // typed inside a number must not split it.
         const QString typed = member.phone->trimmed();
-        QString phone = typed.startsWith(u'+') ? QStringLiteral("+") : QString();
+        QString phone;
         for (QChar c : typed)
             if (c >= u'0' && c <= u'9') phone += c;
-        if (phone.isEmpty() || phone == QLatin1String("+")) continue;
-        phones << QStringLiteral("39") + phone;
+        if (phone.isEmpty()) continue;
+        // "+" says the number already carries its country code: "39" before
+        // it would make "39+39…", which reaches nobody.
+        phones << (typed.startsWith(u'+') ? phone : QStringLiteral("39") + phone);
     }
     return phones;
 }

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         PhonesCase{"comma_inside",
                    {member("333 123,456"), member("340-111.22/33")},
                    {"39333123456", "393401112233"}},
-        PhonesCase{"leading_plus_kept", {member("+39 333 1234567")}, {"39+393331234567"}},
+        PhonesCase{"leading_plus_is_its_country_code",
+                   {member("+39 333 1234567"), member("+41 79 123 45 67")},
+                   {"393331234567", "41791234567"}},
         PhonesCase{"no_digits_left_out", {member("n.d."), member(" , "), member("+")}, {}},
         PhonesCase{"no_member_with_a_phone", {member(std::nullopt), member("")}, {}}),
     [](const auto &p) { return std::string(p.param.name); });
