@@ -209,7 +209,8 @@ TEST_P(NewSaleButton, ReadsAndOpensByTheDraft) {
         const QRect badge = menu->draftBadge()->geometry();
         EXPECT_EQ(badge.right(), button.right() + 6);
         EXPECT_EQ(badge.top(), button.top() - 6);
-        testsupport::saveScreenshot(&window, "main_window_draft");
+        testsupport::saveScreenshot(&window, "main_window_draft",
+                                    testsupport::PictureChecks{{"Bozza"}});
     }
     QTest::mouseClick(menu->newSaleButton(), Qt::LeftButton);
     EXPECT_EQ(sheetSteps, QList<int>({draft ? 1 : 0}));
@@ -273,7 +274,8 @@ TEST_F(ScaffoldTest, MainWindowScreenshot) {
     Gym gym;
     gym.name = "Palestra Aurora";
     scaffold->menu()->accountButton()->setGym(gym);
-    testsupport::saveScreenshot(&window, "main_window");
+    testsupport::saveScreenshot(&window, "main_window",
+                                testsupport::PictureChecks{{"Palestra Aurora"}});
 }
 
 } // namespace
