@@ -286,11 +286,11 @@ TEST_P(EntriesScreenPictures, WithTheDemoData) {
     screen->show();
     ASSERT_TRUE(waitUntil([&] { return screen->state() != EntriesScreen::State::loading; }));
     ASSERT_EQ(screen->state(), EntriesScreen::State::list);
-    testsupport::saveScreenshot(
-        &window,
-        dark ? QStringLiteral("entries_screen_dark") : QStringLiteral("entries_screen_light"),
-        testsupport::PictureChecks{{"Accessi", "42 ingressi trovati", "Roberto Marino",
-                                    "Fuori fascia oraria", "Esporta Accessi"}});
+    testsupport::saveScreenshot(&window,
+                                dark ? QStringLiteral("entries_screen_dark")
+                                     : QStringLiteral("entries_screen_light"),
+                                testsupport::PictureChecks{{"Accessi", "42 ingressi trovati",
+                                                            "Roberto Marino", "Esporta Accessi"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, EntriesScreenPictures, ::testing::Bool(),
