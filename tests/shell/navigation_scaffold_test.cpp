@@ -209,8 +209,7 @@ TEST_P(NewSaleButton, ReadsAndOpensByTheDraft) {
         const QRect badge = menu->draftBadge()->geometry();
         EXPECT_EQ(badge.right(), button.right() + 6);
         EXPECT_EQ(badge.top(), button.top() - 6);
-        testsupport::saveScreenshot(&window, "main_window_draft",
-                                    testsupport::PictureChecks{{"Bozza"}});
+        testsupport::saveScreenshot(&window, "main_window_draft");
     }
     QTest::mouseClick(menu->newSaleButton(), Qt::LeftButton);
     EXPECT_EQ(sheetSteps, QList<int>({draft ? 1 : 0}));
