@@ -64,7 +64,10 @@ TEST_F(EntriesScreenTest, OpensOnTodayWithTheEntriesInTheOrderReceived) {
     EXPECT_EQ(titles(*screen),
               (QStringList{QStringLiteral("Luca"), QStringLiteral("Utente non trovato"),
                            QStringLiteral("Anna De Luca"), QStringLiteral("Mario Rossi")}));
-    testsupport::saveScreenshot(screen.get(), QStringLiteral("entries_screen_cases"));
+    testsupport::saveScreenshot(
+        screen.get(), QStringLiteral("entries_screen_cases"),
+        testsupport::PictureChecks{
+            {"4 ingressi trovati", "Utente non trovato", "Anna De Luca", "Mario Rossi"}});
 }
 
 TEST_F(EntriesScreenTest, DayButtonsMoveTheStartByADayWithoutAnEnd) {
@@ -283,8 +286,11 @@ TEST_P(EntriesScreenPictures, WithTheDemoData) {
     screen->show();
     ASSERT_TRUE(waitUntil([&] { return screen->state() != EntriesScreen::State::loading; }));
     ASSERT_EQ(screen->state(), EntriesScreen::State::list);
-    testsupport::saveScreenshot(&window, dark ? QStringLiteral("entries_screen_dark")
-                                              : QStringLiteral("entries_screen_light"));
+    testsupport::saveScreenshot(&window,
+                                dark ? QStringLiteral("entries_screen_dark")
+                                     : QStringLiteral("entries_screen_light"),
+                                testsupport::PictureChecks{{"Accessi", "42 ingressi trovati",
+                                                            "Roberto Marino", "Esporta Accessi"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, EntriesScreenPictures, ::testing::Bool(),

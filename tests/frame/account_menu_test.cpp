@@ -115,7 +115,9 @@ TEST_F(AccountMenuTest, TheProfileFillsTheCardsWithDescriptionAndHoursInTheirOrd
               "Lunedì | 08:00 - 22:00 | Martedì | 08:00 - 22:00 | Mercoledì | 08:00 - 22:00 | "
               "Giovedì | 08:00 - 22:00 | Venerdì | 08:00 - 21:00 | Sabato | 09:00 - 13:00 | "
               "Domenica | Chiuso");
-    testsupport::saveScreenshot(&window, "gym_dialog");
+    testsupport::saveScreenshot(
+        &window, "gym_dialog",
+        testsupport::PictureChecks{{"La mia palestra", "Città di Castello", "Domenica", "Chiuso"}});
 }
 
 struct DayCase {
@@ -170,7 +172,9 @@ TEST_F(AccountMenuTest, TheMenuClosesOnlyByAnItemOrTheTriggerAndEachItemDoesItsP
     EXPECT_GE(button->menu()->width(), 300);
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(700, 100));
     EXPECT_TRUE(button->isOpen()) << "a click elsewhere leaves it open";
-    testsupport::saveScreenshot(&window, "account_menu");
+    testsupport::saveScreenshot(
+        &window, "account_menu",
+        testsupport::PictureChecks{{"Impostazioni", "Segnala un bug", "La mia palestra"}});
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(button->isOpen());
 

@@ -477,10 +477,13 @@ protected:
         setPhotoFetcher([](QString) -> QCoro::Task<QByteArray> { co_return {}; });
     }
 
-    QString shot(QWidget *w, const char *name) {
+    QString shot(QWidget *w, const char *name,
+                 const std::optional<testsupport::PictureChecks> &checks = std::nullopt) {
         const QString path = testsupport::saveScreenshot(
-            w, QStringLiteral("%1_%2").arg(QString::fromLatin1(name),
-                                           QString::fromLatin1(GetParam().name)));
+            w,
+            QStringLiteral("%1_%2").arg(QString::fromLatin1(name),
+                                        QString::fromLatin1(GetParam().name)),
+            checks);
         EXPECT_TRUE(QFileInfo(path).size() > 0) << path.toStdString();
         return path;
     }
@@ -547,7 +550,8 @@ TEST_P(Gallery, SharedViews) {
 
 TEST_P(Gallery, Page) {
     Scene s;
-    shot(&s.window, "sample_page");
+    shot(&s.window, "sample_page",
+         testsupport::PictureChecks{{"Menu", "Utenti", "5 utenti trovati", "Marco Esposito"}});
 }
 
 TEST_P(Gallery, SideSheet) {
@@ -574,7 +578,9 @@ TEST_P(Gallery, SideSheet) {
     sheet->addAction(QStringLiteral("Salva filtro"), Button::Variant::outline);
     sheet->addAction(QStringLiteral("Applica"));
     sheet->open();
-    shot(&s.window, "kit_side_sheet");
+    shot(&s.window, "kit_side_sheet",
+         testsupport::PictureChecks{
+             {"Filtra utenti", "Abbonamento scaduto", "Età minima", "Salva filtro", "Applica"}});
     sheet->dismiss();
 }
 
@@ -668,11 +674,12 @@ TEST_P(Gallery, Toasts) {
     Scene s;
     UiUtils::showDestructiveToast(
         std::make_exception_ptr(velmaro::Exception(QStringLiteral("Utente non trovato"))));
-    shot(&s.window, "toast_destructive");
+    shot(&s.window, "toast_destructive", testsupport::PictureChecks{{"Utente non trovato"}});
     UiUtils::showValidToast(QStringLiteral("Esportazione terminata con successo"));
-    shot(&s.window, "toast_valid");
+    shot(&s.window, "toast_valid",
+         testsupport::PictureChecks{{"Esportazione terminata con successo"}});
     UiUtils::showLoadingToast(QStringLiteral("Backup in corso"), false);
-    shot(&s.window, "toast_loading");
+    shot(&s.window, "toast_loading", testsupport::PictureChecks{{"Backup in corso"}});
     UiUtils::hideToast();
 }
 
@@ -687,7 +694,7 @@ TEST_P(Gallery, ContextMenu) {
     del->setEnabled(false);
     menu.popup(w.mapToGlobal(QPoint(20, 20)));
     testsupport::settle();
-    shot(&menu, "kit_context_menu");
+    shot(&menu, "kit_context_menu", testsupport::PictureChecks{});
     menu.close();
 }
 

@@ -158,6 +158,8 @@ TEST_P(BadgeLook, ColourAndText) {
         EXPECT_GE(testsupport::contrastRatio(ink, ValidationBadge::colorFor(c.response)), 7);
     else
         EXPECT_EQ(ink, QColor(Qt::white));
+    // The box under that text lets it read at arm's length.
+    EXPECT_GE(testsupport::contrastRatio(ink, ValidationBadge::boxColorFor(c.response)), 4.5);
     ValidationBadge compact(result, false);
     EXPECT_EQ(compact.sizeHint(), QSize(4, 40));
 }

@@ -402,17 +402,20 @@ TEST_P(UpdateScreens, ButtonStates) {
     std::unique_ptr<QWidget> column(menuColumn(shown));
     column->show();
     EXPECT_TRUE(shown->isVisible());
-    testsupport::saveScreenshot(column.get(), name("update_button"));
+    testsupport::saveScreenshot(column.get(), name("update_button"),
+                                testsupport::PictureChecks{{"Aggiornamento", "Dashboard"}});
 
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(shown->button(), &enter);
-    testsupport::saveScreenshot(column.get(), name("update_button_hover"));
+    testsupport::saveScreenshot(column.get(), name("update_button_hover"),
+                                testsupport::PictureChecks{{"Aggiornamento"}});
 
     UpdateButton *hidden = button("2.8.0").release();
     std::unique_ptr<QWidget> bare(menuColumn(hidden));
     bare->show();
     EXPECT_FALSE(hidden->isVisible());
-    testsupport::saveScreenshot(bare.get(), name("update_button_hidden"));
+    testsupport::saveScreenshot(bare.get(), name("update_button_hidden"),
+                                testsupport::PictureChecks{{"Dashboard", "Corsi"}});
 }
 
 TEST_P(UpdateScreens, Dialogs) {

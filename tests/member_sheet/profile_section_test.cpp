@@ -682,7 +682,9 @@ TEST_P(ProfilePictures, ProfileDialogsInBothThemes) {
     });
 
     auto *profile = profileOf(listed(3));
-    testsupport::saveScreenshot(&window, QStringLiteral("member_profile_no_photo_") + theme);
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("member_profile_no_photo_") + theme,
+        testsupport::PictureChecks{{"Data di nascita", "Luogo di nascita", "Autocompiler"}});
     sheet->dismiss();
     testsupport::settle();
 
@@ -694,10 +696,12 @@ TEST_P(ProfilePictures, ProfileDialogsInBothThemes) {
     mario->province = QStringLiteral("RM");
     profile = profileOf(mario);
     ASSERT_TRUE(waitUntil([&] { return profile->image()->state() == PhotoLoader::State::loaded; }));
-    testsupport::saveScreenshot(&window, QStringLiteral("member_profile_photo_") + theme);
+    testsupport::saveScreenshot(&window, QStringLiteral("member_profile_photo_") + theme,
+                                testsupport::PictureChecks{{"RSSMRA80A01H501U", "Roma"}});
 
     QTest::mouseClick(profile->autocompilerButton(), Qt::LeftButton);
-    testsupport::saveScreenshot(&window, QStringLiteral("autocompiler_dialog_") + theme);
+    testsupport::saveScreenshot(&window, QStringLiteral("autocompiler_dialog_") + theme,
+                                testsupport::PictureChecks{{"In attesa della tessera", "Chiudi"}});
     delete topmost();
 
     QTest::mouseClick(profile->field(QStringLiteral("Luogo di nascita"))->lineEdit(),
@@ -705,10 +709,12 @@ TEST_P(ProfilePictures, ProfileDialogsInBothThemes) {
     auto *picker = qobject_cast<CityPickerDialog *>(topmost());
     ASSERT_TRUE(picker);
     QTest::keyClicks(picker->searchField()->lineEdit(), QStringLiteral("tren"));
-    testsupport::saveScreenshot(&window, QStringLiteral("city_picker_") + theme);
+    testsupport::saveScreenshot(&window, QStringLiteral("city_picker_") + theme,
+                                testsupport::PictureChecks{{"Trento"}});
     QTest::keyClicks(picker->searchField()->lineEdit(), QStringLiteral("xyz"));
     QTest::keyClicks(picker->typedField()->lineEdit(), QStringLiteral("Lugano"));
-    testsupport::saveScreenshot(&window, QStringLiteral("city_picker_none_") + theme);
+    testsupport::saveScreenshot(&window, QStringLiteral("city_picker_none_") + theme,
+                                testsupport::PictureChecks{{"Lugano"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ProfilePictures,

@@ -336,7 +336,9 @@ TEST_F(UserSheetTest, TheToastOfSalvaCoversNoButtonOfTheSheet) {
             << b->text().toStdString() << " " << b->toolTip().toStdString();
     }
     EXPECT_TRUE(window.rect().contains(toast)) << "still in the window";
-    testsupport::saveScreenshot(&window, QStringLiteral("user_sheet_saved_toast"));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("user_sheet_saved_toast"),
+        testsupport::PictureChecks{{"Salvataggio effettuato con successo!"}});
 }
 
 class UserSheetPictures : public SheetTest,

@@ -139,7 +139,9 @@ TEST_F(UpdaterScreen, ARefusedSignInLeavesTheWindowOpenWithTheFailure) {
     EXPECT_TRUE(page->isVisible());
     EXPECT_FALSE(page->isMinimized());
     EXPECT_EQ(taskbar.calls().last(), Call::ofState(State::error));
-    testsupport::saveScreenshot(page.get(), "quorra_updater_sign_in_refused");
+    testsupport::saveScreenshot(
+        page.get(), "quorra_updater_sign_in_refused",
+        testsupport::PictureChecks{{"Download del nuovo aggiornamento non riuscito", "2.4.0"}});
 
     pollsPass(); // nothing is retried
     EXPECT_EQ(closes, 0);
@@ -163,7 +165,9 @@ TEST_F(UpdaterScreen, ARefusedDownloadAtOneHundredPercentSaysItFailed) {
     EXPECT_EQ(label("status"),
               "Il quorra.exe scaricato non ha una firma digitale valida: non è stato installato");
     EXPECT_EQ(folders.executableBytes(), oldExecutable);
-    testsupport::saveScreenshot(page.get(), "quorra_updater_download_refused");
+    testsupport::saveScreenshot(
+        page.get(), "quorra_updater_download_refused",
+        testsupport::PictureChecks{{"Download del nuovo aggiornamento non riuscito", "100 %"}});
 }
 
 // With no publisher to check against, nothing is fetched at all.
@@ -179,7 +183,8 @@ TEST_F(UpdaterScreen, APublisherLeftAtThePlaceholderDownloadsNothingAndSaysSo) {
     EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(ftp.commands().isEmpty());
     EXPECT_EQ(taskbar.calls().last(), Call::ofState(State::error));
-    testsupport::saveScreenshot(page.get(), "quorra_updater_publisher_unset");
+    testsupport::saveScreenshot(page.get(), "quorra_updater_publisher_unset",
+                                testsupport::PictureChecks{{"Aggiornamento non scaricato"}});
 }
 
 TEST_F(UpdaterScreen, WithoutAVersionFileNothingIsComparedOrDownloaded) {
@@ -272,7 +277,8 @@ TEST_F(UpdaterScreen, ScreenshotWhileDownloading) {
     EXPECT_EQ(label("percent"), "42 %");
     EXPECT_EQ(page->findChild<QProgressBar *>("progress")->value(), 4237);
     EXPECT_EQ(label("status"), "Download started");
-    testsupport::saveScreenshot(page.get(), "quorra_updater_downloading");
+    testsupport::saveScreenshot(page.get(), "quorra_updater_downloading",
+                                testsupport::PictureChecks{{"42 %", "Download started"}});
     signatures.gate->open();
     ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
 }

@@ -130,7 +130,8 @@ TEST_F(ConsoleTest, ARestartToastsItsOutcomeAndReadsTheLogAgain) {
     EXPECT_EQ(toasts->titles, QStringList({"Servizio riavviato con successo"}));
     EXPECT_EQ(runner.services(), QStringList({"VelmaroBackend"}));
     EXPECT_EQ(shown->bodyText(), "riavviato\navvio");
-    testsupport::saveScreenshot(&window, "process_debug_console");
+    testsupport::saveScreenshot(&window, "process_debug_console",
+                                testsupport::PictureChecks{{"riavviato"}});
 }
 
 TEST_F(ConsoleTest, AFailedRestartShowsTheErrorAndReadsTheFilesAgain) {

@@ -187,7 +187,8 @@ TEST_F(Pictures, TheBackendFieldsRefuseAnAddressThatIsNotOne) {
         emit field->textEdited(field->text());
     }
     testsupport::settle();
-    testsupport::saveScreenshot(screen.get(), QStringLiteral("settings_backend_refused"));
+    testsupport::saveScreenshot(screen.get(), QStringLiteral("settings_backend_refused"),
+                                testsupport::PictureChecks{{"70000", "IP Backend locale"}});
 }
 
 } // namespace

@@ -399,7 +399,8 @@ TEST_F(Sections, TheStatusFollowsTheSessionAsItIs) {
     EXPECT_FALSE(section->showsConnected());
     EXPECT_EQ(section->statusText()->text(), u"Non connesso");
     ASSERT_TRUE(section->retryButton()->isVisibleTo(section));
-    testsupport::saveScreenshot(_screen.get(), QStringLiteral("settings_sync_signed_out"));
+    testsupport::saveScreenshot(_screen.get(), QStringLiteral("settings_sync_signed_out"),
+                                testsupport::PictureChecks{{"Non connesso", "Riprova login"}});
 
     // "Riprova login" with the stored account brings it back.
     type(section->inAppCard()->userField(), QString::fromLatin1(testsupport::hostedEmail));
@@ -514,7 +515,8 @@ TEST_F(Sections, TheLogoPreviewShowsTheWholeLogo) {
         testsupport::settle();
         testsupport::saveScreenshot(shown<SorvikSection>()->logo()->parentWidget(),
                                     dark ? "settings_sorvik_images_dark"
-                                         : "settings_sorvik_images_light");
+                                         : "settings_sorvik_images_light",
+                                    testsupport::PictureChecks{});
     }
 }
 

@@ -273,7 +273,8 @@ TEST_F(ScaffoldTest, MainWindowScreenshot) {
     Gym gym;
     gym.name = "Palestra Aurora";
     scaffold->menu()->accountButton()->setGym(gym);
-    testsupport::saveScreenshot(&window, "main_window");
+    testsupport::saveScreenshot(&window, "main_window",
+                                testsupport::PictureChecks{{"Palestra Aurora"}});
 }
 
 } // namespace

@@ -146,7 +146,9 @@ TEST_F(SplashTest, BackendDownStopsOnTheFailureViewAndRiprovaReachesTheMainWindo
     const QStringList logged = console.messages();
     EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(),
                             [](const QString &m) { return m.contains("HttpException"); }));
-    testsupport::saveScreenshot(&window, "splash_failed");
+    testsupport::saveScreenshot(
+        &window, "splash_failed",
+        testsupport::PictureChecks{{"Errore di comunicazione con il servizio locale"}});
 
     testsupport::LocalBackendStandIn local; // the backend is up now
     runner.gate = testsupport::Gate::make();
@@ -274,7 +276,8 @@ TEST_P(SplashLogo, TheLogoFollowsTheStoredBrightness) {
     SplashScreen *splash = start();
     EXPECT_EQ(splash->logo(), c.logo);
     EXPECT_EQ(splash->message(), "Inizializzazione...");
-    testsupport::saveScreenshot(&window, c.screenshot);
+    testsupport::saveScreenshot(&window, c.screenshot,
+                                testsupport::PictureChecks{{"Inizializzazione..."}});
     themeProvider().setBrightness(Brightness::light);
 }
 

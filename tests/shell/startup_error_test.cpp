@@ -65,7 +65,8 @@ TEST_P(StartupErrorTest, TheDeskProgramSaysWhyAndStopsBeforeTheMainWindow) {
     uikit::ToastHost *host = navigatorKey().toastHost();
     EXPECT_EQ(shownText(host, "toastTitle"), QString::fromUtf8(UiUtils::destructiveTitle));
     EXPECT_EQ(shownText(host, "toastDescription"), problem);
-    testsupport::saveScreenshot(window.get(), QStringLiteral("startup_error_") + GetParam().name);
+    testsupport::saveScreenshot(window.get(), QStringLiteral("startup_error_") + GetParam().name,
+                                testsupport::PictureChecks{{problem, "Errore durante l'avvio"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(

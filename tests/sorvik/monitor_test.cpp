@@ -246,7 +246,9 @@ TEST_P(MonitorScreens, TheClockAndTheResultGrowWithTheScreen) {
         << result->reasonText()->text().toStdString();
     EXPECT_TRUE(result->reasonText()->isVisible());
     testsupport::settle();
-    testsupport::saveScreenshot(screen.get(), QStringLiteral("sorvik_gate_") + c.name);
+    testsupport::saveScreenshot(
+        screen.get(), QStringLiteral("sorvik_gate_") + c.name,
+        testsupport::PictureChecks{{"Certificato medico scaduto", "Scadenza abbonamento"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -354,7 +356,8 @@ TEST(MonitorStartTest, ABackendDownAtStartShowsTheMarkerAndNoError) {
     EXPECT_TRUE(screen.disconnectedMarker()->isVisible());
     EXPECT_FALSE(navigatorKey().toastHost()->currentToast());
     EXPECT_FALSE(console.messages().filter(u"HttpException").isEmpty());
-    testsupport::saveScreenshot(&screen, QStringLiteral("sorvik_backend_down"));
+    testsupport::saveScreenshot(&screen, QStringLiteral("sorvik_backend_down"),
+                                testsupport::PictureChecks{});
 }
 
 TEST(EntriesStreamTest, AGoodConnectionBringsThePauseBackToItsFirstValue) {

@@ -167,8 +167,11 @@ TEST_P(CurlCancel, EndsTheTransferAsCancelledAndLeavesTheDriverWorking) {
     t->onProgress([&](qint64 received, qint64) {
         if (received < 64 * 1024) return;
         if (c.from == CancelFrom::progressCallback) t->cancel();
+        // Everything the server will send is in: the cancel comes from the
+        // loop as soon as curl has returned to it, while the transfer waits on
+        // the stalled server (no time of its own to race a busy machine).
         if (c.from == CancelFrom::loop && !std::exchange(armed, true))
-            QTimer::singleShot(20, timers.get(), [&] { t->cancel(); });
+            QTimer::singleShot(0, timers.get(), [&] { t->cancel(); });
     });
     if (c.from == CancelFrom::beforeRun) t->cancel();
 

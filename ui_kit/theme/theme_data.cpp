@@ -27,7 +27,9 @@ ThemeData lightSlate() {
     p.secondaryForeground = QColor(0x0f172a);
     p.secondaryHover = QColor(0xe2e8f0);
     p.muted = QColor(0xf1f5f9);
-    p.mutedForeground = QColor(0x64748b);
+    // A shade under slate 500 (0x64748b, 4.3:1 on the muted fill): muted
+    // text reads at 4.5:1 on every light surface of the kit.
+    p.mutedForeground = QColor(0x627188);
     p.accent = QColor(0xf1f5f9);
     p.accentForeground = QColor(0x0f172a);
     p.destructive = QColor(0xdc2626);

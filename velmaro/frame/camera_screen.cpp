@@ -2,6 +2,7 @@
 
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
+#include "ui_kit/layout/laid_over.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "velmaro/frame/qt_camera.h"
 
@@ -143,6 +144,8 @@ void CameraScreen::_showPreview() {
     _shutter->setToolTip(QStringLiteral("Scatta"));
     auto *controls = new QWidget;
     controls->setAttribute(Qt::WA_TranslucentBackground);
+    // The close and shutter buttons sit on the live picture.
+    uikit::setLaidOver(controls);
     auto *layer = new QVBoxLayout(controls);
     layer->setContentsMargins(kInset, kInset, kInset, kInset);
     layer->addWidget(_close, 0, Qt::AlignLeft | Qt::AlignTop);

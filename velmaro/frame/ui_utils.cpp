@@ -43,7 +43,8 @@ ToastHandle UiUtils::showDestructiveToast(const QString &text, std::chrono::mill
 ToastHandle UiUtils::showValidToast(const QString &text) {
     uikit::ToastContent content;
     content.title = text;
-    content.background = uikit::lightSlate().palette.success;
+    // The kit's green (0x16A34A) is 3.3:1 under white: a shade darker reads.
+    content.background = QColor(0x12883E);
     content.titleColor = QColor(Qt::white);
     return showToast(content);
 }

@@ -102,6 +102,18 @@ QColor ValidationBadge::colorFor(ValidationResponse response) {
     return QColor(0xF44336);
 }
 
+QColor ValidationBadge::boxColorFor(ValidationResponse response) {
+    switch (response) {
+    case ValidationResponse::valid:
+        return QColor(0x3A863D); // 0x4CAF50 is 2.8:1 under white
+    case ValidationResponse::warnings:
+        return colorFor(response);
+    case ValidationResponse::notValid:
+        return QColor(0xD93C30); // 0xF44336 is 3.7:1 under white
+    }
+    return QColor(0xD93C30);
+}
+
 QColor ValidationBadge::textColorFor(ValidationResponse response) {
     // White on amber reads at 1.6:1; the warning line is the one the desk reads most.
     return response == ValidationResponse::warnings ? QColor(0x212121) : QColor(Qt::white);
@@ -126,7 +138,7 @@ QString ValidationBadge::textFor(const ValidationResult &result) {
 
 QWidget *ValidationBadge::_build() const {
     if (!_expanded) return new Bar(colorFor(_result.response));
-    return new ExpandedBox(colorFor(_result.response), textColorFor(_result.response),
+    return new ExpandedBox(boxColorFor(_result.response), textColorFor(_result.response),
                            iconFor(_result.response), textFor(_result));
 }
 

@@ -24,6 +24,9 @@ public:
 
     // Red for notValid, amber for warnings, green for valid (Material 500).
     static QColor colorFor(ValidationResponse response);
+    // The expanded box's fill: the same hues, the green and the red a shade
+    // darker, just enough for its white text to read at 4.5:1.
+    static QColor boxColorFor(ValidationResponse response);
     // White, but a dark text on amber.
     static QColor textColorFor(ValidationResponse response);
     static QString iconFor(ValidationResponse response);

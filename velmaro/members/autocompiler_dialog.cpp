@@ -2,6 +2,7 @@
 
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/looping_animation.h"
+#include "ui_kit/layout/laid_over.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
@@ -87,6 +88,7 @@ AutocompilerDialog::AutocompilerDialog(QWidget *context) : uikit::Dialog(context
 
     auto *waiting = new QWidget;
     waiting->setAttribute(Qt::WA_TransparentForMouseEvents);
+    uikit::setLaidOver(waiting);
     auto *column = new QVBoxLayout(waiting);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(8);

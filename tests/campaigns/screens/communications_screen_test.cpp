@@ -390,7 +390,8 @@ TEST_P(Pictures, RunningAndCompletedCampaigns) {
     screen->resize(1067, 820);
     testsupport::settle();
     EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
-        screen.get(), dark ? "communications_screen_dark" : "communications_screen")));
+        screen.get(), dark ? "communications_screen_dark" : "communications_screen",
+        testsupport::PictureChecks{{"Nuovi corsi di settembre", "Chiusura per ferie"}})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, Pictures, ::testing::Values(false, true),

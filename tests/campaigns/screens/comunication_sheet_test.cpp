@@ -500,11 +500,15 @@ TEST_P(SheetPictures, TheEditor) {
                                            "31 luglio.");
     pick(sheet, {1, 3, 4});
     const QString name = dark ? "comunication_sheet_dark" : "comunication_sheet";
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, name)));
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
+        &window, name, testsupport::PictureChecks{{"Promozione estiva"}})));
     auto *scroll = sheet->findChild<QScrollArea *>();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     testsupport::settle();
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, name + "_recipients")));
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
+        &window, name + "_recipients",
+        testsupport::PictureChecks{
+            {"Destinatari", "3 destinatari selezionati", "Giulia Ferri", "Crea campagna"}})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SheetPictures, ::testing::Values(false, true),

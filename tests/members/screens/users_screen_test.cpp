@@ -434,7 +434,10 @@ TEST_F(UsersScreenTest, ScreenshotLight) {
     loadAll();
     open();
     ASSERT_TRUE(settleRows());
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "users_screen")));
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
+        &window, "users_screen",
+        testsupport::PictureChecks{
+            {"Utenti", "60 utenti trovati", "Monica Bianco", "04/03/1979", "Nuovo Utente"}})));
 }
 
 TEST_F(UsersScreenTest, ScreenshotDark) {

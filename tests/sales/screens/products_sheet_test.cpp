@@ -230,8 +230,10 @@ class ProductsPicture : public ProductsSheetTest,
 TEST_P(ProductsPicture, TheCatalogue) {
     useTheme(GetParam());
     open();
-    testsupport::saveScreenshot(&window, QStringLiteral("products_sheet_") +
-                                             QString::fromUtf8(GetParam().name));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("products_sheet_") + QString::fromUtf8(GetParam().name),
+        testsupport::PictureChecks{
+            {"Gestione Prodotti", "Acqua", "Naturale 0,5 l", "€12.50", "Nuovo Prodotto"}});
 }
 
 TEST_P(ProductsPicture, TheProductDialog) {
@@ -239,8 +241,10 @@ TEST_P(ProductsPicture, TheProductDialog) {
     auto *sheet = open();
     click(row(*sheet, 1));
     ASSERT_TRUE(dialog());
-    testsupport::saveScreenshot(&window, QStringLiteral("product_dialog_") +
-                                             QString::fromUtf8(GetParam().name));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("product_dialog_") + QString::fromUtf8(GetParam().name),
+        testsupport::PictureChecks{
+            {"Modifica Prodotto", "Nome prodotto", "Barretta proteica", "Salva"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ProductsPicture, themes(), themeName);

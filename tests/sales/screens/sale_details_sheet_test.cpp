@@ -215,8 +215,10 @@ TEST_P(SaleDetailsPicture, ASaleInInstalments) {
         auto *row = sheet->memberCard()->findChild<UserListTile *>();
         return row && row->validation().has_value();
     }));
-    testsupport::saveScreenshot(&window, QStringLiteral("sale_details_") +
-                                             QString::fromUtf8(GetParam().name));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("sale_details_") + QString::fromUtf8(GetParam().name),
+        testsupport::PictureChecks{{"Dettagli Vendita #2", "Anna De Luca", "Piano di rateizzazione",
+                                    "Quota di iscrizione", "€135.50"}});
 }
 
 TEST_P(SaleDetailsPicture, ASaleOfAPlan) {
@@ -226,8 +228,9 @@ TEST_P(SaleDetailsPicture, ASaleOfAPlan) {
         auto *row = sheet->memberCard()->findChild<UserListTile *>();
         return row && row->validation().has_value();
     }));
-    testsupport::saveScreenshot(&window, QStringLiteral("sale_details_plan_") +
-                                             QString::fromUtf8(GetParam().name));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("sale_details_plan_") + QString::fromUtf8(GetParam().name),
+        testsupport::PictureChecks{{"Dettagli Vendita #1", "Mario Rossi"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SaleDetailsPicture, themes(), themeName);

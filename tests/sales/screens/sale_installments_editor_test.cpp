@@ -249,13 +249,16 @@ TEST_P(EditorPicture, ThreeInstalmentsOneOfThemARefund) {
     e->countField()->setText(QStringLiteral("3"));
     card->body()->addWidget(e);
     testsupport::settle();
-    testsupport::saveScreenshot(&window, QStringLiteral("sale_installments_editor_") +
-                                             QString::fromUtf8(GetParam().name));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("sale_installments_editor_") + QString::fromUtf8(GetParam().name),
+        testsupport::PictureChecks{{"Piano di rateizzazione"}});
     // An empty count says what it takes.
     e->countField()->setText(QString());
     testsupport::settle();
-    testsupport::saveScreenshot(&window, QStringLiteral("sale_installments_editor_count_") +
-                                             QString::fromUtf8(GetParam().name));
+    testsupport::saveScreenshot(&window,
+                                QStringLiteral("sale_installments_editor_count_") +
+                                    QString::fromUtf8(GetParam().name),
+                                testsupport::PictureChecks{{"Piano di rateizzazione"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, EditorPicture, themes(), themeName);

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLayout>
 #include <QPixmap>
+
+#include <cstdio>
 
 namespace testsupport {
 
@@ -39,10 +42,15 @@ QString shoot(QWidget *widget, const QString &name, const std::optional<PictureC
     if (checks)
         for (const QString &fault : layoutFaults(widget, picture, *checks))
             ADD_FAILURE() << name.toStdString() << ": " << fault.toStdString();
-    QFile::remove(path);
-    const bool saved = picture.save(path);
-    const QImage written(path);
-    EXPECT_TRUE(saved && written.size() == picture.size() && !picture.isNull())
+    // The two runs of a test taken in either theme write the same files at
+    // once: each writes its own and swaps it in whole.
+    const QString temp = path + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    const bool saved = picture.save(temp, "PNG");
+    const QImage written(temp, "PNG");
+    const bool swapped = saved && std::rename(QFile::encodeName(temp).constData(),
+                                              QFile::encodeName(path).constData()) == 0;
+    if (!swapped) QFile::remove(temp);
+    EXPECT_TRUE(swapped && written.size() == picture.size() && !picture.isNull())
         << "picture not written: " << path.toStdString();
     return path;
 }
