@@ -84,27 +84,30 @@ void pause(long milliseconds) {
     }
 }
 
-// Asks what is left to end, then kills what did not within a few seconds.
-void endDescendants() {
-    for (pid_t pid : descendants())
+// Asks what find() lists to end, then kills what did not within waitRounds
+// looks, each stopped first so that none forks again meanwhile. settle runs
+// before every look (the supervisor reaps its children there).
+template <class Find, class Settle> void endAll(Find find, Settle settle, int waitRounds) {
+    for (pid_t pid : find())
         ::kill(pid, SIGTERM);
-    for (int round = 0; round < 60; ++round) {
-        reap();
-        if (descendants().empty()) return;
+    for (int round = 0; round < waitRounds; ++round) {
+        settle();
+        if (find().empty()) return;
         pause(50);
     }
-    // Stopped first so that none forks again meanwhile.
     for (int round = 0; round < 20; ++round) {
-        const auto left = descendants();
+        const auto left = find();
         if (left.empty()) return;
         for (pid_t pid : left)
             ::kill(pid, SIGSTOP);
         for (pid_t pid : left)
             ::kill(pid, SIGKILL);
         pause(20);
-        reap();
+        settle();
     }
 }
+
+void endDescendants() { endAll(descendants, reap, 60); }
 
 // Waits for the child, reaping the orphans that come meanwhile, and returns
 // its wait status.
@@ -203,20 +206,7 @@ void startWatchdog() {
     char byte;
     while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
     }
-    // Asked first, then killed; stopped before the kill so that none forks again.
-    for (pid_t pid : marked(mark))
-        ::kill(pid, SIGTERM);
-    for (int round = 0; round < 40 && !marked(mark).empty(); ++round)
-        pause(50);
-    for (int round = 0; round < 20; ++round) {
-        const auto left = marked(mark);
-        if (left.empty()) break;
-        for (pid_t pid : left)
-            ::kill(pid, SIGSTOP);
-        for (pid_t pid : left)
-            ::kill(pid, SIGKILL);
-        pause(20);
-    }
+    endAll([&] { return marked(mark); }, [] {}, 40);
     std::_Exit(0);
 }
 
