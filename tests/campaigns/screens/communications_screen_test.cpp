@@ -339,6 +339,9 @@ TEST_F(ScreenTest, AListThatCannotBeReadShowsTheErrorUntilTheNextRefresh) {
         return message;
     }));
 
+    // A change stored before the page has joined its channel reaches nobody.
+    const QString topic = "realtime:comunications-changes-" + gym;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.joinedTopics().contains(topic); }));
     store("Febbraio", ComunicationStatus::active, ComunicationChannel::email, {std::nullopt});
     ASSERT_TRUE(waitFor([](const Comunication &c) { return c.name == "Febbraio"; }));
     EXPECT_EQ(screen->campaigns().size(), 2);
