@@ -360,9 +360,13 @@ void csvExport(const QByteArray &input) {
                 expected = it->get<bool>() ? "true" : "false";
             else if (it->is_number_integer())
                 expected = it->dump();
-            else if (it->is_string())
+            else if (it->is_string()) {
                 expected = it->get<std::string>();
-            else
+                // A text a spreadsheet would run as a formula goes with an apostrophe before it.
+                if (!expected.empty() &&
+                    std::string_view("=+-@").find(expected[0]) != std::string_view::npos)
+                    expected.insert(0, 1, '\'');
+            } else
                 continue;
             const bool date = it != row.end() && it->is_string() && field.size() == 16 &&
                               expected.size() >= 10 &&
