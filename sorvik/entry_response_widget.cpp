@@ -2,6 +2,7 @@
 
 #include "sorvik/entry_response_card.h"
 #include "sorvik/screen_scale.h"
+#include "sorvik/surface.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/paint.h"
@@ -51,28 +52,6 @@ private:
     int _radius;
 };
 
-// The reason of an amber or red result, on the result's colour.
-class ReasonPill : public QWidget {
-public:
-    ReasonPill(uikit::Text *text, QColor color, qreal scale) : _color(color) {
-        auto *l = new QHBoxLayout(this);
-        l->setContentsMargins(scaled(14, scale), scaled(6, scale), scaled(14, scale),
-                              scaled(6, scale));
-        l->addWidget(text);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_color);
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    }
-
-private:
-    QColor _color;
-};
 } // namespace
 
 QColor EntryResponseWidget::colorOf(ValidationResponse response) {
@@ -123,7 +102,12 @@ EntryResponseWidget::EntryResponseWidget(const velmaro::User &user,
     _reason->setAlignment(Qt::AlignCenter);
     _reason->setColor(_result.response == ValidationResponse::notValid ? QColor(Qt::white)
                                                                        : QColor(0x1c1917));
-    auto *pill = new ReasonPill(_reason, resultColor(), scale);
+    // The reason of an amber or red result, on the result's colour.
+    auto *pill = new Surface(resultColor(), -1);
+    auto *pillLayout = new QHBoxLayout(pill);
+    pillLayout->setContentsMargins(scaled(14, scale), scaled(6, scale), scaled(14, scale),
+                                   scaled(6, scale));
+    pillLayout->addWidget(_reason);
     pill->setVisible(_result.response != ValidationResponse::valid && !reasons.isEmpty());
     col->addWidget(pill, 0, Qt::AlignHCenter);
     col->addSpacing(space);

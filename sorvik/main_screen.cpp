@@ -5,6 +5,7 @@
 #include "sorvik/navigator_key.h"
 #include "sorvik/screen_scale.h"
 #include "sorvik/slide_digital_clock_fork/digital_clock.h"
+#include "sorvik/surface.h"
 #include "sorvik/ui_utils.h"
 #include "ui_kit/controls/icon.h"
 #include "ui_kit/controls/text.h"
@@ -30,26 +31,6 @@ namespace sorvik {
 using K = velmaro::PreferencesKeys;
 
 namespace {
-
-// A rounded surface of one colour; a radius below 0 rounds the ends fully.
-class Surface : public QWidget {
-public:
-    Surface(QColor color, qreal radius) : _color(color), _radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_color);
-        const qreal r = _radius < 0 ? height() / 2.0 : _radius;
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
-
-private:
-    QColor _color;
-    qreal _radius;
-};
 
 // A card of the top-left corner: white at 80 % opacity.
 QWidget *cornerCard(qreal scale) {
