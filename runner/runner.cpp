@@ -4,6 +4,7 @@
 #include "runner/initial_window.h"
 #include "runner/process.h"
 #include "runner/single_instance.h"
+#include "velmaro_core/platform/freed_memory.h"
 #include "velmaro_core/platform/program_folder.h"
 #include "velmaro_core/util/start_trace.h"
 
@@ -82,6 +83,8 @@ int runWindow(const ProgramValues &values, AppEntry entry, const QStringList &ar
 
 int run(int argc, char **argv, const ProgramValues &values, AppEntry entry) {
     velmaro::startTrace::step("runner entered");
+    // Before QApplication starts its first thread: the limit is read once.
+    velmaro::shareOneHeapAcrossThreads();
     process::attachConsole();
     process::ComApartment com;
     const QStringList arguments = process::commandLineArguments(argc, argv);

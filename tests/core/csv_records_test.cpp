@@ -41,7 +41,19 @@ QList<User> members() {
     few.id = -3;
     few.name = QString();
     few.surname = QStringLiteral("");
-    return {full, empty, few};
+    // Texts that start like a formula, in date form but no date, and with
+    // letters beyond ASCII where the formula and date rules look.
+    User texts;
+    texts.name = QStringLiteral("=SUM(A1)");
+    texts.surname = QStringLiteral("-5");
+    texts.job = QStringLiteral("@x");
+    texts.address = QStringLiteral("+39 \"a\"");
+    texts.birthdayCity = QStringLiteral("2024-13-01");
+    texts.fiscalCode = QStringLiteral("=è");
+    texts.city = QStringLiteral("Città");
+    texts.province = QStringLiteral("è024-01-31");
+    texts.email = QStringLiteral("2024-01-31");
+    return {full, empty, few, texts};
 }
 
 TEST(CsvFromRecords, WritesTheBytesOfTheirJsonMaps) {

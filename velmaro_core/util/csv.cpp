@@ -96,6 +96,9 @@ public:
         if (size_t(_end - _at) < n) _grow(n);
     }
     void put(char c) { *_at++ = c; }
+    // For a writer that fills what ensure() made room for, then moves on.
+    char *cursor() const { return _at; }
+    void advance(size_t n) { _at += n; }
     void put(const char *data, size_t n) {
         // Nothing to copy may come before the first growth (an empty key).
         if (n == 0) return;
@@ -150,6 +153,29 @@ void putText(TextBuffer &out, std::string_view text) {
     char date[16];
     if (formatIsoDate(text, date)) return putQuoted(out, std::string_view(date, sizeof date));
     putQuoted(out, text, true);
+}
+
+// Most texts are ASCII: these go into the buffer in one pass, without a UTF-8
+// copy first. False, with nothing written, for any other text and for one in
+// date form, which the long way rewrites.
+bool putAsciiText(TextBuffer &out, const QString &value) {
+    const size_t n = size_t(value.size());
+    const char16_t *p = reinterpret_cast<const char16_t *>(value.constData());
+    if (n >= 10 && p[4] == u'-' && p[7] == u'-') return false;
+    out.ensure(2 * n + 4);
+    char *const start = out.cursor();
+    char *at = start;
+    *at++ = '"';
+    if (n && (p[0] == u'=' || p[0] == u'+' || p[0] == u'-' || p[0] == u'@')) *at++ = '\'';
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80) return false;
+        *at++ = char(c);
+        if (c == u'"') *at++ = '"';
+    }
+    *at++ = '"';
+    out.advance(size_t(at - start));
+    return true;
 }
 
 void putRaw(TextBuffer &out, std::string_view text) {
@@ -241,6 +267,9 @@ struct RecordText::State {
     TextBuffer out;
     std::vector<std::string> keys; // the header, as the first record gave it
     std::vector<std::string_view> header;
+    // Where the first record's keys lay: the next records' keys are the same
+    // literals, so most fields match by address.
+    std::vector<const char *> keyAddresses;
     bool headerDone = false;
     std::size_t expected = 0;
     // UTF-16 to UTF-8 into `scratch`, no allocation a field; one that does not
@@ -289,9 +318,11 @@ bool RecordRow::_field(std::string_view key) {
     RecordText::State &s = *_text._state;
     if (!s.headerDone) {
         s.keys.emplace_back(key);
+        s.keyAddresses.push_back(key.data());
         return false;
     }
-    if (!_regular || _index >= s.header.size() || s.header[_index] != key) {
+    if (!_regular || _index >= s.header.size() || key.size() != s.header[_index].size() ||
+        (key.data() != s.keyAddresses[_index] && s.header[_index] != key)) {
         _regular = false;
         return false;
     }
@@ -306,6 +337,7 @@ RecordRow &RecordRow::put(std::string_view key, const std::optional<QString> &va
         putRaw(s.out, "\"null\"");
         return *this;
     }
+    if (putAsciiText(s.out, *value)) return *this;
     s.scratch.resize(size_t(value->size()) * 3 + 1);
     const char *end = s.utf8.appendToBuffer(s.scratch.data(), *value);
     std::string_view text(s.scratch.data(), size_t(end - s.scratch.data()));
