@@ -124,6 +124,9 @@ struct DayCase {
     const char *key, *label;
 };
 
+// The case's name in the test's name, not its bytes.
+void PrintTo(const DayCase &c, std::ostream *os) { *os << c.key; }
+
 class DayLabels : public ::testing::TestWithParam<DayCase> {};
 
 TEST_P(DayLabels, KnownWeekdaysInItalianOthersUnchanged) {

@@ -28,6 +28,16 @@ struct LinesCase {
     const char *text, *reversed;
 };
 
+// The case's name in the test's name, not its bytes.
+void PrintTo(const LinesCase &c, std::ostream *os) {
+    std::string shown;
+    for (const char *p = c.text; *p; ++p)
+        shown += *p == '\n'   ? std::string("|")
+                 : *p == '\r' ? std::string("CR")
+                              : std::string(1, *p);
+    *os << (shown.empty() ? "empty" : shown);
+}
+
 class ReversedLines : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(ReversedLines, NewestLineFirst) {
@@ -79,6 +89,11 @@ struct FilesCase {
     const char *shown;
     bool red;
 };
+
+// The case's name in the test's name, not its bytes.
+void PrintTo(const FilesCase &c, std::ostream *os) {
+    *os << (c.log ? "log" : "no log") << ", " << (c.errorLog ? "error log" : "no error log");
+}
 
 class ConsoleFiles : public ConsoleTest, public ::testing::WithParamInterface<FilesCase> {};
 

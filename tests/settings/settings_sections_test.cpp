@@ -176,6 +176,9 @@ struct AddressCase {
     bool stored;
 };
 
+// The case's name in the test's name, not its bytes.
+void PrintTo(const AddressCase &c, std::ostream *os) { *os << (*c.text ? c.text : "empty"); }
+
 class BackendHost : public Sections, public ::testing::WithParamInterface<AddressCase> {};
 
 TEST_P(BackendHost, IsStoredOnlyWhenPlain) {

@@ -176,6 +176,11 @@ struct RestartCase {
     QStringList restarted;
 };
 
+// The case's name in the test's name, not its bytes.
+void PrintTo(const RestartCase &c, std::ostream *os) {
+    *os << (c.failing ? c.failing : "none fails");
+}
+
 class SplashRestarts : public SplashTest, public ::testing::WithParamInterface<RestartCase> {};
 
 TEST_P(SplashRestarts, TheFirstFailureIsShownAndSkipsTheRestAndTheStartGoesOn) {
@@ -265,6 +270,9 @@ struct LogoCase {
     const char *logo;
     const char *screenshot;
 };
+
+// The case's name in the test's name, not its bytes.
+void PrintTo(const LogoCase &c, std::ostream *os) { *os << c.screenshot; }
 
 class SplashLogo : public SplashTest, public ::testing::WithParamInterface<LogoCase> {};
 
