@@ -1,6 +1,7 @@
 #include "quorra_updater/file_utils.h"
 
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,9 +46,11 @@ QString FileUtils::getActualVersion() {
 void FileUtils::refreshActualVersion(const QString &version) {
     QSaveFile file(versionFilePath());
     const QByteArray bytes = version.toUtf8();
+    // The updater's window shows the message; the system's words go to the console.
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw velmaro::Exception(
-            QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        throw velmaro::DetailedError(
+            QStringLiteral("Impossibile scrivere version.txt"),
+            QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
 }
 
 } // namespace quorra_updater

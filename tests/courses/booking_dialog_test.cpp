@@ -310,7 +310,7 @@ TEST_F(BookingDialogTest, AFailedRequestKeepsTheChoicesAndTheButtonUsable) {
     pick(d, 0, 0);
     QTest::mouseClick(d->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !d->isSubmitting(); }));
-    EXPECT_EQ(lastToastDescription(), QStringLiteral("Exception: Connessione assente"));
+    EXPECT_EQ(lastToastDescription(), QStringLiteral("Connessione assente"));
     EXPECT_TRUE(d->isOpen());
     EXPECT_FALSE(d->submitButton()->isLoading());
     EXPECT_EQ(d->memberSelect()->currentText(), QStringLiteral("Mario Rossi"));

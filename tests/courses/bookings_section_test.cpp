@@ -198,8 +198,7 @@ TEST_F(BookingsSectionTest, ACancelThatIsNotOkShowsTheErrorAndKeepsTheBooking) {
     QTest::mouseClick(section->cards()[0]->deleteButton(), Qt::LeftButton);
     changed(*section, [&] { answerDialog(QStringLiteral("Elimina")); });
     EXPECT_EQ(lastToastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
-    EXPECT_EQ(lastToastDescription(),
-              QStringLiteral("Exception: La prenotazione non è stata eliminata"));
+    EXPECT_EQ(lastToastDescription(), QStringLiteral("La prenotazione non è stata eliminata"));
     EXPECT_EQ(section->cards().size(), 2);
     EXPECT_EQ(section->bookings().size(), 4);
 }
@@ -241,11 +240,15 @@ TEST_F(BookingsSectionTest, AFailedLoadShowsTheErrorWithRiprovaAndKeepsTheLastLi
     EXPECT_EQ(section->cards().size(), 1);
 }
 
+// The clerk reads the reason as it is, without the error's class name.
 TEST_F(BookingsSectionTest, ACourseWithoutIdOrHostedBackendShowsTheErrorAtOnce) {
     const struct {
         const char *what;
         bool withId, withHosted;
-    } cases[] = {{"no id", false, true}, {"no hosted backend", true, false}};
+        const char *shown;
+    } cases[] = {
+        {"no id", false, true, "Il corso non è ancora stato salvato"},
+        {"no hosted backend", true, false, "Il servizio delle prenotazioni non è disponibile"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         auto course = std::make_shared<Course>();
@@ -255,7 +258,12 @@ TEST_F(BookingsSectionTest, ACourseWithoutIdOrHostedBackendShowsTheErrorAtOnce) 
         BookingsSection section(course, s, &window);
         loaded(section);
         EXPECT_TRUE(section.error());
-        EXPECT_NE(section.errorView(), nullptr);
+        ASSERT_NE(section.errorView(), nullptr);
+        QStringList texts;
+        for (auto *t : section.errorView()->findChildren<uikit::Text *>())
+            texts << t->text();
+        EXPECT_EQ(texts, QStringList({QStringLiteral("Errore di caricamento"),
+                                      QString::fromUtf8(c.shown)}));
     }
     EXPECT_EQ(backend.requests().size(), 0u);
 }

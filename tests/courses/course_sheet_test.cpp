@@ -122,6 +122,26 @@ TEST_F(CourseSheetTest, TheToastOfSalvaCoversNoButtonOfTheSheetInAnySection) {
     testsupport::saveScreenshot(&window, QStringLiteral("course_sheet_saved_toast"));
 }
 
+// A new course after its first "Salva", on the desk's large screen: the four
+// sections, their bar at the top of its column, the toast clear of "Salva".
+TEST_F(CourseSheetTest, ANewCourseAfterItsFirstSaveAtFullHd) {
+    window.resize(1920, 1080);
+    testsupport::settle();
+    auto *sheet = openSheet(nullptr);
+    type(info(sheet)->nameEdit(), QStringLiteral("Zumba"));
+    type(info(sheet)->descriptionEdit(), QStringLiteral("Ballo e fitness"));
+    save(sheet);
+    ASSERT_EQ(sheet->destinationLabels().size(), 4);
+    testsupport::settle();
+    EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
+              QStringList());
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("course_sheet_first_save_1920"),
+        testsupport::PictureChecks{{"Informazioni", "Piani", "Turni", "Prenotazioni", "Salva",
+                                    "Salvataggio effettuato con successo!"}});
+    sheet->dismiss();
+}
+
 TEST_F(CourseSheetTest, WhatIsTypedWhileTheFirstSaveIsOnItsWayIsKept) {
     auto *sheet = openSheet(nullptr);
     type(info(sheet)->nameEdit(), QStringLiteral("Zumba"));
@@ -284,7 +304,7 @@ TEST_F(CourseSheetTest, NothingPickedOrNoPictureStoresNothing) {
         const char *description;
     } cases[] = {
         {std::nullopt, nullptr},
-        {text, "Exception: Il file scelto non è un'immagine"},
+        {text, "Il file scelto non è un'immagine"},
     };
     auto *sheet = openSheet(stored(1));
     InfoSection *section = info(sheet);

@@ -186,7 +186,7 @@ TEST_F(CoursesScreenTest, AFailedDeleteKeepsTheDialogOpenAndTheCourse) {
     for (auto *b : dialog->findChildren<uikit::Button *>())
         if (b->text() == QStringLiteral("Conferma")) QTest::mouseClick(b, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return toasts->titles.size() == 1; }));
-    EXPECT_TRUE(lastToastDescription().endsWith(QStringLiteral(": Errore interno del servizio")));
+    EXPECT_EQ(lastToastDescription(), QStringLiteral("Errore interno del servizio"));
     EXPECT_EQ(topmost<uikit::Dialog>(), dialog);
     EXPECT_NE(backend.courses.find(2), nullptr);
     dialog->dismiss();

@@ -296,4 +296,48 @@ TEST_P(EntriesScreenPictures, WithTheDemoData) {
 INSTANTIATE_TEST_SUITE_P(Themes, EntriesScreenPictures, ::testing::Bool(),
                          [](const auto &theme) { return theme.param ? "dark" : "light"; });
 
+// "Accessi" after two days clicked on its picker, at the desk's two screen
+// sizes (each picture in both themes).
+class PickedRangePictures : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(PickedRangePictures, TheRangeShownWithItsEntries) {
+    testsupport::useDeskKit();
+    const DateTime now = DateTime::fromLocal(2024, 5, 15, 19, 30);
+    testsupport::LocalBackendStandIn local(testsupport::demoSeed(now), now);
+    UsersListProvider users;
+    testsupport::runTask(users.list());
+    testsupport::TestWindow window(GetParam());
+    navigatorKey().install(&window);
+    auto *screen = new EntriesScreen(users, local.clock, &window);
+    screen->resize(window.size());
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return screen->state() != EntriesScreen::State::loading; }));
+    uikit::DateRangePicker *picker = screen->picker();
+    QTest::mouseClick(picker, Qt::LeftButton);
+    testsupport::settle();
+    ASSERT_TRUE(picker->isCalendarOpen());
+    uikit::Calendar *cal = picker->calendar();
+    for (const QDate day : {QDate(2024, 5, 13), QDate(2024, 5, 15)}) {
+        const QPoint at = cal->dayRect(day).center();
+        QWidget *grid = cal->childAt(at);
+        ASSERT_NE(grid, nullptr);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->mapFrom(cal, at));
+        testsupport::settle();
+    }
+    ASSERT_TRUE(waitUntil([&] { return screen->state() != EntriesScreen::State::loading; }));
+    ASSERT_EQ(screen->state(), EntriesScreen::State::list);
+    EXPECT_EQ(picker->displayText(), QStringLiteral("13/05/2024 - 15/05/2024"));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("entries_screen_range_%1").arg(GetParam().width()),
+        // The picker paints its range itself: displayText above stands for it.
+        testsupport::PictureChecks{{"Accessi", screen->countText(), "Esporta Accessi"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PickedRangePictures,
+                         ::testing::Values(QSize(1366, 768), QSize(1920, 1080)),
+                         [](const auto &size) {
+                             return std::to_string(size.param.width()) + "x" +
+                                    std::to_string(size.param.height());
+                         });
+
 } // namespace

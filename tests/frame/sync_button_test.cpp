@@ -125,7 +125,7 @@ TEST_F(SyncButtonTest, AFailedStepStopsTheRunAndShowsItsTextUntilTheNextPress) {
     press(b);
     ASSERT_TRUE(waitUntil([&] { return b->state() == SyncButtonState::error; }));
     EXPECT_EQ(b->displayedLabel(), "Errore sync in app");
-    EXPECT_EQ(b->errorMessage(), QString("Exception: il backend locale non risponde"));
+    EXPECT_EQ(b->errorMessage(), QString("il backend locale non risponde"));
     testsupport::spin(900ms);
     EXPECT_EQ(fendra.runs, 0);
     EXPECT_EQ(b->state(), SyncButtonState::error) << "no reset after a failure";
@@ -133,7 +133,7 @@ TEST_F(SyncButtonTest, AFailedStepStopsTheRunAndShowsItsTextUntilTheNextPress) {
     hover(b);
     ASSERT_NE(b->tooltip(), nullptr);
     EXPECT_TRUE(b->tooltip()->isVisible());
-    EXPECT_EQ(b->tooltip()->text(), "Exception: il backend locale non risponde");
+    EXPECT_EQ(b->tooltip()->text(), "il backend locale non risponde");
     EXPECT_LT(b->tooltip()->geometry().bottom(), b->geometry().top()) << "above the button";
 
     // The next press starts over from rest.
@@ -384,7 +384,7 @@ TEST_F(ProviderOnStandIns, AnAnswerWithoutSuccessFailsTheStepWithItsMessage) {
     auto *b = press(provider, true);
     ASSERT_TRUE(waitUntil([&] { return b->state() == SyncButtonState::error; }));
     EXPECT_EQ(b->displayedLabel(), "Errore sync Fendra");
-    EXPECT_EQ(b->errorMessage(), QString("Exception: Unsuccessful: quota superata"));
+    EXPECT_EQ(b->errorMessage(), QString("Unsuccessful: quota superata"));
 }
 
 TEST_F(ProviderOnStandIns, TheInAppFailureKeepsTheTrainingProgramStepFromRunning) {

@@ -1,4 +1,5 @@
 #include "tests/support/async.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
@@ -7,7 +8,9 @@
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/ui_utils.h"
+#include "velmaro_core/local/http_exception.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -134,22 +137,50 @@ TEST_F(UiUtilsTest, HidingALoadingToastKeepsItsReplacement) {
     EXPECT_FALSE(host()->isShowing());
 }
 
-TEST_F(UiUtilsTest, DestructiveToastShowsTheErrorsTextForm) {
+// The clerk reads the reason in Italian, never the error's class or the
+// transport's own words; the technical text goes to the console.
+TEST_F(UiUtilsTest, DestructiveToastShowsTheReasonAndLogsTheTechnicalText) {
+    const std::exception_ptr refused = std::make_exception_ptr(HttpException(
+        HttpErrorKind::unknown, QStringLiteral("duplicato"), HttpAnswer{400, nullptr}));
     const struct {
         std::exception_ptr error;
-        const char *text;
+        const char *shown;
+        const char *logged; // nullptr: nothing to look for
     } cases[] = {
         {std::make_exception_ptr(Exception(QStringLiteral("Utente non trovato"))),
-         "Exception: Utente non trovato"},
-        {std::make_exception_ptr(std::runtime_error("boom")), "boom"},
-        {std::make_exception_ptr(42), "Errore sconosciuto"},
+         "Utente non trovato", "Exception: Utente non trovato"},
+        {std::make_exception_ptr(HttpException(HttpErrorKind::unknown,
+                                               QStringLiteral("Utente non trovato"),
+                                               HttpAnswer{404, nullptr})),
+         "Utente non trovato", "HttpException [unknown]: Utente non trovato"},
+        {std::make_exception_ptr(
+             HttpException(HttpErrorKind::connectionError,
+                           QStringLiteral("The remote host closed the connection"))),
+         "Il servizio locale non risponde", "The remote host closed the connection"},
+        {std::make_exception_ptr(WrappedError(errorText(refused), refused)), "duplicato",
+         "Exception: HttpException [unknown]: duplicato"},
+        {std::make_exception_ptr(DetailedError(QStringLiteral("Impossibile avviare quorra.exe"),
+                                               QStringLiteral("execve: No such file"))),
+         "Impossibile avviare quorra.exe", "execve: No such file"},
+        {std::make_exception_ptr(JsonError(QStringLiteral("Key \"id\": expected int"))),
+         "Dati ricevuti non validi", "FormatException: Key \"id\": expected int"},
+        {std::make_exception_ptr(std::runtime_error("basic_string::_M_create")),
+         "Errore imprevisto", "basic_string::_M_create"},
+        {std::make_exception_ptr(42), "Errore imprevisto", nullptr},
         // Never an empty toast.
-        {std::make_exception_ptr(std::runtime_error("")), "Errore sconosciuto"},
+        {std::make_exception_ptr(Exception(QString())), "Errore sconosciuto", nullptr},
+        {std::make_exception_ptr(std::runtime_error("")), "Errore imprevisto", nullptr},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        testsupport::ConsoleCapture console;
         UiUtils::showDestructiveToast(c.error);
         EXPECT_EQ(shownTitle(), QStringLiteral("Ops! Qualcosa è andato storto "));
-        EXPECT_EQ(shownDescription(), QString::fromUtf8(c.text));
+        EXPECT_EQ(shownDescription(), QString::fromUtf8(c.shown));
+        if (c.logged) {
+            EXPECT_TRUE(console.messages().join(u'\n').contains(QString::fromUtf8(c.logged)))
+                << console.messages().join(u'\n').toStdString();
+        }
         auto *d = shownPart("toastDescription");
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -266,7 +297,7 @@ TEST_F(UiUtilsTest, AFailingActionIsReportedAndTheDialogStays) {
         QStringLiteral("Procedere?"));
     button(QStringLiteral("Conferma"))->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return host()->isShowing(); }));
-    EXPECT_EQ(shownDescription(), QStringLiteral("Exception: Eliminazione non riuscita"));
+    EXPECT_EQ(shownDescription(), QStringLiteral("Eliminazione non riuscita"));
     EXPECT_NE(uikit::Overlay::topmost(&window), nullptr);
     EXPECT_FALSE(button(QStringLiteral("Conferma"))->isLoading());
     navigatorKey().pop();

@@ -19,6 +19,8 @@ struct EnvelopeCase {
     const char *result;
     const char *errorText;
     int errorStatus;
+    // What the desk reads of that error.
+    const char *reason = nullptr;
 };
 
 void PrintTo(const EnvelopeCase &c, std::ostream *os) { *os << c.name; }
@@ -45,6 +47,7 @@ TEST_P(Envelope, AnswerBecomesResultOrError) {
             QString::fromUtf8(c.errorText)
                 .replace(QStringLiteral("PORT"), QString::number(canned.port()));
         EXPECT_EQ(e.text(), expected);
+        EXPECT_EQ(e.reason(), QString::fromUtf8(c.reason));
         EXPECT_EQ(e.kind(), HttpErrorKind::unknown);
         EXPECT_EQ(e.statusCode(), c.errorStatus);
     }
@@ -62,27 +65,33 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr, 0},
         EnvelopeCase{"RefusalText", 200, "application/json",
                      R"({"responseType": "error", "body": "Utente già presente"})", nullptr,
-                     "HttpException [unknown]: Utente già presente", 200},
+                     "HttpException [unknown]: Utente già presente", 200, "Utente già presente"},
         EnvelopeCase{"RefusalObjectBody", 200, "application/json",
                      R"({"responseType": "error", "body": {"code": 7, "why": "no"}})", nullptr,
-                     "HttpException [unknown]: {code: 7, why: no}", 200},
+                     "HttpException [unknown]: {code: 7, why: no}", 200,
+                     "Il servizio locale ha rifiutato la richiesta"},
         EnvelopeCase{"RefusalWithoutBody", 200, "application/json", R"({"responseType": "error"})",
-                     nullptr, "HttpException [unknown]: null", 200},
+                     nullptr, "HttpException [unknown]: null", 200,
+                     "Il servizio locale ha rifiutato la richiesta"},
         EnvelopeCase{"BareArray", 200, "application/json", R"([1, "a", null])", nullptr,
-                     "HttpException [unknown]: [1, a, null]", 200},
+                     "HttpException [unknown]: [1, a, null]", 200,
+                     "Risposta non valida dal servizio locale"},
         EnvelopeCase{"JsonTextAsPlainText", 200, "text/plain",
                      R"({"responseType": "ok", "body": 1})", nullptr,
-                     R"(HttpException [unknown]: {"responseType": "ok", "body": 1})", 200},
+                     R"(HttpException [unknown]: {"responseType": "ok", "body": 1})", 200,
+                     "Risposta non valida dal servizio locale"},
         EnvelopeCase{"EmptyAnswer", 200, "application/json", "", nullptr,
-                     "HttpException [unknown]: null", 200},
+                     "HttpException [unknown]: null", 200,
+                     "Risposta non valida dal servizio locale"},
         EnvelopeCase{"NotFoundEnvelope", 404, "application/json",
                      R"({"responseType": "error", "body": "Abbonamento non trovato"})", nullptr,
-                     "HttpException [unknown]: Abbonamento non trovato", 404},
+                     "HttpException [unknown]: Abbonamento non trovato", 404,
+                     "Abbonamento non trovato"},
         EnvelopeCase{"ErrorStatusWithNullBody", 500, "application/json",
                      R"({"responseType": "error", "body": null})", nullptr,
                      "HttpException [unknown]: Error transferring "
                      "https://127.0.0.1:PORT/x - server replied: Internal Server Error",
-                     500}));
+                     500, "Il servizio locale ha risposto con un errore (500)"}));
 
 TEST(ApiService, ErrorStatusWithoutEnvelopeTakesTheClientsMessage) {
     CannedServer canned;
@@ -108,6 +117,8 @@ TEST(ApiService, ConnectionRefusedTakesTheClientsMessage) {
         FAIL() << "no error";
     } catch (const HttpException &e) {
         EXPECT_EQ(e.text(), QStringLiteral("HttpException [unknown]: Connection refused"));
+        // Qt's words stay in the text form; the desk reads why in Italian.
+        EXPECT_EQ(e.reason(), QStringLiteral("Il servizio locale non risponde"));
         EXPECT_EQ(e.statusCode(), std::nullopt);
     }
 }

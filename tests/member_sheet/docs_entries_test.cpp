@@ -170,9 +170,8 @@ TEST_F(DocsTest, ApriCartellaOpensTheMembersFolder) {
 
     opener.refuse = true;
     QTest::mouseClick(docs->folderButton(), Qt::LeftButton);
-    EXPECT_EQ(toastDescription(),
-              QStringLiteral("Errore durante l'apertura della cartella: Exception: nessun "
-                             "programma per le cartelle"));
+    EXPECT_EQ(toastDescription(), QStringLiteral("Errore durante l'apertura della cartella: nessun "
+                                                 "programma per le cartelle"));
 }
 
 // ---- Entries ------------------------------------------------------------------

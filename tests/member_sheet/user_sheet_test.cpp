@@ -221,7 +221,7 @@ TEST_F(UserSheetTest, AFailedInsertKeepsTheNewMembersValues) {
     save(sheet);
 
     EXPECT_EQ(toastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
-    EXPECT_TRUE(toastDescription().startsWith(QStringLiteral("Exception: ")));
+    EXPECT_EQ(toastDescription(), QStringLiteral("Il servizio locale non risponde"));
     EXPECT_FALSE(sheet->user()->id);
     EXPECT_EQ(sheet->user()->publicNote, QStringLiteral("Prova gratuita"));
     EXPECT_EQ(sheet->user()->flagged, 1);

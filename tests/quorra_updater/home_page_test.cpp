@@ -168,6 +168,13 @@ TEST_F(UpdaterScreen, ARefusedDownloadAtOneHundredPercentSaysItFailed) {
     testsupport::saveScreenshot(
         page.get(), "quorra_updater_download_refused",
         testsupport::PictureChecks{{"Download del nuovo aggiornamento non riuscito", "100 %"}});
+    // On a large screen, maximised.
+    page->resize(1920, 1080);
+    testsupport::saveScreenshot(
+        page.get(), "quorra_updater_download_refused_1920",
+        testsupport::PictureChecks{{"Download del nuovo aggiornamento non riuscito", "100 %",
+                                    "Il quorra.exe scaricato non ha una firma digitale valida: "
+                                    "non è stato installato"}});
 }
 
 // With no publisher to check against, nothing is fetched at all.

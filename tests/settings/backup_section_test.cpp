@@ -422,4 +422,22 @@ TEST_F(BackupTest, PicturesInBothThemes) {
     }
 }
 
+// The backup-time dialog on the desk's large screen, in both themes.
+TEST_F(BackupTest, TheTimeDialogAtFullHd) {
+    testsupport::useDeskKit();
+    window.resize(1920, 1080);
+    testsupport::settle();
+    auto section = open();
+    QTest::mouseClick(time(*section, 1, 0), Qt::LeftButton);
+    testsupport::settle();
+    ASSERT_NE(dialog(), nullptr);
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("settings_backup_dialog_1920"),
+        testsupport::PictureChecks{
+            {"Modifica turno", "Informazioni temporali", "Inizio", "Giorno settimana", "Salva"},
+            {dialog()}});
+    dialog()->dismiss();
+    testsupport::settle();
+}
+
 } // namespace

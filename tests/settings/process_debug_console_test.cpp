@@ -156,9 +156,8 @@ TEST_F(ConsoleTest, AFailedRestartShowsTheErrorAndReadsTheFilesAgain) {
     QTest::mouseClick(shown->restartButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !toasts->titles.isEmpty(); }));
     EXPECT_EQ(toasts->titles, QStringList({QString::fromUtf8(UiUtils::destructiveTitle)}));
-    EXPECT_EQ(
-        toasts->descriptions,
-        QStringList({"Exception: nssm.exe restart VelmaroBackend è terminato con il codice 3"}));
+    EXPECT_EQ(toasts->descriptions,
+              QStringList({"nssm.exe restart VelmaroBackend è terminato con il codice 3"}));
     EXPECT_TRUE(shown->showsError());
     EXPECT_EQ(shown->bodyText(), "il servizio non risponde");
 }

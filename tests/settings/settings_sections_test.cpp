@@ -523,6 +523,23 @@ TEST_F(Sections, TheLogoPreviewShowsTheWholeLogo) {
     }
 }
 
+// The monitor's logo preview whole on the desk's large screen, in both themes.
+TEST_F(Sections, TheLogoPreviewAtFullHd) {
+    const QString picture = home.filePath("logo_largo.png");
+    QImage image(800, 160, QImage::Format_RGB32);
+    image.fill(QColor(0x3366CC));
+    ASSERT_TRUE(image.save(picture));
+    Preference(PreferencesKeys::logoImagePath, StoredValue{}, *storage).write(picture, true);
+    testsupport::useDeskKit();
+    SettingsScreen *screen = open(SettingsScreen::sorvik);
+    screen->resize(1920, 1080);
+    testsupport::settle();
+    ASSERT_TRUE(waitUntil(
+        [&] { return shown<SorvikSection>()->logo()->preview() == ImageWidget::Preview::image; }));
+    testsupport::saveScreenshot(screen, QStringLiteral("settings_sorvik_images_1920"),
+                                testsupport::PictureChecks{{"Immagini", "Aspetto"}});
+}
+
 TEST_F(Sections, APictureThatIsGoneShowsTheBrokenImageMark) {
     Preference(PreferencesKeys::backgroundImagePath, StoredValue{}, *storage)
         .write(home.filePath("sparita.jpg"), true);

@@ -233,8 +233,7 @@ TEST_F(ScaffoldTest, AFailedStartOfTheEntranceMonitorShowsTheErrorToast) {
     NavigationScaffold *scaffold = open();
     QTest::mouseClick(scaffold->menu()->sorvikButton(), Qt::LeftButton);
     EXPECT_EQ(toasts->titles, QStringList({QString::fromUtf8(UiUtils::destructiveTitle)}));
-    EXPECT_EQ(toasts->descriptions,
-              QStringList({"Exception: Impossibile avviare sorvik.exe: manca"}));
+    EXPECT_EQ(toasts->descriptions, QStringList({"Impossibile avviare sorvik.exe: manca"}));
 }
 
 TEST_F(ScaffoldTest, WithoutTheCloseBackupTheWindowClosesAtOnce) {

@@ -140,15 +140,14 @@ TEST_F(SplashTest, BackendDownStopsOnTheFailureViewAndRiprovaReachesTheMainWindo
     EXPECT_EQ(toasts->titles.last(), destructive);
     // The reason in Italian; the class names and the transport's words stay
     // in the console.
-    EXPECT_EQ(toasts->descriptions.last(), "Errore di comunicazione con il servizio locale");
+    EXPECT_EQ(toasts->descriptions.last(), "Il servizio locale non risponde");
     for (const QString &text : toasts->descriptions)
         EXPECT_FALSE(text.contains("Exception")) << text.toStdString();
     const QStringList logged = console.messages();
     EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(),
                             [](const QString &m) { return m.contains("HttpException"); }));
-    testsupport::saveScreenshot(
-        &window, "splash_failed",
-        testsupport::PictureChecks{{"Errore di comunicazione con il servizio locale"}});
+    testsupport::saveScreenshot(&window, "splash_failed",
+                                testsupport::PictureChecks{{"Il servizio locale non risponde"}});
 
     testsupport::LocalBackendStandIn local; // the backend is up now
     runner.gate = testsupport::Gate::make();

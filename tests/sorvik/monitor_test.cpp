@@ -236,6 +236,8 @@ TEST_P(MonitorScreens, TheClockAndTheResultGrowWithTheScreen) {
     ASSERT_NE(screen->clock(), nullptr);
     EXPECT_EQ(screen->clock()->hours()->textFont().pixelSize(), c.digits);
     EXPECT_EQ(screen->clockCard()->width(), c.cardWidth);
+    testsupport::saveScreenshot(screen.get(), QStringLiteral("sorvik_main_") + c.name,
+                                testsupport::PictureChecks{});
 
     push({entryOf(2)}); // Anna, whose certificate has expired
     ASSERT_TRUE(waitUntil([&] { return shownDialogs() == 1; }));

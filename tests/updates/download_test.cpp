@@ -158,7 +158,8 @@ TEST_F(InstallerDownload, NoServerIsOneFailureEvent) {
     }
     download(QStringLiteral("http://127.0.0.1:%1/setup.exe").arg(port));
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_FALSE(events[0].error.value_or("").isEmpty());
+    // Qt's "Connection refused" stays in the console.
+    EXPECT_EQ(events[0].error, QStringLiteral("Download non riuscito"));
     EXPECT_TRUE(filesLeft().isEmpty());
 }
 

@@ -19,6 +19,7 @@
 #include "velmaro_core/repositories/booking_repository.h"
 #include "velmaro_core/repositories/shift_repository.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -172,7 +173,7 @@ QCoro::Task<void> BookingsSection::_loadData() {
         shifts = co_await ShiftRepository::list(*courseId);
         bookings = co_await repository->list(*courseId);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = userText(e);
     }
     // Only the latest load is shown: an older answer arriving later is dropped.
     if (!self || generation != _generation) co_return;

@@ -12,6 +12,7 @@
 #include "velmaro/frame/no_items_widget.h"
 #include "velmaro_core/repositories/plan_repository.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -70,7 +71,7 @@ QCoro::Task<void> CoursePlansSection::_load(quint64 generation) {
     }
     if (!self || generation != _generation) co_return;
     if (failure) {
-        _showContent(new ErrorStateWidget(errorText(failure)), State::error);
+        _showContent(new ErrorStateWidget(userText(failure)), State::error);
     } else if (plans.isEmpty()) {
         _showContent(
             new NoItemsWidget(QStringLiteral("ticket"), QStringLiteral("Nessun piano disponibile")),

@@ -16,6 +16,7 @@
 #include "velmaro/shared/store_on_day.h"
 #include "velmaro_core/repositories/shift_repository.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -158,7 +159,7 @@ QCoro::Task<void> ShiftsTable::_reload() {
     try {
         list = co_await ShiftRepository::list(_courseId());
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = userText(e);
     }
     // Reloads may overlap: only the one started last is shown.
     if (!self || generation != _generation) co_return;

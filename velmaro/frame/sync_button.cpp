@@ -10,6 +10,7 @@
 #include "ui_kit/theme/typography.h"
 #include "velmaro/frame/sync_error_tooltip.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -181,7 +182,7 @@ QCoro::Task<void> SyncButton::_handlePress() {
         }
         if (!self) co_return;
         if (failure) {
-            _errorMessage = errorText(failure);
+            _errorMessage = userText(failure);
             _setState(SyncButtonState::error, step.errorLabel);
             co_return;
         }

@@ -6,7 +6,7 @@
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/navigator_key.h"
-#include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QPointer>
 
@@ -23,11 +23,11 @@ ToastHandle UiUtils::showToast(const uikit::ToastContent &content) {
 }
 
 ToastHandle UiUtils::showDestructiveToast(std::exception_ptr error) {
-    return showDestructiveToast(errorText(error));
+    return showDestructiveToast(userText(error));
 }
 
 ToastHandle UiUtils::showDestructiveToast(const std::exception &error) {
-    return showDestructiveToast(errorText(error));
+    return showDestructiveToast(userText(error));
 }
 
 ToastHandle UiUtils::showDestructiveToast(const QString &text, std::chrono::milliseconds duration) {

@@ -22,7 +22,8 @@ class UiUtils {
 public:
     static constexpr auto destructiveTitle = "Ops! Qualcosa è andato storto ";
 
-    // Red toast; the description is the error's text form, selectable.
+    // Red toast; the description is the error's reason as the desk reads it
+    // (userText), selectable; the technical text goes to the console.
     static ToastHandle showDestructiveToast(std::exception_ptr error);
     static ToastHandle showDestructiveToast(const std::exception &error);
     static ToastHandle showDestructiveToast(const QString &text,

@@ -12,6 +12,7 @@
 #include "velmaro_core/platform/program_folder.h"
 #include "velmaro_core/repositories/file_repository.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -121,7 +122,7 @@ void DocsSection::openFolder() {
         _services.opener->open(folderOf(_user->id.value_or(0)));
     } catch (const std::exception &e) {
         UiUtils::showDestructiveToast(QStringLiteral("Errore durante l'apertura della cartella: ") +
-                                      errorText(e));
+                                      userText(e));
     }
 }
 
@@ -134,13 +135,15 @@ QCoro::Task<void> DocsSection::_pickFile(DocumentType type) {
         path = co_await _services.files->pickFile(window());
         if (path) {
             QFile file(*path);
-            if (!file.open(QIODevice::ReadOnly)) throw Exception(file.errorString());
+            if (!file.open(QIODevice::ReadOnly))
+                throw DetailedError(QStringLiteral("Impossibile leggere il file scelto"),
+                                    file.errorString());
             const QByteArray bytes = file.readAll();
             const QString extension = ProfileSection::extensionOf(QFileInfo(*path).fileName());
             if (self) co_await _uploadFile(bytes, extension, type);
         }
     } catch (const std::exception &e) {
-        UiUtils::showDestructiveToast(uploadFailed + errorText(e));
+        UiUtils::showDestructiveToast(uploadFailed + userText(e));
     }
     if (self) _busy = false;
 }
@@ -167,7 +170,7 @@ QCoro::Task<void> DocsSection::_uploadFile(QByteArray bytes, QString extension, 
         if (!self) co_return;
         UiUtils::showValidToast(QStringLiteral("File caricato con successo!"));
     } catch (const std::exception &e) {
-        UiUtils::showDestructiveToast(uploadFailed + errorText(e));
+        UiUtils::showDestructiveToast(uploadFailed + userText(e));
     }
 }
 

@@ -25,6 +25,7 @@
 #include "velmaro_core/util/clock.h"
 #include "velmaro_core/util/email_address.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 #include "velmaro_core/util/whole_number.h"
 
 #include <QEvent>
@@ -467,7 +468,8 @@ QCoro::Task<void> ProfileSection::_pickImage() {
     } else {
         QFile file(*path);
         if (!file.open(QIODevice::ReadOnly))
-            UiUtils::showDestructiveToast(Exception(file.errorString()));
+            UiUtils::showDestructiveToast(DetailedError(
+                QStringLiteral("Impossibile leggere il file scelto"), file.errorString()));
         else
             co_await _upload(file.readAll(), extensionOf(QFileInfo(*path).fileName()));
     }

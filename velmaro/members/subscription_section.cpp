@@ -21,6 +21,7 @@
 #include "velmaro_core/repositories/subscription_repository.h"
 #include "velmaro_core/util/clock.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 #include "velmaro_core/util/whole_number.h"
 
 #include <QLineEdit>
@@ -187,7 +188,7 @@ QCoro::Task<void> SubscriptionSection::createSubscription() {
         uikit::ToastContent toast;
         toast.variant = uikit::ToastContent::Variant::destructive;
         toast.title = QStringLiteral("Ops! Qualcosa è andato storto");
-        toast.description = errorText(e);
+        toast.description = userText(e);
         toast.selectable = true;
         UiUtils::showToast(toast);
     }

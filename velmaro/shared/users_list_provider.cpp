@@ -1,10 +1,10 @@
 #include "velmaro/shared/users_list_provider.h"
 
-#include "velmaro/frame/error_reason.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/shared/users_filter_provider.h"
 #include "velmaro_core/repositories/user_repository.h"
 #include "velmaro_core/util/errors.h"
+#include "velmaro_core/util/user_text.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -3,7 +3,6 @@
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
 #include "velmaro/frame/app_progress_indicator.h"
-#include "velmaro/frame/error_reason.h"
 #include "velmaro/frame/package_info.h"
 #include "velmaro/frame/theme_provider.h"
 #include "velmaro/frame/ui_utils.h"
@@ -130,8 +129,8 @@ QCoro::Task<void> SplashScreen::_restartServices() {
         co_await _steps.restartBackup();
         co_await _steps.restartAccessControl();
     } catch (...) {
-        qWarning() << "service restart at start:" << errorText(std::current_exception());
-        UiUtils::showDestructiveToast(errorReason(std::current_exception()));
+        qWarning() << "service restart at start failed";
+        UiUtils::showDestructiveToast(std::current_exception());
     }
 }
 
@@ -155,8 +154,8 @@ QCoro::Task<void> SplashScreen::_load() {
             co_await _steps.loginSupabase();
         } catch (...) {
             // Hosted features then fail where they are used; the start goes on.
-            qWarning() << "sign-in at start:" << errorText(std::current_exception());
-            UiUtils::showDestructiveToast(errorReason(std::current_exception()));
+            qWarning() << "sign-in at start failed";
+            UiUtils::showDestructiveToast(std::current_exception());
         }
         startTrace::step("signed in");
         if (!self) co_return;
@@ -180,9 +179,8 @@ QCoro::Task<void> SplashScreen::_load() {
         failure = std::current_exception();
     }
     if (failure) {
-        // The reason for the desk, the technical text for the console.
-        qWarning() << "start failed:" << errorText(failure);
-        UiUtils::showDestructiveToast(errorReason(failure));
+        qWarning() << "start failed";
+        UiUtils::showDestructiveToast(failure);
         if (self && !_replaced) {
             _setFailed(true);
             _setMessage(QStringLiteral("Errore durante l'avvio"));

@@ -29,6 +29,13 @@ HostedError HostedError::fromAnswer(int status, const QByteArray &body, const QS
     return HostedError(reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reason, status);
 }
 
+QString HostedError::reason() const {
+    if (_status == 0) return QStringLiteral("Il servizio online non risponde");
+    if (_status == 401 || _status == 403)
+        return QStringLiteral("Accesso al servizio online rifiutato");
+    return message();
+}
+
 bool HostedError::isExpiredToken() const {
     const bool expired = message().contains(QLatin1String("expired"), Qt::CaseInsensitive);
     if (_status == 401) return expired;

@@ -20,6 +20,8 @@ public:
     const QString &code() const { return _code; }
     const QString &details() const { return _details; }
     const QString &hint() const { return _hint; }
+    // No answer and a refused access come in Qt's or the service's English.
+    QString reason() const override;
 
     // The service refused the access token because it has run out: the
     // tables' 401 "JWT expired", the sign-in's 403 "bad_jwt" about an expired token.

@@ -54,18 +54,33 @@ QUrl ApiService::webSocketUrl(const QString &pathAndQuery) const {
     return _buildUrl("wss", pathAndQuery);
 }
 
+namespace {
+
+// A refusal's text body is the service's reason, in its words; any other body
+// is data, not words for the desk.
+std::optional<QString> refusalReason(const Json &body) {
+    if (body.is_string()) return std::nullopt;
+    return QStringLiteral("Il servizio locale ha rifiutato la richiesta");
+}
+
+} // namespace
+
 Json ApiService::successStep(HttpAnswer answer) {
     Json &data = answer.data;
     if (!data.is_object())
-        throw HttpException(HttpErrorKind::unknown, json::shortTextForm(data), answer);
+        throw HttpException(HttpErrorKind::unknown, json::shortTextForm(data), answer,
+                            QStringLiteral("Risposta non valida dal servizio locale"));
     const auto type = data.find("responseType");
     const auto body = data.find("body");
     if (type != data.end() && type->is_string() && type->get_ref<const std::string &>() == "ok")
         return body == data.end() ? Json(nullptr) : std::move(*body); // no copy of a long list
     if (body == data.end() || body->is_null())
-        throw HttpException(HttpErrorKind::unknown, std::nullopt, std::move(answer));
+        throw HttpException(HttpErrorKind::unknown, std::nullopt, std::move(answer),
+                            refusalReason(nullptr));
     QString message = json::shortTextForm(*body, 500);
-    throw HttpException(HttpErrorKind::unknown, std::move(message), std::move(answer));
+    std::optional<QString> reason = refusalReason(*body);
+    throw HttpException(HttpErrorKind::unknown, std::move(message), std::move(answer),
+                        std::move(reason));
 }
 
 HttpException ApiService::failureStep(const HttpOutcome &outcome) {
@@ -73,13 +88,14 @@ HttpException ApiService::failureStep(const HttpOutcome &outcome) {
         const auto body = outcome.answer->data.find("body");
         if (body != outcome.answer->data.end() && !body->is_null())
             return HttpException(HttpErrorKind::unknown, json::shortTextForm(*body, 500),
-                                 outcome.answer);
+                                 outcome.answer, refusalReason(*body));
     }
     const HttpException own = LocalHttpClient::failure(outcome);
     const QString message = own.hasMessage() && !own.message().isEmpty()
                                 ? own.message()
                                 : QStringLiteral("Errore sconosciuto");
-    return HttpException(HttpErrorKind::unknown, message, outcome.answer);
+    // The client's message is Qt's English: the desk reads the client's reason.
+    return HttpException(HttpErrorKind::unknown, message, outcome.answer, own.reason());
 }
 
 namespace {

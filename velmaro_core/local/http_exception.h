@@ -18,12 +18,15 @@ struct HttpAnswer {
     Json data;
 };
 
-// The HTTP client's error. Its text form, shown in the error toasts, is
+// The HTTP client's error. Its text form, for the console, is
 // "HttpException [kind]: message", with "null" when there is no message.
 class HttpException : public Exception {
 public:
+    // reason: what the desk reads when the message is not for it (a
+    // transport's own words); without it the kind tells.
     HttpException(HttpErrorKind kind, std::optional<QString> message,
-                  std::optional<HttpAnswer> answer = std::nullopt);
+                  std::optional<HttpAnswer> answer = std::nullopt,
+                  std::optional<QString> reason = std::nullopt);
 
     HttpErrorKind kind() const { return _kind; }
     bool hasMessage() const { return _hasMessage; }
@@ -31,10 +34,12 @@ public:
     std::optional<int> statusCode() const;
 
     QString text() const override;
+    QString reason() const override;
 
 private:
     HttpErrorKind _kind;
     bool _hasMessage;
+    std::optional<QString> _reason;
     std::optional<HttpAnswer> _answer;
 };
 

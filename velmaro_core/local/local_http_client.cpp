@@ -151,7 +151,11 @@ HttpException LocalHttpClient::failure(const HttpOutcome &outcome) {
     }
     std::optional<QString> text;
     if (!message.isEmpty()) text = message;
-    return HttpException(kind, text, outcome.answer);
+    // Qt's own words are for the console; the kind gives the desk its reason.
+    std::optional<QString> reason;
+    if (kind == HttpErrorKind::unknown)
+        reason = QStringLiteral("Errore di comunicazione con il servizio locale");
+    return HttpException(kind, text, outcome.answer, std::move(reason));
 }
 
 } // namespace velmaro

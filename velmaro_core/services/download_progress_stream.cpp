@@ -8,9 +8,25 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <QtDebug>
+
 #include <algorithm>
 
 namespace velmaro {
+
+namespace {
+
+// Qt's own words about a failed transfer or file are for the console; the
+// event carries what the desk reads.
+QString told(const QString &reason, const QString &detail) {
+    qWarning().noquote() << "update download:" << reason << "-" << detail;
+    return reason;
+}
+
+const QString notDownloaded = QStringLiteral("Download non riuscito");
+const QString notWritten = QStringLiteral("Impossibile scrivere il file dell'aggiornamento");
+
+} // namespace
 
 DownloadProgressStream::DownloadProgressStream(QNetworkAccessManager *network, QString url,
                                                QString folder, QObject *parent)
@@ -47,7 +63,7 @@ void DownloadProgressStream::start() {
     }
     _file = std::make_unique<QSaveFile>(_path);
     if (!_file->open(QIODevice::WriteOnly)) {
-        _fail(true, _file->errorString());
+        _fail(true, told(notWritten, _file->errorString()));
         return;
     }
     QNetworkRequest request{QUrl(_url)};
@@ -80,7 +96,7 @@ void DownloadProgressStream::_onReadyRead() {
     const QByteArray chunk = _reply->readAll();
     if (chunk.isEmpty()) return;
     if (_file->write(chunk) != chunk.size()) {
-        _fail(true, _file->errorString());
+        _fail(true, told(notWritten, _file->errorString()));
         return;
     }
     _received += chunk.size();
@@ -98,11 +114,11 @@ void DownloadProgressStream::_onFinished() {
         if (!self || _finished) return;
     }
     if (!_checkStatus()) {
-        if (!_finished) _fail(true, _reply->errorString());
+        if (!_finished) _fail(true, told(notDownloaded, _reply->errorString()));
         return;
     }
     if (_reply->error() != QNetworkReply::NoError) {
-        _fail(true, _reply->errorString());
+        _fail(true, told(notDownloaded, _reply->errorString()));
         return;
     }
     if (_received == 0) {
@@ -111,7 +127,7 @@ void DownloadProgressStream::_onFinished() {
         return;
     }
     if (!_file->commit()) {
-        _fail(true, _file->errorString());
+        _fail(true, told(notWritten, _file->errorString()));
         return;
     }
     _stopReply(false);

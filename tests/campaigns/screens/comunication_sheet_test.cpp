@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       true,
                       false,
-                      {UiUtils::destructiveTitle, "Exception: Server mail non configurato"}}),
+                      {UiUtils::destructiveTitle, "Server mail non configurato"}}),
     [](const auto &p) { return std::string(p.param.name); });
 
 // A create that fails after the campaign reached the store: a second press

@@ -792,7 +792,8 @@ TEST_F(SaleSheetTest, AFailedCheckoutSaysWhyAndKeepsTheForm) {
     click(checkout->completeButton());
     ASSERT_TRUE(waitUntil([&] { return !toasts->titles.isEmpty(); }));
     EXPECT_EQ(toasts->titles.last(), QString::fromUtf8(UiUtils::destructiveTitle));
-    EXPECT_TRUE(toasts->descriptions.last().contains(QStringLiteral("Utente non trovato")));
+    // The backend's own words, without the client's class or kind.
+    EXPECT_EQ(toasts->descriptions.last(), QStringLiteral("Utente non trovato"));
     EXPECT_FALSE(checkout->isCompleted());
     ASSERT_TRUE(waitUntil([&] { return checkout->completeButton()->isEnabled(); }));
     EXPECT_TRUE(provider.sale());
@@ -837,6 +838,24 @@ TEST_F(SaleSheetTest, TheToastOfAFailedCheckoutCoversNoButtonOfTheCheckout) {
     EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
               QStringList());
     testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_checkout_toast"));
+}
+
+// The refused checkout on the desk's large screen, in both themes: the
+// backend's reason in the toast, clear of the checkout's buttons.
+TEST_F(SaleSheetTest, ARefusedCheckoutAtFullHd) {
+    window.resize(1920, 1080);
+    testsupport::settle();
+    auto *sheet = atCheckout(1);
+    local.backend.users.rows.erase(1);
+    click(sheet->checkoutSection()->completeButton());
+    ASSERT_TRUE(waitUntil([&] { return !toasts->titles.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return sheet->checkoutSection()->completeButton()->isEnabled(); }));
+    testsupport::settle();
+    EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
+              QStringList());
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("sale_sheet_checkout_refused_1920"),
+        testsupport::PictureChecks{{"Utente non trovato", "Completa vendita"}});
 }
 
 TEST_F(SaleSheetTest, TheNoteShownIsTheDraftsNote) {
