@@ -3,10 +3,12 @@
 #include "ui_kit/controls/checkbox.h"
 #include "ui_kit/controls/select.h"
 #include "ui_kit/controls/switch.h"
+#include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
 #include "ui_kit/fields/date_range_picker.h"
 #include "ui_kit/fields/form.h"
 #include "ui_kit/fields/text_field.h"
+#include "ui_kit/theme/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,31 @@ TEST_F(ControlsTest, ToastHostIsFoundFromAnyWidgetOfItsWindow) {
     EXPECT_TRUE(host->isShowing());
     host->hide(b);
     EXPECT_FALSE(host->isShowing());
+}
+
+// A text made in one theme and first shown after a switch to the other
+// reads in the theme in force; one with a colour of its own keeps it.
+TEST_F(ControlsTest, ATextFirstShownAfterAThemeSwitchTakesTheNewTheme) {
+    Theme::instance().setData(darkSlate());
+    const struct {
+        Role role;
+        std::optional<QColor> fixed;
+    } cases[] = {{Role::foreground, {}}, {Role::mutedForeground, {}}, {Role::foreground, Qt::red}};
+    QList<Text *> texts;
+    for (const auto &c : cases) {
+        auto *t = new Text(QStringLiteral("Campi"), TextStyle::h3, c.role);
+        if (c.fixed) t->setColor(*c.fixed);
+        layout->addWidget(t);
+        texts << t;
+    }
+    Theme::instance().setData(lightSlate());
+    testsupport::settle();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        ASSERT_TRUE(texts[i]->isVisible());
+        const QColor wanted =
+            cases[i].fixed ? *cases[i].fixed : Theme::instance().color(cases[i].role);
+        EXPECT_EQ(texts[i]->palette().color(QPalette::WindowText), wanted) << i;
+    }
 }
 
 } // namespace
