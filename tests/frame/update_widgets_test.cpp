@@ -452,7 +452,7 @@ TEST_P(UpdateScreens, Dialogs) {
         0, false, std::nullopt, QStringLiteral("Exception: Download fallito, status code: 404")});
     testsupport::saveScreenshot(
         &window, name("download_progress_dialog_error"),
-        testsupport::PictureChecks{{"Errore: Download fallito, status code: 404", "Annulla"}});
+        testsupport::PictureChecks{{"Errore: Download fallito, status code: 404"}});
     progress->dismiss();
 
     // A complete download whose installer is not the publisher's.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -257,6 +258,39 @@ TEST_F(ControlsTest, ATextFirstShownAfterAThemeSwitchTakesTheNewTheme) {
             cases[i].fixed ? *cases[i].fixed : Theme::instance().color(cases[i].role);
         EXPECT_EQ(texts[i]->palette().color(QPalette::WindowText), wanted) << i;
     }
+}
+
+// A toast still up when the theme changes reads in the new theme: its title,
+// a light-only colour of the title, and the box under them.
+TEST_F(ControlsTest, AToastUpDuringAThemeSwitchTakesTheNewTheme) {
+    auto *host = new ToastHost(&window);
+    const struct { std::optional<QColor> lightTitle; } cases[] = {{{}}, {QColor(Qt::black)}};
+    for (const auto &c : cases) {
+        Theme::instance().setData(lightSlate());
+        ToastContent content;
+        content.title = QStringLiteral("Backup in corso");
+        content.lightTitleColor = c.lightTitle;
+        host->show(content);
+        testsupport::settle();
+        Text *title = nullptr;
+        for (auto *t : window.findChildren<Text *>(QStringLiteral("toastTitle")))
+            if (t->isVisible()) title = t;
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->palette().color(QPalette::WindowText),
+                  c.lightTitle.value_or(lightSlate().palette.popoverForeground));
+        Theme::instance().setData(darkSlate());
+        testsupport::settle();
+        EXPECT_EQ(title->palette().color(QPalette::WindowText),
+                  darkSlate().palette.popoverForeground);
+        QWidget *box = title->parentWidget();
+        const QImage shot = box->grab().toImage();
+        // Just under the title, inside the box's padding.
+        const QPoint under = title->geometry().bottomLeft() + QPoint(4, 4);
+        EXPECT_EQ(shot.pixelColor(under), darkSlate().palette.popover);
+        host->hide();
+        testsupport::settle();
+    }
+    Theme::instance().setData(lightSlate());
 }
 
 } // namespace

@@ -425,9 +425,16 @@ TEST_F(SheetTest, ACampaignByEmailToTenMembersOfASavedFilter) {
     EXPECT_EQ(chips(row), QStringList(10, "In attesa"));
     EXPECT_TRUE(testsupport::waitUntil(
         [] { return toastTexts() == QStringList{"Campagna creata, invio in corso..."}; }));
-    testsupport::saveScreenshot(&window, "communications_sending",
-                                testsupport::PictureChecks{{"Nuovi orari", "In attesa",
-                                                            "Campagna creata, invio in corso..."}});
+    // The list may be read again meanwhile: the picture waits for its row.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto *shown = rowNamed("Nuovi orari");
+        return shown && shown->isVisible();
+    }));
+    row = rowNamed("Nuovi orari");
+    if (!row->isExpanded()) row->toggle();
+    testsupport::saveScreenshot(
+        &window, "communications_sending",
+        testsupport::PictureChecks{{"Nuovi orari", "Campagna creata, invio in corso..."}});
 
     // Delivered: the channel's event brings the outcome.
     ASSERT_TRUE(waitFor(

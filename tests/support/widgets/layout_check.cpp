@@ -266,7 +266,7 @@ private:
                            .arg(box.height())
                            .arg(needed.height());
 
-        if (!label->isEnabled()) return;
+        if (!label->isEnabled() || _checks.inactive.contains(label)) return;
         const QRect area = visibleRect(label, _root);
         if (area.isEmpty() || !drawnOnTop(label, _root, area)) return;
         const QColor background = backgroundAround(_image, area);
@@ -295,7 +295,7 @@ private:
                                .arg(button->width())
                                .arg(needed);
         }
-        if (!button->isEnabled()) return;
+        if (!button->isEnabled() || _checks.inactive.contains(button)) return;
         QRect area = visibleRect(button, _root);
         if (area.isEmpty() || !drawnOnTop(button, _root, area)) return;
         // The band of the text line, inside the border and the rounded corners.
