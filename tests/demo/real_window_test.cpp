@@ -97,7 +97,7 @@ struct DemoRun {
 // Points of the top-anchored menu column, in window coordinates, inside the
 // left padding of two of its full-width buttons.
 constexpr QPoint newSaleButton(20, 409), syncButton(20, 464);
-const QColor syncSucceeded = QColor::fromRgb(0x16A34A), syncFailed = QColor::fromRgb(0xDC2626);
+const QColor syncSucceeded = QColor::fromRgb(0x12883E), syncFailed = QColor::fromRgb(0xDC2626);
 
 class RealWindow : public ::testing::TestWithParam<Network> {};
 

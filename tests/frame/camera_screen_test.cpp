@@ -175,28 +175,18 @@ TEST_F(CameraScreenTest, TakePictureGivesTheBytesOrNothing) {
     EXPECT_FALSE(*taken);
 }
 
-struct ThemeCase {
-    const char *name;
-    bool dark;
-};
-void PrintTo(const ThemeCase &c, std::ostream *os) { *os << c.name; }
-
-class CameraScreenPictures : public CameraScreenTest,
-                             public ::testing::WithParamInterface<ThemeCase> {};
-
-TEST_P(CameraScreenPictures, PreviewAndMessage) {
-    uikit::Theme::instance().setData(GetParam().dark ? darkTheme() : lightTheme());
-    const QString theme = QString::fromLatin1(GetParam().name);
+// The preview shows only its controls over the camera's picture; without a
+// camera, the message and the way back.
+TEST_F(CameraScreenTest, PreviewAndMessagePictures) {
     auto *preview = open(camera({}));
-    testsupport::saveScreenshot(&window, QStringLiteral("camera_screen_preview_") + theme);
+    testsupport::saveScreenshot(&window, QStringLiteral("camera_screen_preview"),
+                                testsupport::PictureChecks{});
     preview->dismiss();
     testsupport::settle();
     open(noCamera());
-    testsupport::saveScreenshot(&window, QStringLiteral("camera_screen_no_camera_") + theme);
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("camera_screen_no_camera"),
+        testsupport::PictureChecks{{"Errore di accesso alla telecamera", "Indietro"}});
 }
-
-INSTANTIATE_TEST_SUITE_P(Themes, CameraScreenPictures,
-                         ::testing::Values(ThemeCase{"light", false}, ThemeCase{"dark", true}),
-                         [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

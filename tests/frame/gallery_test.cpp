@@ -520,7 +520,12 @@ TEST_P(Gallery, Controls) {
     w.activateWindow();
     testsupport::settle();
     w.findChild<Button *>(QStringLiteral("focused"))->setFocus(Qt::TabFocusReason);
-    shot(&w, "kit_controls");
+    shot(&w, "kit_controls",
+         testsupport::PictureChecks{
+             {"Componenti", "Pulsanti", "Primaria", "Collegamento", "Con il focus", "Saldata",
+              "In sospeso", "Bozza", "Mostra statistiche", "Abbonamento scaduto", "Documenti",
+              "Seleziona prodotti", "Open annuale, scade il 31/12/2024", "Indeterminata",
+              "Dashboard", "Giulia Bianchi", "Data di nascita non disponibile"}});
 }
 
 TEST_P(Gallery, Fields) {
@@ -529,7 +534,11 @@ TEST_P(Gallery, Fields) {
     col->setContentsMargins(28, 24, 28, 24);
     col->addWidget(section(QStringLiteral("Campi"), fieldsPanel()));
     col->addStretch(1);
-    shot(&w, "kit_fields");
+    shot(&w, "kit_fields",
+         testsupport::PictureChecks{{"Campi", "Nome", "Giulia", "Indirizzo email non valido",
+                                     "Cerca utente...", "09:30", "1,234.50",
+                                     "Scadenza certificato medico", "Data di nascita", "Stato",
+                                     "Seleziona corso", "Femmina"}});
 }
 
 TEST_P(Gallery, SharedViews) {
@@ -545,7 +554,10 @@ TEST_P(Gallery, SharedViews) {
             if (img->state() == PhotoLoader::State::loading) ++loading;
         return loading == 1;
     }));
-    shot(&w, "shared_views");
+    shot(&w, "shared_views",
+         testsupport::PictureChecks{{"Viste condivise", "Nessuna vendita trovata",
+                                     "Errore nel caricamento delle vendite",
+                                     "Nessun utente trovato"}});
 }
 
 TEST_P(Gallery, Page) {
@@ -601,7 +613,10 @@ TEST_P(Gallery, BottomSheetWithStepper) {
     sheet->addAction(QStringLiteral("Indietro"), Button::Variant::outline);
     sheet->addAction(QStringLiteral("Avanti"));
     sheet->open();
-    shot(&s.window, "kit_bottom_sheet");
+    shot(&s.window, "kit_bottom_sheet",
+         testsupport::PictureChecks{{"Nuova vendita", "Seleziona utente", "Riepilogo",
+                                     "Cerca un utente...", "Nessun utente trovato", "Indietro",
+                                     "Avanti"}});
     sheet->dismiss();
 }
 
@@ -610,7 +625,9 @@ TEST_P(Gallery, ConfirmDialog) {
     auto task =
         UiUtils::showConfirmDialog([]() -> QCoro::Task<void> { co_return; },
                                    QStringLiteral("Sicuro di voler eliminare il pacchetto?"));
-    shot(&s.window, "confirm_dialog");
+    shot(&s.window, "confirm_dialog",
+         testsupport::PictureChecks{
+             {"Conferma azione", "Sicuro di voler eliminare il pacchetto?", "Conferma"}});
     navigatorKey().pop();
     testsupport::runTask(std::move(task));
 }
@@ -644,17 +661,19 @@ TEST_P(Gallery, Popovers) {
     l->addStretch(1);
     Scene s(host);
     sel->openList();
-    shot(&s.window, "kit_select_open");
+    // The open list paints its options: the picture checks what stands around it.
+    shot(&s.window, "kit_select_open",
+         testsupport::PictureChecks{{"In sospeso", "Seleziona comune", "Utenti"}});
     sel->closeList();
     date->openCalendar();
-    shot(&s.window, "kit_date_field_calendar");
+    shot(&s.window, "kit_date_field_calendar", testsupport::PictureChecks{{"15/10/2024"}});
     date->closeCalendar();
     city->openList();
     auto *search = s.window.findChild<QLineEdit *>(QString(), Qt::FindChildrenRecursively);
     for (auto *e : s.window.findChildren<QLineEdit *>())
         if (e->placeholderText() == QStringLiteral("Cerca comune...")) search = e;
     search->setText(QStringLiteral("ro"));
-    shot(&s.window, "kit_select_search");
+    shot(&s.window, "kit_select_search", testsupport::PictureChecks{{"Cerca comune...", "ro"}});
     city->closeList();
 }
 
@@ -667,7 +686,8 @@ TEST_P(Gallery, DateRange) {
     picker->setRange(QDate(2024, 10, 3), QDate(2024, 10, 9));
     picker->calendar()->setToday(QDate(2024, 10, 15));
     picker->openCalendar();
-    shot(&s.window, "kit_date_range");
+    // Placed by hand over the page's header.
+    shot(&s.window, "kit_date_range", testsupport::PictureChecks{{"Utenti"}, {picker}});
 }
 
 TEST_P(Gallery, Toasts) {
@@ -694,6 +714,7 @@ TEST_P(Gallery, ContextMenu) {
     del->setEnabled(false);
     menu.popup(w.mapToGlobal(QPoint(20, 20)));
     testsupport::settle();
+    // Qt's menu paints its items: the check can read none of them.
     shot(&menu, "kit_context_menu", testsupport::PictureChecks{});
     menu.close();
 }

@@ -212,31 +212,35 @@ TEST_F(SyncButtonTest, StatesScreenshots) {
         const char *name;
         bool enabled;
         std::function<void(SyncButton *, FakeStep &, FakeStep &)> drive;
+        const char *label; // what the button reads
     };
     const Shot shots[] = {
-        {"sync_button_idle", true, [](SyncButton *, FakeStep &, FakeStep &) {}},
-        {"sync_button_disabled", false, [](SyncButton *, FakeStep &, FakeStep &) {}},
+        {"sync_button_idle", true, [](SyncButton *, FakeStep &, FakeStep &) {}, "Sincronizza"},
+        {"sync_button_disabled", false, [](SyncButton *, FakeStep &, FakeStep &) {}, "Sincronizza"},
         {"sync_button_sync_in_app", true,
-         [this](SyncButton *b, FakeStep &, FakeStep &) { press(b); }},
+         [this](SyncButton *b, FakeStep &, FakeStep &) { press(b); }, "Sync in app"},
         {"sync_button_sync_in_app_ok", true,
          [this](SyncButton *b, FakeStep &a, FakeStep &) {
              press(b);
              a.gate->open();
              waitUntil([&] { return b->displayedLabel() == "Sync in app ok"; });
-         }},
+         },
+         "Sync in app ok"},
         {"sync_button_sync_fendra", true,
          [this](SyncButton *b, FakeStep &a, FakeStep &f) {
              press(b);
              a.gate->open();
              waitUntil([&] { return f.runs == 1; });
-         }},
+         },
+         "Sync Fendra"},
         {"sync_button_success", true,
          [this](SyncButton *b, FakeStep &a, FakeStep &f) {
              a.gate->open();
              f.gate->open();
              press(b);
              waitUntil([&] { return b->state() == SyncButtonState::success; });
-         }},
+         },
+         "Sync completata"},
         {"sync_button_error", true,
          [this](SyncButton *b, FakeStep &a, FakeStep &f) {
              a.gate->open();
@@ -245,7 +249,8 @@ TEST_F(SyncButtonTest, StatesScreenshots) {
              press(b);
              waitUntil([&] { return b->state() == SyncButtonState::error; });
              hover(b);
-         }},
+         },
+         "Errore sync Fendra"},
     };
     for (const Shot &shot : shots) {
         testsupport::TestWindow host{{240, 130}};
@@ -265,7 +270,7 @@ TEST_F(SyncButtonTest, StatesScreenshots) {
         const QColor middle =
             image.pixelColor(b->geometry().left() + 3, b->geometry().center().y());
         if (QString(shot.name) == "sync_button_success") {
-            EXPECT_EQ(middle, QColor::fromRgba(0xFF16A34A));
+            EXPECT_EQ(middle, QColor::fromRgba(0xFF12883E));
         }
         if (QString(shot.name) == "sync_button_error") {
             EXPECT_EQ(middle, QColor::fromRgba(0xFFDC2626));
@@ -274,7 +279,10 @@ TEST_F(SyncButtonTest, StatesScreenshots) {
         if (QString(shot.name) == "sync_button_disabled") {
             EXPECT_EQ(middle, QColor(0xE0, 0xE0, 0xE0));
         }
-        testsupport::saveScreenshot(&host, shot.name);
+        // Not enabled, it is greyed out as a disabled control is.
+        testsupport::saveScreenshot(
+            &host, shot.name,
+            testsupport::PictureChecks{{shot.label}, {}, {shot.enabled ? nullptr : b}});
         // Let the pending steps end before their fakes go.
         a.gate->open();
         f.gate->open();

@@ -428,22 +428,31 @@ TEST_P(UpdateScreens, Dialogs) {
                     QStringLiteral("https://dl.example/Velmaro-2.8.0.exe")},
         *manager);
     update->open();
-    testsupport::saveScreenshot(&window, name("update_dialog"));
+    testsupport::saveScreenshot(&window, name("update_dialog"),
+                                testsupport::PictureChecks{{"Versione 2.8.0 disponibile", "Novità:",
+                                                            "Correzioni alla stampa delle ricevute",
+                                                            "Scarica e installa"}});
     update->dismiss();
 
     auto *noAddress =
         new UpdateDialog(&window, VersionInfo{"2.8.1", std::nullopt, std::nullopt}, *manager);
     noAddress->open();
-    testsupport::saveScreenshot(&window, name("update_dialog_no_installer"));
+    testsupport::saveScreenshot(&window, name("update_dialog_no_installer"),
+                                testsupport::PictureChecks{{"Versione 2.8.1 disponibile"}});
     noAddress->dismiss();
 
     DownloadProgressStream *stream = nullptr;
     auto *progress = silentDownload(&stream);
     emit stream->progressed(DownloadProgress{0.42});
-    testsupport::saveScreenshot(&window, name("download_progress_dialog"));
+    testsupport::saveScreenshot(
+        &window, name("download_progress_dialog"),
+        testsupport::PictureChecks{
+            {"Download aggiornamento", "Download in corso... 42%", "Annulla"}});
     emit stream->progressed(DownloadProgress{
         0, false, std::nullopt, QStringLiteral("Exception: Download fallito, status code: 404")});
-    testsupport::saveScreenshot(&window, name("download_progress_dialog_error"));
+    testsupport::saveScreenshot(
+        &window, name("download_progress_dialog_error"),
+        testsupport::PictureChecks{{"Errore: Download fallito, status code: 404"}});
     progress->dismiss();
 
     // A complete download whose installer is not the publisher's.
@@ -451,7 +460,8 @@ TEST_P(UpdateScreens, Dialogs) {
     emit stream->progressed(
         DownloadProgress{1, true, SignedInstallers::get().path("other.exe"), std::nullopt});
     ASSERT_TRUE(waitUntil([&] { return !toastText("toastDescription").isEmpty(); }));
-    testsupport::saveScreenshot(&window, name("download_progress_dialog_refused"));
+    testsupport::saveScreenshot(&window, name("download_progress_dialog_refused"),
+                                testsupport::PictureChecks{{"Download aggiornamento"}});
     refused->dismiss();
 }
 

@@ -332,7 +332,9 @@ TEST_F(BackupTest, ATimeDraggedOntoAnotherDayMovesThere) {
     EXPECT_FALSE(section->column(1)->isDropHighlighted()) << "its own day does not take it";
     drag(button, section->column(2), false);
     EXPECT_TRUE(section->column(2)->isDropHighlighted());
-    testsupport::saveScreenshot(&window, QStringLiteral("settings_backup_drag"));
+    // The time taken away stays behind faded, in its ghost's place.
+    testsupport::saveScreenshot(&window, QStringLiteral("settings_backup_drag"),
+                                testsupport::PictureChecks{{"23:00", "01:00"}, {}, {button}});
     const QPoint over =
         button->mapFromGlobal(section->column(2)->mapToGlobal(section->column(2)->rect().center()));
     refetched(*section, [&] { QTest::mouseRelease(button, Qt::LeftButton, {}, over); });
@@ -397,29 +399,32 @@ TEST_F(BackupTest, PicturesInBothThemes) {
     log.close();
     backup->setBackupOnClose(true);
     packageInfo().version = QStringLiteral("2.4.1");
-    for (const bool dark : {false, true}) {
-        testsupport::useDeskKit(dark ? uikit::Brightness::dark : uikit::Brightness::light);
-        const QString shade = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        {
-            // The section in its page.
-            SettingsScreen page(services());
-            page.resize(1066, 1280);
-            page.show();
-            page.select(SettingsScreen::backup);
-            auto *shown = static_cast<BackupSection *>(page.section());
-            ASSERT_TRUE(waitUntil([&] { return shown->loads() > 0; }));
-            testsupport::settle();
-            testsupport::saveScreenshot(&page, QStringLiteral("settings_backup_") + shade);
-        }
-        auto section = open();
-        rightClick(time(*section, 1, 0));
-        testsupport::saveScreenshot(&window, QStringLiteral("settings_backup_menu_") + shade);
-        QTest::mouseClick(time(*section, 1, 0), Qt::LeftButton);
-        testsupport::saveScreenshot(&window, QStringLiteral("settings_backup_dialog_") + shade);
-        ASSERT_NE(dialog(), nullptr);
-        dialog()->dismiss();
+    testsupport::useDeskKit();
+    {
+        // The section in its page.
+        SettingsScreen page(services());
+        page.resize(1066, 1280);
+        page.show();
+        page.select(SettingsScreen::backup);
+        auto *shown = static_cast<BackupSection *>(page.section());
+        ASSERT_TRUE(waitUntil([&] { return shown->loads() > 0; }));
         testsupport::settle();
+        testsupport::saveScreenshot(
+            &page, QStringLiteral("settings_backup"),
+            testsupport::PictureChecks{{"Pianificazione Backup", "Percorso di salvataggio",
+                                        "Cambia percorso", "Abilita Backup all'apertura", "23:00",
+                                        "backup completato", "Ver. 2.4.1"}});
     }
+    auto section = open();
+    rightClick(time(*section, 1, 0));
+    testsupport::saveScreenshot(&window, QStringLiteral("settings_backup_menu"),
+                                testsupport::PictureChecks{{"Elimina"}});
+    QTest::mouseClick(time(*section, 1, 0), Qt::LeftButton);
+    testsupport::saveScreenshot(&window, QStringLiteral("settings_backup_dialog"),
+                                testsupport::PictureChecks{{"23:00"}});
+    ASSERT_NE(dialog(), nullptr);
+    dialog()->dismiss();
+    testsupport::settle();
 }
 
 // The backup-time dialog on the desk's large screen, in both themes.

@@ -156,20 +156,29 @@ protected:
 };
 
 TEST_F(Pictures, EverySectionInBothThemes) {
-    const char *names[] = {"theme", "backend", "access_control", "sync", "comunications", "sorvik"};
-    for (const bool dark : {false, true}) {
-        testsupport::useDeskKit(dark ? uikit::Brightness::dark : uikit::Brightness::light);
-        for (int i = 0; i < int(std::size(names)); ++i) {
-            auto screen = open();
-            // The monitor's section is a long list: the picture shows it whole.
-            if (i == SettingsScreen::sorvik) screen->resize(1066, 1180);
-            screen->select(i);
-            testsupport::settle();
-            testsupport::saveScreenshot(
-                screen.get(), QStringLiteral("settings_%1_%2")
-                                  .arg(QString::fromLatin1(names[i]),
-                                       dark ? QStringLiteral("dark") : QStringLiteral("light")));
-        }
+    const struct {
+        const char *name;
+        QStringList texts;
+    } sections[] = {
+        {"theme", {"Impostazioni", "Aspetto", "Abilita tema scuro"}},
+        {"backend", {"IP Backend locale", "Porta Backend locale"}},
+        {"access_control", {"Access Control"}},
+        {"sync", {"Sincronizzazione remota", "Credenziali per sincronizzazione Fendra"}},
+        {"comunications", {"Server mail", "Host", "Porta", "Username"}},
+        {"sorvik",
+         {"Mostra orologio", "Mostra avviso",
+          "Il fuso orario verrà rilevato automaticamente dal dispositivo"}},
+    };
+    testsupport::useDeskKit();
+    for (int i = 0; i < int(std::size(sections)); ++i) {
+        auto screen = open();
+        // The monitor's section is a long list: the picture shows it whole.
+        if (i == SettingsScreen::sorvik) screen->resize(1066, 1180);
+        screen->select(i);
+        testsupport::settle();
+        testsupport::saveScreenshot(
+            screen.get(), QStringLiteral("settings_%1").arg(QString::fromLatin1(sections[i].name)),
+            testsupport::PictureChecks{sections[i].texts});
     }
 }
 

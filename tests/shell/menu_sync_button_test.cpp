@@ -140,7 +140,10 @@ TEST_F(MenuSyncButton, TheButtonKeepsItsStateAcrossTheRebuilds) {
     QEnterEvent enter(at, b->mapTo(&window, at), b->mapToGlobal(at));
     QApplication::sendEvent(b, &enter);
     ASSERT_TRUE(b->tooltip() && b->tooltip()->isVisible());
-    testsupport::saveScreenshot(&window, "main_window_sync_error");
+    testsupport::saveScreenshot(
+        &window, "main_window_sync_error",
+        testsupport::PictureChecks{
+            {"Errore sync Fendra", "Unsuccessful: servizio in manutenzione"}});
 
     QTest::mouseClick(b, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return b->state() == SyncButtonState::success; }));

@@ -18,6 +18,7 @@
 #include "velmaro/frame/navigation_provider.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/shad_navigation_bar.h"
+#include "velmaro/frame/sync_button.h"
 #include "velmaro/frame/theme_provider.h"
 #include "velmaro/frame/ui_utils.h"
 #include "velmaro/settings/settings_screen.h"
@@ -209,7 +210,10 @@ TEST_P(NewSaleButton, ReadsAndOpensByTheDraft) {
         const QRect badge = menu->draftBadge()->geometry();
         EXPECT_EQ(badge.right(), button.right() + 6);
         EXPECT_EQ(badge.top(), button.top() - 6);
-        testsupport::saveScreenshot(&window, "main_window_draft");
+        // Without sync configured its button is greyed out, as the menu wants.
+        testsupport::saveScreenshot(
+            &window, "main_window_draft",
+            testsupport::PictureChecks{{"Bozza", "Riprendi vendita"}, {}, {menu->syncButton()}});
     }
     QTest::mouseClick(menu->newSaleButton(), Qt::LeftButton);
     EXPECT_EQ(sheetSteps, QList<int>({draft ? 1 : 0}));
@@ -272,8 +276,11 @@ TEST_F(ScaffoldTest, MainWindowScreenshot) {
     Gym gym;
     gym.name = "Palestra Aurora";
     scaffold->menu()->accountButton()->setGym(gym);
+    ASSERT_FALSE(scaffold->menu()->syncButton()->isSyncEnabled());
     testsupport::saveScreenshot(&window, "main_window",
-                                testsupport::PictureChecks{{"Palestra Aurora"}});
+                                testsupport::PictureChecks{{"Palestra Aurora", "Sincronizza"},
+                                                           {},
+                                                           {scaffold->menu()->syncButton()}});
 }
 
 } // namespace

@@ -3,13 +3,16 @@
 #include "ui_kit/controls/checkbox.h"
 #include "ui_kit/controls/select.h"
 #include "ui_kit/controls/switch.h"
+#include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
 #include "ui_kit/fields/date_range_picker.h"
 #include "ui_kit/fields/form.h"
 #include "ui_kit/fields/text_field.h"
+#include "ui_kit/theme/theme.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -230,6 +233,64 @@ TEST_F(ControlsTest, ToastHostIsFoundFromAnyWidgetOfItsWindow) {
     EXPECT_TRUE(host->isShowing());
     host->hide(b);
     EXPECT_FALSE(host->isShowing());
+}
+
+// A text made in one theme and first shown after a switch to the other
+// reads in the theme in force; one with a colour of its own keeps it.
+TEST_F(ControlsTest, ATextFirstShownAfterAThemeSwitchTakesTheNewTheme) {
+    Theme::instance().setData(darkSlate());
+    const struct {
+        Role role;
+        std::optional<QColor> fixed;
+    } cases[] = {{Role::foreground, {}}, {Role::mutedForeground, {}}, {Role::foreground, Qt::red}};
+    QList<Text *> texts;
+    for (const auto &c : cases) {
+        auto *t = new Text(QStringLiteral("Campi"), TextStyle::h3, c.role);
+        if (c.fixed) t->setColor(*c.fixed);
+        layout->addWidget(t);
+        texts << t;
+    }
+    Theme::instance().setData(lightSlate());
+    testsupport::settle();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        ASSERT_TRUE(texts[i]->isVisible());
+        const QColor wanted =
+            cases[i].fixed ? *cases[i].fixed : Theme::instance().color(cases[i].role);
+        EXPECT_EQ(texts[i]->palette().color(QPalette::WindowText), wanted) << i;
+    }
+}
+
+// A toast still up when the theme changes reads in the new theme: its title,
+// a light-only colour of the title, and the box under them.
+TEST_F(ControlsTest, AToastUpDuringAThemeSwitchTakesTheNewTheme) {
+    auto *host = new ToastHost(&window);
+    const struct { std::optional<QColor> lightTitle; } cases[] = {{{}}, {QColor(Qt::black)}};
+    for (const auto &c : cases) {
+        Theme::instance().setData(lightSlate());
+        ToastContent content;
+        content.title = QStringLiteral("Backup in corso");
+        content.lightTitleColor = c.lightTitle;
+        host->show(content);
+        testsupport::settle();
+        Text *title = nullptr;
+        for (auto *t : window.findChildren<Text *>(QStringLiteral("toastTitle")))
+            if (t->isVisible()) title = t;
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->palette().color(QPalette::WindowText),
+                  c.lightTitle.value_or(lightSlate().palette.popoverForeground));
+        Theme::instance().setData(darkSlate());
+        testsupport::settle();
+        EXPECT_EQ(title->palette().color(QPalette::WindowText),
+                  darkSlate().palette.popoverForeground);
+        QWidget *box = title->parentWidget();
+        const QImage shot = box->grab().toImage();
+        // Just under the title, inside the box's padding.
+        const QPoint under = title->geometry().bottomLeft() + QPoint(4, 4);
+        EXPECT_EQ(shot.pixelColor(under), darkSlate().palette.popover);
+        host->hide();
+        testsupport::settle();
+    }
+    Theme::instance().setData(lightSlate());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The check every picture test runs: each fault it knows fails it, for its
 // own reason, and a screen without faults passes.
 #include "tests/support/widgets/layout_check.h"
+#include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
@@ -12,7 +13,9 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <functional>
@@ -37,6 +40,31 @@ struct Scene {
         return testsupport::layoutFaults(&window, checks);
     }
 };
+
+// A control that paints its own text in a colour and names it.
+class PaintedText : public QWidget {
+public:
+    PaintedText(const QString &text, QColor ink, QWidget *parent) : QWidget(parent), _ink(ink) {
+        setAccessibleName(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setPen(_ink);
+        p.drawText(rect(), Qt::AlignCenter, accessibleName());
+    }
+
+private:
+    QColor _ink;
+};
+
+QWidget *painted(Scene &s, const char *text, QColor ink) {
+    auto *w = new PaintedText(QString::fromUtf8(text), ink, &s.window);
+    w->setGeometry(10, 10, 200, 30);
+    w->show();
+    return w;
+}
 
 struct Case {
     const char *name;
@@ -154,6 +182,16 @@ const Case cases[] = {
          s.checks.texts = {QStringLiteral("Mario Rossi"), QStringLiteral("Salva")};
      },
      "missing:"},
+    {"a painted text, named",
+     [](Scene &s) {
+         painted(s, "Sincronizza", Qt::black);
+         s.checks.texts = {QStringLiteral("Sincronizza")};
+     },
+     nullptr},
+    {"a pale painted text", [](Scene &s) { painted(s, "Sincronizza", QColor("#b0b0b0")); },
+     "contrast:"},
+    {"a pale painted text of a control declared not in use",
+     [](Scene &s) { s.checks.inactive = {painted(s, "Sincronizza", QColor("#b0b0b0"))}; }, nullptr},
     {"a key text hidden",
      [](Scene &s) {
          s.text(QStringLiteral("Salva"), {10, 10, 200, 24})->hide();
@@ -200,6 +238,26 @@ TEST(LayoutCheckAll, ACutLabelAnOverlapAndAPaleTextAreThreeFaults) {
     EXPECT_EQ(faults.filter(QRegularExpression("^cut:.*Abbonamento")).size(), 1);
     EXPECT_EQ(faults.filter(QRegularExpression("^overlap:.*Text.*Text")).size(), 1);
     EXPECT_EQ(faults.filter(QRegularExpression("^contrast:.*Scade il 14/02")).size(), 1);
+}
+
+// Taken while the second theme is in force, each picture is still in its own
+// theme, and the one in force comes back.
+TEST(ThemePictures, EachPictureIsInItsTheme) {
+    testsupport::useKit(darkSlate(), {lightSlate(), darkSlate()});
+    testsupport::TestWindow window{QSize(200, 80)};
+    auto *t = new Text(QStringLiteral("Saldata"), TextStyle::body, Role::foreground, &window);
+    t->setGeometry(10, 10, 150, 24);
+    t->show();
+    const QString dark =
+        testsupport::saveScreenshot(&window, QStringLiteral("theme_order"),
+                                    testsupport::PictureChecks{{QStringLiteral("Saldata")}});
+    ASSERT_TRUE(dark.endsWith(QStringLiteral("theme_order_dark.png")));
+    QString light = dark;
+    light.replace(QStringLiteral("_dark.png"), QStringLiteral("_light.png"));
+    EXPECT_EQ(QImage(light).pixelColor(190, 70), lightSlate().palette.background);
+    EXPECT_EQ(QImage(dark).pixelColor(190, 70), darkSlate().palette.background);
+    EXPECT_TRUE(Theme::instance().isDark());
+    testsupport::useKit();
 }
 
 } // namespace

@@ -40,6 +40,7 @@ public:
     void setCurrentValue(const QVariant &value);
 
     void setPlaceholder(const QString &text);
+    const QString &placeholder() const { return _placeholder; }
     void setSearchable(bool on, const QString &placeholder = QStringLiteral("Cerca..."));
     void setClearable(bool on);
 

@@ -18,10 +18,13 @@ Stepper::Stepper(const QStringList &steps, QWidget *parent) : QWidget(parent), _
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(uikit::font(TextStyle::small, QFont::Medium));
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    // The steps are painted: screen readers get them by name.
+    setAccessibleName(steps.join(QStringLiteral(", ")));
 }
 
 void Stepper::setSteps(const QStringList &steps) {
     _steps = steps;
+    setAccessibleName(steps.join(QStringLiteral(", ")));
     updateGeometry();
     update();
 }

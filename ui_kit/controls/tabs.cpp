@@ -34,6 +34,8 @@ int Tabs::addTab(const QString &label) {
 
 void Tabs::setTabs(const QStringList &labels) {
     _labels = labels;
+    // The labels are painted: screen readers get them by name.
+    setAccessibleName(labels.join(QStringLiteral(", ")));
     _index = std::clamp(_index, 0, std::max(0, int(labels.size()) - 1));
     updateGeometry();
     update();

@@ -8,6 +8,13 @@
 
 namespace uikit {
 
+namespace {
+QColor shownColor(const std::optional<QColor> &fixed, Role role, bool enabled) {
+    const QColor c = fixed ? *fixed : Theme::instance().color(role);
+    return enabled ? c : withAlpha(c, 0.5);
+}
+} // namespace
+
 Text::Text(const QString &text, TextStyle style, Role role, QWidget *parent)
     : QLabel(text, parent), _style(style), _role(role) {
     _applyFont();
@@ -90,13 +97,17 @@ void Text::setSelectable(bool on) {
 
 void Text::changeEvent(QEvent *e) {
     QLabel::changeEvent(e);
-    if (e->type() == QEvent::EnabledChange) _applyColor();
+    // The style's first polish puts back the palette the label was made with:
+    // a theme switched before the label was first shown would be undone.
+    if (e->type() == QEvent::EnabledChange ||
+        (e->type() == QEvent::PaletteChange &&
+         palette().color(QPalette::WindowText) != shownColor(_color, _role, isEnabled())))
+        _applyColor();
 }
 
 void Text::_applyColor() {
     QPalette pal = palette();
-    QColor c = _color ? *_color : Theme::instance().color(_role);
-    if (!isEnabled()) c = withAlpha(c, 0.5);
+    const QColor c = shownColor(_color, _role, isEnabled());
     pal.setColor(QPalette::WindowText, c);
     pal.setColor(QPalette::Text, c);
     setPalette(pal);

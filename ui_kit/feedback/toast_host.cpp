@@ -51,45 +51,32 @@ private:
 class ToastBox : public QWidget {
 public:
     ToastBox(const ToastContent &content, QWidget *parent) : QWidget(parent), _content(content) {
-        const Palette &p = themeColors();
-        const bool destructive = content.variant == ToastContent::Variant::destructive;
-        _bg = content.background ? *content.background : destructive ? p.destructive : p.popover;
-        _border = content.background || destructive ? withAlpha(_bg, 0) : p.border;
-        const QColor fg = destructive          ? p.destructiveForeground
-                          : content.background ? QColor(Qt::white)
-                                               : p.popoverForeground;
-
         auto *outer = new QHBoxLayout(this);
         outer->setContentsMargins(kShadow + 16, kShadow + 14, kShadow + 8, kShadow + 14);
         outer->setSpacing(8);
         auto *col = new QVBoxLayout;
         col->setSpacing(0);
-        auto *title = new Text(content.title, TextStyle::body);
-        title->setWeight(QFont::Medium);
-        title->setColor(content.titleColor ? *content.titleColor : fg);
-        title->setWordWrap(true);
-        title->setObjectName(QStringLiteral("toastTitle"));
-        title->setVisible(!content.title.isEmpty());
-        col->addWidget(title);
+        _title = new Text(content.title, TextStyle::body);
+        _title->setWeight(QFont::Medium);
+        _title->setWordWrap(true);
+        _title->setObjectName(QStringLiteral("toastTitle"));
+        _title->setVisible(!content.title.isEmpty());
+        col->addWidget(_title);
         const int gap = content.title.isEmpty() ? 0 : content.descriptionGap;
         if (content.descriptionWidget) {
             col->addSpacing(gap);
             col->addWidget(content.descriptionWidget);
         } else if (!content.description.isEmpty()) {
-            auto *d = new Text(content.description, TextStyle::small);
-            // On a coloured toast the text keeps the full colour: any fading
-            // takes it below a readable contrast on the red.
-            d->setColor(destructive || content.background ? fg : p.mutedForeground);
-            d->setWordWrap(true);
-            d->setObjectName(QStringLiteral("toastDescription"));
-            if (content.selectable) d->setSelectable(true);
+            _description = new Text(content.description, TextStyle::small);
+            _description->setWordWrap(true);
+            _description->setObjectName(QStringLiteral("toastDescription"));
+            if (content.selectable) _description->setSelectable(true);
             col->addSpacing(gap);
-            col->addWidget(d);
+            col->addWidget(_description);
         }
         outer->addLayout(col, 1);
         auto *close =
             Button::iconOnly(QStringLiteral("x"), Button::Variant::ghost, Button::Size::iconSmall);
-        close->setIconColor(withAlpha(fg, 0.7));
         close->setToolTip(QStringLiteral("Chiudi"));
         close->setFocusPolicy(Qt::NoFocus);
         close->setObjectName(QStringLiteral("toastClose"));
@@ -99,6 +86,9 @@ public:
                                  ? std::max(360, content.descriptionWidget->sizeHint().width() + 60)
                                  : 380;
         setFixedWidth(contentW + 2 * kShadow);
+        _restyle();
+        // A toast still up when the theme changes takes the new one.
+        connect(&Theme::instance(), &Theme::changed, this, [this] { _restyle(); });
     }
     Button *closeButton() const { return _close; }
 
@@ -115,8 +105,30 @@ protected:
     }
 
 private:
+    void _restyle() {
+        const Palette &p = themeColors();
+        const bool destructive = _content.variant == ToastContent::Variant::destructive;
+        _bg = _content.background ? *_content.background : destructive ? p.destructive : p.popover;
+        _border = _content.background || destructive ? withAlpha(_bg, 0) : p.border;
+        const QColor fg = destructive           ? p.destructiveForeground
+                          : _content.background ? QColor(Qt::white)
+                                                : p.popoverForeground;
+        const bool light = !Theme::instance().isDark();
+        _title->setColor(_content.titleColor                 ? *_content.titleColor
+                         : _content.lightTitleColor && light ? *_content.lightTitleColor
+                                                             : fg);
+        // On a coloured toast the text keeps the full colour: any fading
+        // takes it below a readable contrast on the red.
+        if (_description)
+            _description->setColor(destructive || _content.background ? fg : p.mutedForeground);
+        _close->setIconColor(withAlpha(fg, 0.7));
+        update();
+    }
+
     ToastContent _content;
     QColor _bg, _border;
+    Text *_title = nullptr;
+    Text *_description = nullptr;
     Button *_close;
 };
 

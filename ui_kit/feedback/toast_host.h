@@ -33,6 +33,9 @@ struct ToastContent {
     int descriptionGap = 4;
     std::optional<QColor> background;
     std::optional<QColor> titleColor;
+    // The title's colour while the light theme is in force (the dark one
+    // keeps its own text colour); titleColor, when given, wins.
+    std::optional<QColor> lightTitleColor;
     std::chrono::milliseconds duration = std::chrono::seconds(5);
 };
 

@@ -34,9 +34,11 @@ ThemeData lightSlate() {
     p.accentForeground = QColor(0x0f172a);
     p.destructive = QColor(0xdc2626);
     p.destructiveForeground = QColor(0xffffff);
-    p.destructiveHover = withAlpha(p.destructive, 0.9);
+    // White reads at 4.5:1 on these two: the red at 90 % (4.3:1) and green
+    // 0x16a34a (3.3:1) did not.
+    p.destructiveHover = withAlpha(p.destructive, 0.95);
     p.destructiveText = QColor(0xdc2626);
-    p.success = QColor(0x16a34a);
+    p.success = QColor(0x12883e);
     p.successForeground = QColor(0xffffff);
     p.warning = QColor(0xf59e0b);
     p.warningForeground = QColor(0x1c1917);

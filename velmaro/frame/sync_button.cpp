@@ -33,7 +33,9 @@ constexpr std::chrono::milliseconds kSuccessLabelTime{600};
 // Material grey 300 and 500.
 const QColor grey300 = QColor(0xE0, 0xE0, 0xE0);
 const QColor grey500 = QColor(0x9E, 0x9E, 0x9E);
-const QColor successGreen = QColor::fromRgba(0xFF16A34A);
+// A shade darker than the kit's green (0x16A34A), under which white reads at
+// only 3.3:1.
+const QColor successGreen = QColor::fromRgba(0xFF12883E);
 const QColor errorRed = QColor::fromRgba(0xFFDC2626);
 
 QFont labelFont() {
@@ -73,6 +75,7 @@ SyncButton::SyncButton(QString label, QList<SyncStep> steps, QString successLabe
     _background = start.background;
     _foreground = start.foreground;
     _restyle();
+    setAccessibleName(displayedLabel());
 }
 
 SyncButton::~SyncButton() {

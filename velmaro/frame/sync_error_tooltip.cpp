@@ -1,5 +1,6 @@
 #include "velmaro/frame/sync_error_tooltip.h"
 
+#include "ui_kit/layout/laid_over.h"
 #include "ui_kit/theme/typography.h"
 
 #include <QPainter>
@@ -22,6 +23,10 @@ QFont tipFont() {
 SyncErrorTooltip::SyncErrorTooltip(const QString &text, QWidget *window)
     : QWidget(window), _text(text) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // It stands over the menu, above the button; its painted text is named
+    // for screen readers.
+    uikit::setLaidOver(this);
+    setAccessibleName(text);
     setFont(tipFont());
     resize(sizeHint());
 }

@@ -59,8 +59,7 @@ ToastHandle UiUtils::showLoadingToast(const QString &text, bool autoDismiss) {
     uikit::ToastContent content;
     content.title = text;
     // Black on the light toast; the dark theme's text colour on the dark one.
-    content.titleColor = uikit::Theme::instance().isDark() ? uikit::themeColors().popoverForeground
-                                                           : QColor(Qt::black);
+    content.lightTitleColor = QColor(Qt::black);
     content.descriptionWidget = new AppProgressIndicator(loadingBarWidth);
     content.descriptionGap = 10;
     content.duration = autoDismiss ? toastDuration : lastingToastDuration;

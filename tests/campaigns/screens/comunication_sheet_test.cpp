@@ -106,22 +106,16 @@ TEST_P(Refusals, SayWhatIsMissingAndStoreNothing) {
     EXPECT_EQ(campaignRows(), 0);
 }
 
-class HintPictures : public SheetTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(HintPictures, AMissingNameIsAHint) {
-    const bool dark = GetParam();
-    if (dark) testsupport::useKit(darkTheme());
+TEST_F(SheetTest, AMissingNameIsAHintPicture) {
+    testsupport::useDeskKit();
     auto *sheet = openSheet();
     pick(sheet, {1});
     click(sheet->createButton());
     testsupport::spin(400ms); // the toast has slid in
     ASSERT_EQ(toastTexts(), QStringList{"Inserisci il nome della campagna"});
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
-        &window, dark ? "comunication_sheet_hint_dark" : "comunication_sheet_hint")));
+    testsupport::saveScreenshot(&window, "comunication_sheet_hint",
+                                testsupport::PictureChecks{{"Inserisci il nome della campagna"}});
 }
-
-INSTANTIATE_TEST_SUITE_P(Themes, HintPictures, ::testing::Values(false, true),
-                         [](const auto &p) { return p.param ? "dark" : "light"; });
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
                          ::testing::Values(RefusalCase{"blank_name", "   ", true,
@@ -431,7 +425,10 @@ TEST_F(SheetTest, ACampaignByEmailToTenMembersOfASavedFilter) {
     EXPECT_EQ(chips(row), QStringList(10, "In attesa"));
     EXPECT_TRUE(testsupport::waitUntil(
         [] { return toastTexts() == QStringList{"Campagna creata, invio in corso..."}; }));
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "communications_sending")));
+    // The channel's events read the list again while the mails go out: the
+    // rows may be between two reads, so the picture is sure only of the toast.
+    testsupport::saveScreenshot(&window, "communications_sending",
+                                testsupport::PictureChecks{{"Campagna creata, invio in corso..."}});
 
     // Delivered: the channel's event brings the outcome.
     ASSERT_TRUE(waitFor(
@@ -441,7 +438,8 @@ TEST_F(SheetTest, ACampaignByEmailToTenMembersOfASavedFilter) {
     row->toggle();
     EXPECT_EQ(chips(row), QStringList(10, "Consegnato"));
     EXPECT_EQ(screen->statsRow()->values().value(4), "10");
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "communications_delivered")));
+    testsupport::saveScreenshot(&window, "communications_delivered",
+                                testsupport::PictureChecks{{"Nuovi orari", "10/10", "Consegnato"}});
 
     QStringList mailedTo;
     for (const auto &m : smtp.mails(10)) {
@@ -487,11 +485,8 @@ TEST_F(SheetTest, AnAppCampaignWithoutTokensCompletesWithNone) {
     EXPECT_EQ(toastTexts(), QStringList{"Campagna creata, invio in corso..."}) << "no error";
 }
 
-class SheetPictures : public SheetTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(SheetPictures, TheEditor) {
-    const bool dark = GetParam();
-    if (dark) testsupport::useDeskKit(uikit::Brightness::dark);
+TEST_F(SheetTest, TheEditorPictures) {
+    testsupport::useDeskKit();
     saveFilter(QStringLiteral("Con email"), [](UsersFilter &f) { f.hasEmail = true; });
     saveFilter(QStringLiteral("Nuovi iscritti"), [](UsersFilter &f) { f.creation = 30; });
     auto *sheet = openSheet();
@@ -499,19 +494,15 @@ TEST_P(SheetPictures, TheEditor) {
     sheet->descriptionEdit()->setPlainText("Sconto del 20% sugli abbonamenti trimestrali fino al "
                                            "31 luglio.");
     pick(sheet, {1, 3, 4});
-    const QString name = dark ? "comunication_sheet_dark" : "comunication_sheet";
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
-        &window, name, testsupport::PictureChecks{{"Promozione estiva"}})));
+    testsupport::saveScreenshot(&window, "comunication_sheet",
+                                testsupport::PictureChecks{{"Promozione estiva"}});
     auto *scroll = sheet->findChild<QScrollArea *>();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     testsupport::settle();
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
-        &window, name + "_recipients",
+    testsupport::saveScreenshot(
+        &window, "comunication_sheet_recipients",
         testsupport::PictureChecks{
-            {"Destinatari", "3 destinatari selezionati", "Giulia Ferri", "Crea campagna"}})));
+            {"Destinatari", "3 destinatari selezionati", "Giulia Ferri", "Crea campagna"}});
 }
-
-INSTANTIATE_TEST_SUITE_P(Themes, SheetPictures, ::testing::Values(false, true),
-                         [](const auto &p) { return p.param ? "dark" : "light"; });
 
 } // namespace

@@ -187,10 +187,14 @@ TEST_F(QuorraApiProviderTest, Screenshots) {
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return progressText() == "Invio in corso / 2 di 3"; }, 10s));
     ASSERT_EQ(qrDialogs(), 1);
-    testsupport::saveScreenshot(&window, "scan_whats_app_qr_code_dialog");
+    testsupport::saveScreenshot(
+        &window, "scan_whats_app_qr_code_dialog",
+        testsupport::PictureChecks{
+            {"Accedi a WhatsApp", "1. Apri WhatsApp sul tuo smartphone", "Dispositivi collegati"}});
     window.findChild<ScanWhatsAppQrCodeDialog *>()->dismiss();
     testsupport::waitUntil([&] { return qrDialogs() == 0; }, 2s);
-    testsupport::saveScreenshot(&window, "quorra_progress_toast");
+    testsupport::saveScreenshot(&window, "quorra_progress_toast",
+                                testsupport::PictureChecks{{"Invio in corso", "2 di 3"}});
     standin.release("go");
 }
 
@@ -198,7 +202,8 @@ TEST_F(QuorraApiProviderTest, ScreenshotBooting) {
     standin.script(json::array({{{"status", "booting"}}, {{"waitFor", "go"}}}));
     provider.sendMessages("", "Ciao", three);
     ASSERT_TRUE(seen([](auto &e) { return e.status == QuorraApiStatus::booting; }));
-    testsupport::saveScreenshot(&window, "quorra_progress_toast_booting");
+    testsupport::saveScreenshot(&window, "quorra_progress_toast_booting",
+                                testsupport::PictureChecks{});
     standin.release("go");
 }
 

@@ -1,7 +1,9 @@
 #include "tests/support/widgets/layout_check.h"
 
 #include "tests/support/widgets/contrast.h"
+#include "ui_kit/controls/badge.h"
 #include "ui_kit/controls/button.h"
+#include "ui_kit/controls/select.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
 #include "ui_kit/layout/laid_over.h"
@@ -177,6 +179,15 @@ public:
                 _shown << plain->toPlainText();
             else if (auto *view = qobject_cast<QGraphicsView *>(w))
                 _checkScene(view);
+            else if (auto *badge = qobject_cast<uikit::Badge *>(w))
+                _checkPainted(w, badge->text());
+            else if (auto *select = qobject_cast<uikit::Select *>(w))
+                _checkPainted(w, select->currentIndex() < 0 ? select->placeholder()
+                                                            : select->currentText());
+            // A widget of ours that paints its own text names it for screen
+            // readers, and so for the check.
+            else if (!w->accessibleName().isEmpty())
+                _checkPainted(w, w->accessibleName());
         }
         for (const QString &expected : _checks.texts) {
             bool found = false;
@@ -255,7 +266,7 @@ private:
                            .arg(box.height())
                            .arg(needed.height());
 
-        if (!label->isEnabled()) return;
+        if (!label->isEnabled() || _checks.inactive.contains(label)) return;
         const QRect area = visibleRect(label, _root);
         if (area.isEmpty() || !drawnOnTop(label, _root, area)) return;
         const QColor background = backgroundAround(_image, area);
@@ -284,7 +295,7 @@ private:
                                .arg(button->width())
                                .arg(needed);
         }
-        if (!button->isEnabled()) return;
+        if (!button->isEnabled() || _checks.inactive.contains(button)) return;
         QRect area = visibleRect(button, _root);
         if (area.isEmpty() || !drawnOnTop(button, _root, area)) return;
         // The band of the text line, inside the border and the rounded corners.
@@ -295,6 +306,19 @@ private:
         const QColor background = backgroundAround(_image, area.adjusted(3, 3, -3, -3));
         _checkContrast(describe(button), text, button->font(),
                        strongestInk(_image, band & area, background), background);
+    }
+
+    // A text the widget paints itself: its colour is the ink that stands out
+    // most in its box.
+    void _checkPainted(QWidget *w, const QString &text) {
+        if (text.trimmed().isEmpty()) return;
+        _shown << text;
+        if (!w->isEnabled() || _checks.inactive.contains(w)) return;
+        const QRect area = visibleRect(w, _root);
+        if (area.isEmpty() || !drawnOnTop(w, _root, area)) return;
+        const QColor background = backgroundAround(_image, area.adjusted(3, 3, -3, -3));
+        _checkContrast(describe(w), text, w->font(), strongestInk(_image, area, background),
+                       background);
     }
 
     void _checkScene(QGraphicsView *view) {

@@ -10,10 +10,13 @@ namespace testsupport {
 
 // What a picture of a screen is for: the texts a person must find on it, and
 // the widgets placed over their siblings on purpose (a badge on an avatar).
-// The kit's overlays, popovers and toasts are declared already.
+// The kit's overlays, popovers and toasts are declared already. A widget
+// that stays enabled but is drawn as not in use (greyed out as its rules
+// want) is exempt from the contrast rule, as a disabled one is.
 struct PictureChecks {
     QStringList texts;
     QList<const QWidget *> overlays;
+    QList<const QWidget *> inactive;
 };
 
 // What a person would find wrong in the widget as drawn in `picture` (its
