@@ -119,7 +119,9 @@ TEST_F(CourseSheetTest, TheToastOfSalvaCoversNoButtonOfTheSheetInAnySection) {
         EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
                   QStringList());
     }
-    testsupport::saveScreenshot(&window, QStringLiteral("course_sheet_saved_toast"));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("course_sheet_saved_toast"),
+        testsupport::PictureChecks{{"Salvataggio effettuato con successo!", "Salva"}});
 }
 
 TEST_F(CourseSheetTest, WhatIsTypedWhileTheFirstSaveIsOnItsWayIsKept) {

@@ -1,5 +1,6 @@
 #include "velmaro/frame/day_drag.h"
 
+#include "ui_kit/layout/laid_over.h"
 #include "ui_kit/theme/paint.h"
 #include "ui_kit/theme/theme.h"
 
@@ -31,6 +32,7 @@ void DayDrag::begin(QWidget *item, int day, const QPixmap &image, QPoint hotSpot
     // Above everything in the window, sheets included; the pointer passes through.
     _ghost = new QLabel(item->window());
     _ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    uikit::setLaidOver(_ghost);
     _ghost->setPixmap(image);
     _ghost->resize(image.deviceIndependentSize().toSize());
     _ghost->show();

@@ -3,6 +3,7 @@
 #include "ui_kit/controls/badge.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
+#include "ui_kit/layout/laid_over.h"
 #include "ui_kit/layout/separator.h"
 #include "velmaro/frame/account_menu_button.h"
 #include "velmaro/frame/navigation_provider.h"
@@ -66,6 +67,8 @@ MenuColumn::MenuColumn(MainWindowServices &services, QWidget *parent)
     column->addWidget(_newSale);
     _draft = new uikit::Badge(QStringLiteral("Bozza"), uikit::Badge::Variant::warning, this);
     _draft->setPixelSize(10);
+    // Astride the button's corner.
+    uikit::setLaidOver(_draft);
     _newSale->installEventFilter(this);
     column->addSpacing(10);
 

@@ -73,7 +73,8 @@ QString saveScreenshot(QWidget *widget, const QString &name,
     QString pathInForce;
     for (const uikit::ThemeData &t : themes) {
         const bool current = sameTheme(t, inForce);
-        if (!current) theme.setData(t);
+        // The theme in force may come second, after the first was switched to.
+        if (!sameTheme(theme.data(), t)) theme.setData(t);
         const QString path =
             shoot(widget, base + QLatin1Char('_') + uikit::brightnessName(t.brightness), checks);
         if (current) pathInForce = path;
