@@ -458,11 +458,14 @@ protected:
         BookingFlowTest::SetUp();
         testsupport::useDeskKit(GetParam().data().brightness);
     }
-    QString shot(const char *what) {
+    // The picture in both themes, with the texts it is for.
+    QString shot(const char *what, const QStringList &texts) {
         UiUtils::hideToast();
         return testsupport::saveScreenshot(
-            &window, QStringLiteral("bookings_%1_%2")
-                         .arg(QString::fromUtf8(what), QString::fromUtf8(GetParam().name)));
+            &window,
+            QStringLiteral("bookings_%1_%2")
+                .arg(QString::fromUtf8(what), QString::fromUtf8(GetParam().name)),
+            testsupport::PictureChecks{texts});
     }
 };
 
@@ -476,9 +479,10 @@ TEST_P(BookingPicturesTest, TabAndDialog) {
     ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }));
     tab->selectDay(QDate(2025, 3, 3));
     testsupport::settle();
-    shot("tab");
+    shot("tab", {"Marzo 2025", "1 confermata", "Mario Rossi", "Utente #99", "Lun 18:00 – Serale",
+                 "Confermata", "Usata", "Segna usata", "Elimina"});
     tab->selectDay(QDate(2025, 3, 4));
-    shot("tab_empty_day");
+    shot("tab_empty_day", {"Marzo 2025", "Aggiungi"});
     tab->selectDay(QDate(2025, 3, 3));
 
     BookingDialog *d = openDialog(tab, &window);
@@ -486,10 +490,11 @@ TEST_P(BookingPicturesTest, TabAndDialog) {
     chooseMember(d, QStringLiteral("anna"));
     d->shiftSelect()->choose(0);
     testsupport::settle();
-    shot("dialog");
+    shot("dialog", {"Nuova prenotazione", "Seleziona utente e turno.", "Utente", "Turno", "Data",
+                    "Aggiungi"});
     d->memberSelect()->openMemberList();
     testsupport::settle();
-    shot("dialog_members");
+    shot("dialog_members", {"Nuova prenotazione", "Cerca utente..."});
     d->dismiss();
     sheet->dismiss();
     testsupport::settle();

@@ -59,13 +59,15 @@ TEST_F(CoursePlansTest, RowsShowNameDescriptionPriceAndDaysWithDashesForEmptyTex
         QStringList badges;
     } rows[] = {
         {"Annuale", "Un anno intero", {QStringLiteral("€1234.50"), QStringLiteral("365 giorni")}},
-        {"-", "<i>-</i>", {QStringLiteral("€35.00"), QStringLiteral("0 giorni")}},
+        {"-", "-", {QStringLiteral("€35.00"), QStringLiteral("0 giorni")}},
     };
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(section->tiles()[i]->nameLabel()->text(), QString::fromUtf8(rows[i].name));
         EXPECT_EQ(section->tiles()[i]->descriptionLabel()->text(),
                   QString::fromUtf8(rows[i].description));
+        // The dash of an empty description in italics.
+        EXPECT_EQ(section->tiles()[i]->descriptionLabel()->font().italic(), i == 1);
         EXPECT_EQ(section->tiles()[i]->badgeTexts(), rows[i].badges);
     }
     EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("GET /Plans?courseId=1")});

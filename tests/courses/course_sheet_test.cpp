@@ -119,7 +119,9 @@ TEST_F(CourseSheetTest, TheToastOfSalvaCoversNoButtonOfTheSheetInAnySection) {
         EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
                   QStringList());
     }
-    testsupport::saveScreenshot(&window, QStringLiteral("course_sheet_saved_toast"));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("course_sheet_saved_toast"),
+        testsupport::PictureChecks{{"Salvataggio effettuato con successo!", "Salva"}});
 }
 
 // A new course after its first "Salva", on the desk's large screen: the four

@@ -193,34 +193,37 @@ protected:
         backend.courses.find(1)->encodedImage =
             QString::fromLatin1(courses_test::samplePng({720, 480}).toBase64());
     }
-    QString shot(const char *what) {
+    // The picture in both themes, with the texts it is for.
+    QString shot(const char *what, const QStringList &texts) {
         UiUtils::hideToast();
         return testsupport::saveScreenshot(
-            &window, QStringLiteral("courses_%1_%2")
-                         .arg(QString::fromUtf8(what), QString::fromUtf8(GetParam().name)));
+            &window,
+            QStringLiteral("courses_%1_%2")
+                .arg(QString::fromUtf8(what), QString::fromUtf8(GetParam().name)),
+            testsupport::PictureChecks{texts});
     }
 };
 
 TEST_P(CoursesPicturesTest, PageSheetBoardDragAndDialog) {
     CoursesScreen *screen = page(&window);
-    shot("page");
+    shot("page", {"Corsi", "Pilates", "Tonifica il corpo e migliora la postura", "Nuovo Corso"});
 
     screen->openSheet(screen->courses().value(0));
     auto *sheet = topmost<CourseSheet>();
     ASSERT_NE(sheet, nullptr);
     testsupport::settle();
-    shot("sheet_info");
+    shot("sheet_info", {"Informazioni", "Piani", "Turni", "Prenotazioni", "Salva"});
 
     sheet->selectSection(1);
     auto *plans = qobject_cast<CoursePlansSection *>(sheet->currentSection());
     ASSERT_TRUE(waitUntil([&] { return plans->state() == CoursePlansSection::State::list; }));
-    shot("sheet_plans");
+    shot("sheet_plans", {"Piani"});
 
     sheet->selectSection(2);
     auto *table = qobject_cast<ShiftsSection *>(sheet->currentSection())->table();
     ASSERT_TRUE(waitUntil([&] { return !table->isLoading(); }));
     testsupport::settle();
-    shot("shifts_board");
+    shot("shifts_board", {"Turni"});
 
     ShiftCard *card = table->cards(1).value(0);
     ASSERT_NE(card, nullptr);
@@ -228,21 +231,21 @@ TEST_P(CoursesPicturesTest, PageSheetBoardDragAndDialog) {
     QTest::mouseMove(card, card->rect().center() + QPoint(5, 10));
     QTest::mouseMove(card, card->mapFromGlobal(table->column(4)->mapToGlobal(QPoint(60, 40))));
     ASSERT_TRUE(table->isDragging());
-    shot("shifts_drag");
+    shot("shifts_drag", {"Turni"});
     QTest::mouseRelease(card, Qt::LeftButton, {},
                         card->mapFromGlobal(window.mapToGlobal(QPoint(5, 5))));
 
     table->editShift(table->cards(1).value(0)->shift());
     auto *dialog = topmost<ShiftDialog>();
     ASSERT_NE(dialog, nullptr);
-    shot("shift_dialog");
+    shot("shift_dialog", {"Salva"});
     dialog->dismiss();
     testsupport::settle();
 
     table->addShift(2);
     auto *fresh = topmost<ShiftDialog>();
     ASSERT_NE(fresh, nullptr);
-    shot("shift_dialog_new");
+    shot("shift_dialog_new", {"Salva"});
     fresh->dismiss();
     sheet->dismiss();
     testsupport::settle();
@@ -259,7 +262,7 @@ TEST_P(CoursesPicturesTest, PageSheetBoardDragAndDialog) {
     QTest::mouseClick(created->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return saves == 1; }));
     testsupport::settle();
-    shot("sheet_new_saved");
+    shot("sheet_new_saved", {"Zumba", "Informazioni", "Turni"});
     created->dismiss();
     testsupport::settle();
     delete screen;

@@ -289,18 +289,21 @@ TEST_P(DocsEntriesPictures, DocumentsAndEntriesInBothThemes) {
     const auto anna = listed(2);
     anna->medicalDocumentPath = stored(2, QStringLiteral("medicalDocument.pdf"));
     docsOf(2);
-    testsupport::saveScreenshot(&window, QStringLiteral("member_documents_") + theme);
+    testsupport::saveScreenshot(&window, QStringLiteral("member_documents_") + theme,
+                                testsupport::PictureChecks{{"Documenti"}});
     testsupport::runTask(sheet->selectTab(UserSheet::entries));
     auto *entries = qobject_cast<EntriesSection *>(sheet->currentSection());
     ASSERT_TRUE(waitUntil([&] { return entries->state() != EntriesSection::State::loading; }));
-    testsupport::saveScreenshot(&window, QStringLiteral("member_entries_") + theme);
+    testsupport::saveScreenshot(&window, QStringLiteral("member_entries_") + theme,
+                                testsupport::PictureChecks{{"Accessi"}});
     sheet->dismiss();
     testsupport::settle();
     sheet = open(listed(3));
     testsupport::runTask(sheet->selectTab(UserSheet::entries));
     entries = qobject_cast<EntriesSection *>(sheet->currentSection());
     ASSERT_TRUE(waitUntil([&] { return entries->state() != EntriesSection::State::loading; }));
-    testsupport::saveScreenshot(&window, QStringLiteral("member_entries_none_") + theme);
+    testsupport::saveScreenshot(&window, QStringLiteral("member_entries_none_") + theme,
+                                testsupport::PictureChecks{{"Accessi"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DocsEntriesPictures,

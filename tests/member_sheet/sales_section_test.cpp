@@ -155,7 +155,8 @@ TEST_F(SalesTabTest, TheWizardOpensAtTheCartAndItsClosingReadsTheSalesAgain) {
     QSignalSpy read(sales, &SalesSection::loaded);
     testsupport::settle();
     EXPECT_EQ(read.count(), 0) << "read again only once the wizard has closed";
-    testsupport::saveScreenshot(&window, QStringLiteral("member_sales_wizard"));
+    testsupport::saveScreenshot(&window, QStringLiteral("member_sales_wizard"),
+                                testsupport::PictureChecks{{"Carrello", "Mario Rossi"}});
 
     // Closed keeping the draft, as the desk does.
     QTest::mouseClick(wizard->closeButton(), Qt::LeftButton);
@@ -219,8 +220,9 @@ TEST_P(SalesPictures, SalesTabInBothThemes) {
             qobject_cast<SalesSection *>(sheet->currentSection())->listView()->rowWidget(0));
         return row && !row->isMemberLoading();
     }));
-    testsupport::saveScreenshot(&window, QStringLiteral("member_sales_") +
-                                             QString::fromLatin1(GetParam().name));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("member_sales_") + QString::fromLatin1(GetParam().name),
+        testsupport::PictureChecks{{"Vendite", "Anna", "De Luca"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SalesPictures, ::testing::ValuesIn(member_sheet_test::themeCases),

@@ -231,7 +231,9 @@ TEST_P(ChangedScreens, SavedToastNoSubscriptionAndTownPicker) {
     auto *sheet = open(listed(1));
     save(sheet);
     testsupport::settle();
-    testsupport::saveScreenshot(&window, QStringLiteral("member_sheet_saved_") + suffix);
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("member_sheet_saved_") + suffix,
+        testsupport::PictureChecks{{"Salvataggio effettuato con successo!", "Salva"}});
     sheet->dismiss();
     testsupport::settle();
 
@@ -242,7 +244,8 @@ TEST_P(ChangedScreens, SavedToastNoSubscriptionAndTownPicker) {
     ASSERT_TRUE(tab);
     ASSERT_TRUE(waitUntil([&] { return tab->state() == SubscriptionSection::State::none; }));
     testsupport::settle();
-    testsupport::saveScreenshot(&window, QStringLiteral("member_no_subscription_") + suffix);
+    testsupport::saveScreenshot(&window, QStringLiteral("member_no_subscription_") + suffix,
+                                testsupport::PictureChecks{{"Abbonamento"}});
 
     // The town picker: Roma first, rows enough to choose.
     testsupport::runTask(none->selectTab(UserSheet::profile));
@@ -255,7 +258,8 @@ TEST_P(ChangedScreens, SavedToastNoSubscriptionAndTownPicker) {
     ASSERT_TRUE(picker);
     QTest::keyClicks(picker->searchField()->lineEdit(), QStringLiteral("roma"));
     testsupport::settle();
-    testsupport::saveScreenshot(&window, QStringLiteral("town_picker_roma_") + suffix);
+    testsupport::saveScreenshot(&window, QStringLiteral("town_picker_roma_") + suffix,
+                                testsupport::PictureChecks{{"Roma"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ChangedScreens,

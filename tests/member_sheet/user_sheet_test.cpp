@@ -348,19 +348,26 @@ TEST_P(UserSheetPictures, NewAndExistingMember) {
     useTheme(GetParam().dark);
     const QString theme = QString::fromLatin1(GetParam().name);
     auto *fresh = open(nullptr);
-    testsupport::saveScreenshot(&window, QStringLiteral("user_sheet_new_") + theme);
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("user_sheet_new_") + theme,
+        testsupport::PictureChecks{{"Profilo", "Data di nascita", "Salva"}});
     fresh->dismiss();
     testsupport::settle();
 
     auto *sheet = open(listed(1));
-    testsupport::saveScreenshot(&window, QStringLiteral("user_sheet_existing_") + theme);
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("user_sheet_existing_") + theme,
+        testsupport::PictureChecks{{"Mario", "Rossi", "Sincronizza su Fendra", "01/01/1980"}});
     testsupport::runTask(sheet->selectTab(UserSheet::subscriptionTab));
     auto *section = qobject_cast<SubscriptionSection *>(sheet->currentSection());
     ASSERT_TRUE(waitUntil([&] {
         return section->state() == SubscriptionSection::State::shown &&
                !section->isLoadingCourses() && !section->isLoadingPlans();
     }));
-    testsupport::saveScreenshot(&window, QStringLiteral("user_sheet_subscription_") + theme);
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("user_sheet_subscription_") + theme,
+        testsupport::PictureChecks{
+            {"Informazioni Abbonamento", "30/06/2024", "Corso e Gestione", "Rinnovo Rapido"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, UserSheetPictures,

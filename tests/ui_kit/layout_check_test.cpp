@@ -5,11 +5,14 @@
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/overlays/dialog.h"
 #include "ui_kit/theme/theme.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
@@ -24,6 +27,25 @@ using namespace uikit;
 
 namespace {
 
+// A widget that paints one line of text itself, in the room it is given.
+class PaintedLine : public QWidget, public PaintsTexts {
+public:
+    PaintedLine(QString text, QColor ink, QWidget *parent)
+        : QWidget(parent), _text(std::move(text)), _ink(ink) {}
+    QList<PaintedText> paintedTexts() const override { return {{_text, rect(), font(), _ink}}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        for (const PaintedText &t : paintedTexts())
+            drawPainted(p, t);
+    }
+
+private:
+    QString _text;
+    QColor _ink;
+};
+
 // A small window on the page colour; `fill` adds widgets at fixed places.
 struct Scene {
     testsupport::TestWindow window{QSize(420, 160)};
@@ -34,6 +56,12 @@ struct Scene {
         t->setGeometry(at);
         t->show();
         return t;
+    }
+    PaintedLine *painted(const QString &s, QRect at, QColor ink = QColor(0x0f172a)) {
+        auto *w = new PaintedLine(s, ink, &window);
+        w->setGeometry(at);
+        w->show();
+        return w;
     }
     QStringList faults() {
         testsupport::settle();
@@ -132,6 +160,15 @@ const Case cases[] = {
          b->show();
      },
      "contrast:"},
+    {"a button whose text line is scrolled out of view",
+     [](Scene &s) {
+         auto *clip = new QWidget(&s.window);
+         clip->setGeometry(10, 10, 200, 20);
+         auto *b = new Button(QStringLiteral("Calcola"), Button::Variant::ghost, clip);
+         b->setGeometry(0, 12, 120, 36);
+         clip->show();
+     },
+     nullptr},
     {"large text at 3.5:1",
      [](Scene &s) {
          auto *t = s.text(QStringLiteral("12:45"), {10, 10, 200, 40});
@@ -176,6 +213,22 @@ const Case cases[] = {
          dialog->open();
      },
      nullptr},
+    {"a painted text that reads and is found",
+     [](Scene &s) {
+         s.painted(QStringLiteral("Lun 18:00"), {10, 10, 200, 24});
+         s.checks.texts = {QStringLiteral("Lun 18:00")};
+     },
+     nullptr},
+    {"a painted text narrower than its text",
+     [](Scene &s) {
+         s.painted(QStringLiteral("Abbonamento annuale sala pesi"), {10, 10, 60, 24});
+     },
+     "cut:"},
+    {"a pale painted text",
+     [](Scene &s) {
+         s.painted(QStringLiteral("Usata"), {10, 10, 200, 24}, QColor("#a0a0a0"));
+     },
+     "contrast:"},
     {"a key text not shown",
      [](Scene &s) {
          s.text(QStringLiteral("Mario Rossi"), {10, 10, 200, 24});
@@ -240,23 +293,29 @@ TEST(LayoutCheckAll, ACutLabelAnOverlapAndAPaleTextAreThreeFaults) {
     EXPECT_EQ(faults.filter(QRegularExpression("^contrast:.*Scade il 14/02")).size(), 1);
 }
 
-// Taken while the second theme is in force, each picture is still in its own
-// theme, and the one in force comes back.
-TEST(ThemePictures, EachPictureIsInItsTheme) {
-    testsupport::useKit(darkSlate(), {lightSlate(), darkSlate()});
-    testsupport::TestWindow window{QSize(200, 80)};
-    auto *t = new Text(QStringLiteral("Saldata"), TextStyle::body, Role::foreground, &window);
-    t->setGeometry(10, 10, 150, 24);
-    t->show();
-    const QString dark =
-        testsupport::saveScreenshot(&window, QStringLiteral("theme_order"),
-                                    testsupport::PictureChecks{{QStringLiteral("Saldata")}});
-    ASSERT_TRUE(dark.endsWith(QStringLiteral("theme_order_dark.png")));
-    QString light = dark;
-    light.replace(QStringLiteral("_dark.png"), QStringLiteral("_light.png"));
-    EXPECT_EQ(QImage(light).pixelColor(190, 70), lightSlate().palette.background);
-    EXPECT_EQ(QImage(dark).pixelColor(190, 70), darkSlate().palette.background);
-    EXPECT_TRUE(Theme::instance().isDark());
+// A picture taken in both themes shows each in its own file, whichever of
+// them is in force; the one in force is back afterwards.
+TEST(PicturesInBothThemes, EachFileShowsItsTheme) {
+    for (const ThemeData &inForce : {lightSlate(), darkSlate()}) {
+        SCOPED_TRACE(brightnessName(inForce.brightness).toStdString());
+        testsupport::useKit(inForce, {lightSlate(), darkSlate()});
+        Scene s;
+        s.text(QStringLiteral("Mario Rossi"), {10, 10, 200, 24});
+        const QString path = testsupport::saveScreenshot(
+            &s.window, QStringLiteral("kit_two_themes"),
+            testsupport::PictureChecks{{QStringLiteral("Mario Rossi")}});
+        EXPECT_TRUE(path.endsWith(QStringLiteral("kit_two_themes_") +
+                                  brightnessName(inForce.brightness) + QStringLiteral(".png")));
+        for (const ThemeData &t : {lightSlate(), darkSlate()}) {
+            const QImage shot(QFileInfo(path).dir().filePath(QStringLiteral("kit_two_themes_") +
+                                                             brightnessName(t.brightness) +
+                                                             QStringLiteral(".png")));
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_EQ(QColor(shot.pixel(300, 120)), t.palette.background)
+                << brightnessName(t.brightness).toStdString();
+        }
+        EXPECT_EQ(Theme::instance().data().brightness, inForce.brightness);
+    }
     testsupport::useKit();
 }
 

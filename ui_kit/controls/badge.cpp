@@ -83,29 +83,36 @@ Badge::Colors Badge::colors(Variant v) {
     return {};
 }
 
+QRectF Badge::_box() const {
+    const QSize hint = sizeHint();
+    return QRectF(QPointF(0, (height() - hint.height()) / 2.0),
+                  QSizeF(std::min(width(), hint.width()), hint.height()))
+        .adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+QList<PaintedText> Badge::paintedTexts() const {
+    const QRectF box = _box();
+    int x = int(box.left()) + 9;
+    if (!_iconName.isEmpty()) x += _px + 4;
+    return {{_text, QRectF(x, box.top(), box.right() - x, box.height()).toRect(), _font(),
+             _colorsInForce().foreground}};
+}
+
 void Badge::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colors c = _colors ? *_colors : colors(_variant);
-    const QSize hint = sizeHint();
-    const QRectF box = QRectF(QPointF(0, (height() - hint.height()) / 2.0),
-                              QSizeF(std::min(width(), hint.width()), hint.height()))
-                           .adjusted(0.5, 0.5, -0.5, -0.5);
+    const Colors c = _colorsInForce();
+    const QRectF box = _box();
     const qreal r = box.height() / 2;
     p.setPen(c.border.alpha() ? QPen(c.border, 1) : Qt::NoPen);
     p.setBrush(c.background);
     p.drawRoundedRect(box, r, r);
 
-    int x = int(box.left()) + 9;
-    if (!_iconName.isEmpty()) {
-        p.drawPixmap(x, int(box.center().y() - _px / 2.0),
+    if (!_iconName.isEmpty())
+        p.drawPixmap(int(box.left()) + 9, int(box.center().y() - _px / 2.0),
                      iconPixmap(_iconName, c.foreground, _px, devicePixelRatioF()));
-        x += _px + 4;
-    }
-    p.setFont(_font());
-    p.setPen(c.foreground);
-    p.drawText(QRectF(x, box.top(), box.right() - x, box.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, _text);
+    for (const PaintedText &t : paintedTexts())
+        drawPainted(p, t);
 }
 
 } // namespace uikit

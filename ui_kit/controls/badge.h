@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -7,7 +9,7 @@
 namespace uikit {
 
 // A small pill with a short text (and an optional icon before it).
-class Badge : public QWidget {
+class Badge : public QWidget, public PaintsTexts {
     Q_OBJECT
 public:
     enum class Variant { primary, secondary, outline, destructive, success, warning, muted };
@@ -26,6 +28,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QList<PaintedText> paintedTexts() const override;
 
     struct Colors {
         QColor background, foreground, border;
@@ -39,6 +42,8 @@ protected:
 
 private:
     QFont _font() const;
+    Colors _colorsInForce() const { return _colors ? *_colors : colors(_variant); }
+    QRectF _box() const;
 
     QString _text;
     Variant _variant;

@@ -29,6 +29,7 @@ void Text::_applyFont() {
     QFont f = _weight ? uikit::font(_style, *_weight) : uikit::font(_style);
     if (_pixelSize) f.setPixelSize(*_pixelSize);
     if (_letterSpacing) f.setLetterSpacing(QFont::AbsoluteSpacing, *_letterSpacing);
+    f.setItalic(_italic);
     setFont(f);
 }
 
@@ -50,6 +51,11 @@ void Text::setColor(const QColor &color) {
 
 void Text::setWeight(QFont::Weight weight) {
     _weight = weight;
+    _applyFont();
+}
+
+void Text::setItalic(bool on) {
+    _italic = on;
     _applyFont();
 }
 
@@ -93,6 +99,14 @@ void Text::setSelectable(bool on) {
         setCursor(Qt::IBeamCursor);
     else
         unsetCursor();
+}
+
+bool Text::event(QEvent *e) {
+    const bool done = QLabel::event(e);
+    // A polish the style sheet put off until now puts back the palette of
+    // the theme the label was first polished in.
+    if (e->type() == QEvent::Polish) _applyColor();
+    return done;
 }
 
 void Text::changeEvent(QEvent *e) {

@@ -22,6 +22,7 @@ public:
     // A fixed colour instead of a role (e.g. white text on a coloured badge).
     void setColor(const QColor &color);
     void setWeight(QFont::Weight weight);
+    void setItalic(bool on);
     // A size and letter spacing of its own (pixels), kept across theme changes.
     void setPixelSize(int px);
     void setLetterSpacing(qreal px);
@@ -34,6 +35,7 @@ public:
     void setSelectable(bool on);
 
 protected:
+    bool event(QEvent *e) override;
     void changeEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
@@ -47,6 +49,7 @@ private:
     std::optional<QFont::Weight> _weight;
     std::optional<int> _pixelSize;
     std::optional<qreal> _letterSpacing;
+    bool _italic = false;
     bool _elided = false;
 };
 

@@ -74,7 +74,7 @@ BookingCard::BookingCard(const Booking &booking, std::shared_ptr<User> member,
                               uikit::TextStyle::caption);
     _status->setPixelSize(12);
     _status->setWeight(QFont::Medium);
-    _status->setColor(statusColor());
+    _status->setColor(statusTextColor());
     auto *chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(10, 3, 10, 3);
     chipRow->addWidget(_status);
@@ -100,7 +100,10 @@ BookingCard::BookingCard(const Booking &booking, std::shared_ptr<User> member,
     _delete->setSize(uikit::Button::Size::small);
     connect(_delete, &QPushButton::clicked, this, &BookingCard::deleteRequested);
     row->addWidget(_delete, 0, Qt::AlignVCenter);
-    connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, [this] {
+        _status->setColor(statusTextColor());
+        update();
+    });
 }
 
 QString BookingCard::memberName(const User &member) {
@@ -115,6 +118,13 @@ QString BookingCard::statusText() const { return _status->text(); }
 
 QColor BookingCard::statusColor() const {
     return QColor::fromRgba(_booking.status == BookingStatus::confirmed ? confirmedArgb : usedArgb);
+}
+
+QColor BookingCard::statusTextColor() const {
+    const bool confirmed = _booking.status == BookingStatus::confirmed;
+    if (!uikit::Theme::instance().isDark())
+        return QColor::fromRgba(confirmed ? confirmedLightTextArgb : usedLightTextArgb);
+    return QColor::fromRgba(confirmed ? confirmedArgb : usedDarkTextArgb);
 }
 
 void BookingCard::paintEvent(QPaintEvent *) {

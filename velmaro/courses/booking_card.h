@@ -30,7 +30,11 @@ public:
     QString shiftText() const;
     QString dateText() const;
     QString statusText() const;
+    // The chip's colour, of its tint and border.
     QColor statusColor() const;
+    // The chip's text: the status colour, a shade apart where it would not
+    // read on the tint (on the light card both, "Usata" on the dark one).
+    QColor statusTextColor() const;
     // Only for a confirmed booking.
     uikit::Button *markUsedButton() const { return _markUsed; }
     uikit::Button *deleteButton() const { return _delete; }
@@ -40,6 +44,9 @@ public:
 
     static constexpr QRgb confirmedArgb = 0xFF43A047;
     static constexpr QRgb usedArgb = 0xFF1E88E5;
+    static constexpr QRgb confirmedLightTextArgb = 0xFF357D38;
+    static constexpr QRgb usedLightTextArgb = 0xFF1670BF;
+    static constexpr QRgb usedDarkTextArgb = 0xFF278DE6;
 
 signals:
     void markUsedRequested();

@@ -99,12 +99,12 @@ QStringList CourseListTile::statTexts() const {
 }
 
 void CourseListTile::_layoutDescription() {
+    _description->setTextFormat(Qt::PlainText);
+    _description->setItalic(descriptionIsPlaceholder());
     if (descriptionIsPlaceholder()) {
-        _description->setTextFormat(Qt::RichText);
-        _description->setText(QStringLiteral("<i>-</i>"));
+        _description->setText(kPlaceholder);
         return;
     }
-    _description->setTextFormat(Qt::PlainText);
     const int width = std::max(80, _description->contentsRect().width());
     _description->setText(
         uikit::elideLines(*_course->description, _description->font(), width, kDescriptionLines));

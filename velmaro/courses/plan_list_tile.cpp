@@ -30,8 +30,9 @@ PlanListTile::PlanListTile(std::shared_ptr<Plan> plan, QWidget *parent)
     _name->setElided(true);
     _description = new uikit::Text({}, uikit::TextStyle::small, uikit::Role::mutedForeground);
     if (_plan->description.isEmpty()) {
-        _description->setTextFormat(Qt::RichText);
-        _description->setText(QStringLiteral("<i>-</i>"));
+        // Plain, so the dash keeps the muted colour it is given.
+        _description->setText(QStringLiteral("-"));
+        _description->setItalic(true);
     } else {
         _description->setText(_plan->description);
         _description->setElided(true);

@@ -71,22 +71,8 @@ void ShiftCard::paintEvent(QPaintEvent *) {
     p.setBrush(pal.card);
     p.drawRoundedRect(card, r, r);
 
-    const QRect text = _cardRect().adjusted(kPad, kPad, -kPad, -kPad);
-    p.setPen(pal.cardForeground);
-    p.setFont(timesFont());
-    const QFontMetrics tm(timesFont());
-    p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()),
-               Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(timesText(), Qt::ElideRight, text.width()));
-    if (_shift->name && !_shift->name->isEmpty()) {
-        const QFontMetrics nm(nameFont());
-        p.setFont(nameFont());
-        p.setPen(pal.mutedForeground);
-        p.drawText(
-            QRect(text.left(), text.top() + tm.height() + kLineGap, text.width(), nm.height()),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            nm.elidedText(*_shift->name, Qt::ElideRight, text.width()));
-    }
+    for (const uikit::PaintedText &t : paintedTexts())
+        uikit::drawPainted(p, t);
     if (showsBookableMarker()) {
         // Astride the card's bottom right corner.
         const QRectF marker(width() - kMarker, height() - kMarker, kMarker, kMarker);
@@ -99,6 +85,28 @@ void ShiftCard::paintEvent(QPaintEvent *) {
                              marker.center().y() - kMarkerIcon / 2.0),
                      icon);
     }
+}
+
+QList<uikit::PaintedText> ShiftCard::paintedTexts() const {
+    if (_dragging) return {};
+    const uikit::Palette &pal = uikit::themeColors();
+    const QRect text = _cardRect().adjusted(kPad, kPad, -kPad, -kPad);
+    const QFontMetrics tm(timesFont());
+    QList<uikit::PaintedText> out{{tm.elidedText(timesText(), Qt::ElideRight, text.width()),
+                                   QRect(text.left(), text.top(), text.width(), tm.height()),
+                                   timesFont(), pal.cardForeground,
+                                   Qt::AlignLeft | Qt::AlignVCenter, true}};
+    if (_shift->name && !_shift->name->isEmpty()) {
+        const QFontMetrics nm(nameFont());
+        out << uikit::PaintedText{
+            nm.elidedText(*_shift->name, Qt::ElideRight, text.width()),
+            QRect(text.left(), text.top() + tm.height() + kLineGap, text.width(), nm.height()),
+            nameFont(),
+            pal.mutedForeground,
+            Qt::AlignLeft | Qt::AlignVCenter,
+            true};
+    }
+    return out;
 }
 
 int ShiftCard::dragImageMargin() { return DayDrag::pictureMargin(); }

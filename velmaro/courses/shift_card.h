@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
 #include "velmaro_core/models/shift.h"
 
 #include <QPoint>
@@ -12,7 +13,7 @@ namespace velmaro {
 // One shift on the weekly board: its times, its name when it has one, and a
 // marker when members may book it from the app. A tap, a right click and a
 // drag are told to the board; while dragged the card leaves a faint outline.
-class ShiftCard : public QWidget {
+class ShiftCard : public QWidget, public uikit::PaintsTexts {
     Q_OBJECT
 public:
     explicit ShiftCard(std::shared_ptr<Shift> shift, QWidget *parent = nullptr);
@@ -37,6 +38,8 @@ public:
     // Space the marker reaches past the card, right and down.
     static constexpr int markerOverhang = 5;
     static constexpr int outlineHeight = 56;
+
+    QList<uikit::PaintedText> paintedTexts() const override;
 
 signals:
     void tapped();

@@ -66,6 +66,17 @@ QSize WeekDaySelector::sizeHint() const { return {7 * 64, kHeight}; }
 void WeekDaySelector::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    _draw(&p);
+}
+
+QList<uikit::PaintedText> WeekDaySelector::paintedTexts() const { return _draw(nullptr); }
+
+QList<uikit::PaintedText> WeekDaySelector::_draw(QPainter *p) const {
+    QList<uikit::PaintedText> texts;
+    const auto text = [&](const uikit::PaintedText &t) {
+        texts << t;
+        if (p) uikit::drawPainted(*p, t);
+    };
     const uikit::Palette &pal = uikit::themeColors();
     const QColor primary = pal.primary;
     const QColor grey(0x9E, 0x9E, 0x9E);
@@ -86,16 +97,19 @@ void WeekDaySelector::paintEvent(QPaintEvent *) {
             border = uikit::mix(uikit::withAlpha(primary, 0.5), border, sel);
             borderWidth = 1 + 0.5 * sel;
         }
-        p.setPen(QPen(border, borderWidth));
-        p.setBrush(fill);
-        p.drawRoundedRect(box, 10, 10);
+        if (p) {
+            p->setPen(QPen(border, borderWidth));
+            p->setBrush(fill);
+            p->drawRoundedRect(box, 10, 10);
+        }
 
         const bool selected = sel >= 0.5;
         QColor labelColour = pal.mutedForeground, numberColour = pal.foreground;
         if (selected) {
             labelColour = numberColour = primary;
         } else if (today) {
-            labelColour = uikit::withAlpha(primary, 0.7);
+            // 0.7 of the primary reads at 3.9:1 on the day's tint; 0.77 at 4.5:1.
+            labelColour = uikit::withAlpha(primary, 0.77);
         }
         QFont label =
             uikit::font(uikit::TextStyle::caption, selected || today ? QFont::Bold : QFont::Medium);
@@ -105,29 +119,28 @@ void WeekDaySelector::paintEvent(QPaintEvent *) {
         number.setPixelSize(15);
 
         int y = int(box.top()) + 9;
-        p.setFont(label);
-        p.setPen(labelColour);
         const int labelH = QFontMetrics(label).height();
-        p.drawText(QRectF(box.left(), y, box.width(), labelH), Qt::AlignCenter, cellLabel(c));
+        text({cellLabel(c), QRectF(box.left(), y, box.width(), labelH).toRect(), label, labelColour,
+              Qt::AlignCenter});
         y += labelH + 2;
-        p.setFont(number);
-        p.setPen(numberColour);
         const int numberH = QFontMetrics(number).height();
-        p.drawText(QRectF(box.left(), y, box.width(), numberH), Qt::AlignCenter,
-                   QString::number(day.day()));
+        text({QString::number(day.day()), QRectF(box.left(), y, box.width(), numberH).toRect(),
+              number, numberColour, Qt::AlignCenter});
         y += numberH + 3;
         if (const int n = cellCount(c); n > 0) {
             const QRectF count(box.center().x() - kBoxW / 2.0, y, kBoxW, kBoxH);
-            p.setPen(Qt::NoPen);
-            p.setBrush(selected ? primary : uikit::withAlpha(primary, 0.2));
-            p.drawRoundedRect(count, 5, 5);
+            if (p) {
+                p->setPen(Qt::NoPen);
+                p->setBrush(selected ? primary : uikit::withAlpha(primary, 0.2));
+                p->drawRoundedRect(count, 5, 5);
+            }
             QFont small = uikit::font(uikit::TextStyle::caption, QFont::Bold);
             small.setPixelSize(10);
-            p.setFont(small);
-            p.setPen(selected ? pal.primaryForeground : primary);
-            p.drawText(count, Qt::AlignCenter, QString::number(n));
+            text({QString::number(n), count.toRect(), small,
+                  selected ? pal.primaryForeground : primary, Qt::AlignCenter});
         }
     }
+    return texts;
 }
 
 void WeekDaySelector::mouseReleaseEvent(QMouseEvent *e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
+
 #include <QDate>
 #include <QMap>
 #include <QWidget>
@@ -11,7 +13,7 @@ namespace velmaro {
 // The seven days of the shown week, Monday first: each cell with its weekday,
 // its day of the month and how many confirmed bookings it has. The selected
 // day and today stand out; a tap selects a day.
-class WeekDaySelector : public QWidget {
+class WeekDaySelector : public QWidget, public uikit::PaintsTexts {
     Q_OBJECT
 public:
     explicit WeekDaySelector(QWidget *parent = nullptr);
@@ -26,6 +28,7 @@ public:
     QString cellLabel(int cell) const;
     int cellCount(int cell) const;
     QRect cellRect(int cell) const;
+    QList<uikit::PaintedText> paintedTexts() const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {7 * 40, sizeHint().height()}; }
@@ -38,6 +41,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
+    // Paints the cells when given a painter; the texts either way.
+    QList<uikit::PaintedText> _draw(QPainter *p) const;
+
     QDate _weekStart, _selected, _previous, _today;
     QMap<QDate, int> _confirmed;
     QVariantAnimation *_anim;

@@ -2,6 +2,7 @@
 
 #include "ui_kit/layout/cross_fade.h"
 #include "ui_kit/layout/laid_over.h"
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/paint.h"
@@ -19,24 +20,26 @@ constexpr qreal kRadius = 12;
 constexpr int kMarkerGap = 3, kMarkerPad = 2;
 constexpr int kMarkerIcon = UserCircleAvatar::markerIconSize;
 
-class InitialsView : public QWidget {
+class InitialsView : public QWidget, public uikit::PaintsTexts {
 public:
     explicit InitialsView(const QString &text) : _text(text) {}
+
+    QList<uikit::PaintedText> paintedTexts() const override {
+        QFont f(uikit::Theme::instance().data().fontFamily);
+        f.setPixelSize(15);
+        f.setWeight(QFont::DemiBold);
+        return {{_text, rect(), f, AppColors::primary(), Qt::AlignCenter}};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor primary = AppColors::primary();
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-        p.fillPath(clip, uikit::withAlpha(primary, 0.12));
-        QFont f(uikit::Theme::instance().data().fontFamily);
-        f.setPixelSize(15);
-        f.setWeight(QFont::DemiBold);
-        p.setFont(f);
-        p.setPen(primary);
-        p.drawText(rect(), Qt::AlignCenter, _text);
+        p.fillPath(clip, uikit::withAlpha(AppColors::primary(), 0.12));
+        for (const uikit::PaintedText &t : paintedTexts())
+            uikit::drawPainted(p, t);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "ui_kit/controls/text.h"
 #include "ui_kit/fields/text_field.h"
 #include "ui_kit/layout/cross_fade.h"
+#include "ui_kit/layout/laid_over.h"
 #include "ui_kit/layout/page.h"
 #include "ui_kit/overlays/popover.h"
 #include "ui_kit/theme/animations.h"
@@ -57,6 +58,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Rimuovi filtro"));
         setFocusPolicy(Qt::NoFocus);
+        // On the filter button's corner.
+        uikit::setLaidOver(this);
         auto *effect = new QGraphicsOpacityEffect(this);
         effect->setOpacity(0);
         setGraphicsEffect(effect);

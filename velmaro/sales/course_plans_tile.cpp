@@ -6,6 +6,7 @@
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/shimmer.h"
 #include "ui_kit/layout/card.h"
+#include "ui_kit/layout/laid_over.h"
 #include "ui_kit/layout/separator.h"
 #include "velmaro/frame/count_text.h"
 #include "velmaro/frame/money_format.h"
@@ -74,6 +75,8 @@ CoursePlansTile::CoursePlansTile(const Course &course, bool associated, AddActio
     if (associated) {
         _badge = new uikit::Badge(QStringLiteral("Corso associato"), uikit::Badge::Variant::primary,
                                   this);
+        // Astride the card's top edge.
+        uikit::setLaidOver(_badge);
         _badge->raise();
     }
     _load();

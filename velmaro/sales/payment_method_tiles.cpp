@@ -1,5 +1,6 @@
 #include "velmaro/sales/payment_method_tiles.h"
 
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kIconSize = 22, kSpacing = 15, kHeight = 76;
 
-class Tile : public ThemedWidget {
+class Tile : public ThemedWidget, public uikit::PaintsTexts {
 public:
     Tile(PaymentMethod method, QFont::Weight chosenWeight, PaymentMethodTiles *owner)
         : _method(method), _weight(chosenWeight), _owner(owner) {
@@ -25,6 +26,16 @@ public:
         setMinimumWidth(90);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(PaymentMethodBadge::label(method));
+    }
+
+    QList<uikit::PaintedText> paintedTexts() const override {
+        const auto &pal = uikit::themeColors();
+        const bool chosen = _owner->method() == _method;
+        const QFont f = _font(chosen);
+        const int height = QFontMetrics(f).height();
+        return {{PaymentMethodBadge::label(_method),
+                 QRect(0, _top(f) + kIconSize + 6, width(), height), f,
+                 chosen ? pal.primary : pal.foreground, Qt::AlignCenter}};
     }
 
 protected:
@@ -38,17 +49,11 @@ protected:
         p.drawRoundedRect(box, uikit::radius(), uikit::radius());
 
         const QColor ink = chosen ? pal.primary : pal.foreground;
-        QFont f = uikit::font(uikit::TextStyle::body, chosen ? _weight : QFont::Normal);
-        const QFontMetrics fm(f);
-        const int block = kIconSize + 6 + fm.height();
-        const int top = (height() - block) / 2;
-        p.drawPixmap((width() - kIconSize) / 2, top,
+        p.drawPixmap((width() - kIconSize) / 2, _top(_font(chosen)),
                      uikit::iconPixmap(PaymentMethodBadge::iconName(_method), ink, kIconSize,
                                        devicePixelRatioF()));
-        p.setFont(f);
-        p.setPen(ink);
-        p.drawText(QRect(0, top + kIconSize + 6, width(), fm.height()), Qt::AlignCenter,
-                   PaymentMethodBadge::label(_method));
+        for (const uikit::PaintedText &t : paintedTexts())
+            uikit::drawPainted(p, t);
     }
     void mouseReleaseEvent(QMouseEvent *e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
@@ -56,6 +61,14 @@ protected:
     }
 
 private:
+    QFont _font(bool chosen) const {
+        return uikit::font(uikit::TextStyle::body, chosen ? _weight : QFont::Normal);
+    }
+    // The icon's top: icon and label are centred as one block.
+    int _top(const QFont &f) const {
+        return (height() - (kIconSize + 6 + QFontMetrics(f).height())) / 2;
+    }
+
     PaymentMethod _method;
     QFont::Weight _weight;
     PaymentMethodTiles *_owner;

@@ -46,6 +46,11 @@ QSize ShadStepper::sizeHint() const { return minimumSizeHint(); }
 void ShadStepper::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    _draw(&p);
+}
+
+QList<uikit::PaintedText> ShadStepper::_draw(QPainter *p) const {
+    QList<uikit::PaintedText> texts;
     const auto &pal = uikit::themeColors();
     const QColor primary = AppColors::primary();
     const qreal dpr = devicePixelRatioF();
@@ -64,43 +69,47 @@ void ShadStepper::paintEvent(QPaintEvent *) {
     for (int i = 0; i < _steps.size(); ++i) {
         const bool before = i < _current, current = i == _current;
         const QRectF circle(x + 1, mid - badgeSize / 2.0 + 1, badgeSize - 2, badgeSize - 2);
-        QColor ink;
-        if (before) {
-            p.setPen(QPen(done, 2));
-            p.setBrush(uikit::withAlpha(done, 0.3));
-            ink = done;
-        } else if (current) {
-            p.setPen(QPen(primary, 2));
-            p.setBrush(uikit::withAlpha(primary, 0.1));
-            ink = primary;
-        } else {
-            p.setPen(QPen(pal.border, 2));
-            p.setBrush(Qt::NoBrush);
-            ink = pal.mutedForeground;
+        if (p) {
+            QColor ink;
+            if (before) {
+                p->setPen(QPen(done, 2));
+                p->setBrush(uikit::withAlpha(done, 0.3));
+                ink = done;
+            } else if (current) {
+                p->setPen(QPen(primary, 2));
+                p->setBrush(uikit::withAlpha(primary, 0.1));
+                ink = primary;
+            } else {
+                p->setPen(QPen(pal.border, 2));
+                p->setBrush(Qt::NoBrush);
+                ink = pal.mutedForeground;
+            }
+            p->drawEllipse(circle);
+            const QString icon = before ? QStringLiteral("check") : _steps[i].icon;
+            p->drawPixmap(QPointF(circle.center().x() - iconSize / 2.0, mid - iconSize / 2.0),
+                          uikit::iconPixmap(icon, ink, iconSize, dpr));
         }
-        p.drawEllipse(circle);
-        const QString icon = before ? QStringLiteral("check") : _steps[i].icon;
-        p.drawPixmap(QPointF(circle.center().x() - iconSize / 2.0, mid - iconSize / 2.0),
-                     uikit::iconPixmap(icon, ink, iconSize, dpr));
         x += badgeSize + labelGap;
 
-        const QFont f = _labelFont(current);
-        const QFontMetrics fm(f);
-        p.setFont(f);
         // The label in the theme's primary, which reads on the dark page too.
-        p.setPen(current ? pal.primary : pal.mutedForeground);
-        const int labelWidth = fm.horizontalAdvance(_steps[i].label);
-        p.drawText(QRectF(x, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   _steps[i].label);
+        const QFont f = _labelFont(current);
+        const int labelWidth = QFontMetrics(f).horizontalAdvance(_steps[i].label);
+        texts << uikit::PaintedText{_steps[i].label,
+                                    QRectF(x, 0, labelWidth + 1, height()).toRect(), f,
+                                    current ? pal.primary : pal.mutedForeground};
+        if (p) uikit::drawPainted(*p, texts.last());
         x += labelWidth;
 
         if (i < lines) {
             x += lineGap;
-            p.setPen(QPen(before ? pal.primary : pal.border, 1));
-            p.drawLine(QPointF(x, mid), QPointF(x + lineLength, mid));
+            if (p) {
+                p->setPen(QPen(before ? pal.primary : pal.border, 1));
+                p->drawLine(QPointF(x, mid), QPointF(x + lineLength, mid));
+            }
             x += lineLength + lineGap;
         }
     }
+    return texts;
 }
 
 } // namespace velmaro

@@ -1,6 +1,7 @@
 #include "velmaro/shared/entry_list_tile.h"
 
 #include "ui_kit/controls/text.h"
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
@@ -26,11 +27,17 @@ QString timeOf(const Entry &entry) {
 
 // In place of the avatar when the member is unknown: the entry's time in a
 // circle of radius 20, in a box as large as the avatar's so names align.
-class TimeCircle : public ThemedWidget {
+class TimeCircle : public ThemedWidget, public uikit::PaintsTexts {
 public:
     explicit TimeCircle(const QString &time) : _time(time) {
         setFixedSize(UserCircleAvatar::side + UserCircleAvatar::markerOverhang,
                      UserCircleAvatar::side + UserCircleAvatar::markerOverhang);
+    }
+    QList<uikit::PaintedText> paintedTexts() const override {
+        const qreal c = UserCircleAvatar::side / 2.0;
+        return {{_time, QRectF(c - 20, c - 20, 40, 40).toRect(),
+                 uikit::font(uikit::TextStyle::caption, QFont::DemiBold),
+                 uikit::themeColors().foreground, Qt::AlignCenter}};
     }
 
 protected:
@@ -40,10 +47,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(pal.muted);
         p.drawEllipse(centre, 20, 20);
-        QFont f = uikit::font(uikit::TextStyle::caption, QFont::DemiBold);
-        p.setFont(f);
-        p.setPen(pal.foreground);
-        p.drawText(QRectF(centre.x() - 20, centre.y() - 20, 40, 40), Qt::AlignCenter, _time);
+        for (const uikit::PaintedText &t : paintedTexts())
+            uikit::drawPainted(p, t);
     }
 
 private:
@@ -52,7 +57,7 @@ private:
 
 // The right-hand column: up to two lines, each an icon and a text, aligned
 // right and cut with an ellipsis when the row is narrow.
-class TrailingLines : public QWidget {
+class TrailingLines : public QWidget, public uikit::PaintsTexts {
 public:
     struct Line {
         QString icon, text;
@@ -77,28 +82,42 @@ public:
         return {kTrailingIcon + kTrailingGap + 40, _lineHeight() * int(_lines.size())};
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+    QList<uikit::PaintedText> paintedTexts() const override {
         const auto &pal = uikit::themeColors();
         const QFont f = _textFont();
         const QFontMetrics fm(f);
-        p.setFont(f);
         const int top = (height() - _lineHeight() * int(_lines.size())) / 2;
+        QList<uikit::PaintedText> out;
         for (int i = 0; i < _lines.size(); ++i) {
             const Line &line = _lines[i];
-            const QColor colour = line.destructive ? pal.destructiveText : pal.foreground;
             const int y = top + i * _lineHeight();
             const int textRoom = std::max(0, width() - kTrailingIcon - kTrailingGap);
             const QString shown = fm.elidedText(line.text, Qt::ElideRight, textRoom);
             const int textWidth = fm.horizontalAdvance(shown);
-            const int x = width() - textWidth - kTrailingGap - kTrailingIcon;
-            p.drawPixmap(x, y + (_lineHeight() - kTrailingIcon) / 2,
-                         uikit::iconPixmap(line.icon, colour, kTrailingIcon, devicePixelRatioF()));
-            p.setPen(colour);
-            p.drawText(QRect(x + kTrailingIcon + kTrailingGap, y, textWidth + 1, _lineHeight()),
-                       Qt::AlignVCenter | Qt::AlignLeft, shown);
+            const int x = width() - textWidth;
+            out << uikit::PaintedText{shown,
+                                      QRect(x, y, textWidth + 1, _lineHeight()),
+                                      f,
+                                      line.destructive ? pal.destructiveText : pal.foreground,
+                                      Qt::AlignVCenter | Qt::AlignLeft,
+                                      true};
+        }
+        return out;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        // Each line's icon stands before its text.
+        const QList<uikit::PaintedText> texts = paintedTexts();
+        for (int i = 0; i < texts.size(); ++i) {
+            const uikit::PaintedText &t = texts[i];
+            p.drawPixmap(
+                t.box.left() - kTrailingGap - kTrailingIcon,
+                t.box.top() + (_lineHeight() - kTrailingIcon) / 2,
+                uikit::iconPixmap(_lines[i].icon, t.ink, kTrailingIcon, devicePixelRatioF()));
+            uikit::drawPainted(p, t);
         }
     }
 

@@ -132,28 +132,36 @@ void SaleListTile::paintEvent(QPaintEvent *e) {
     p.setPen(Qt::NoPen);
     p.setBrush(pal.muted);
     p.drawRoundedRect(QRectF(g.number), 4, 4);
-    p.setPen(pal.foreground);
-    p.setFont(numberFont());
-    p.drawText(g.number, Qt::AlignCenter, _number);
-
     p.drawPixmap(g.dateIcon.topLeft(),
                  uikit::iconPixmap(QStringLiteral("calendar"), pal.mutedForeground, kIcon, dpr));
-    p.setFont(dateFont());
-    p.drawText(g.date, Qt::AlignLeft | Qt::AlignVCenter, _date);
     p.drawPixmap(g.memberIcon.topLeft(),
                  uikit::iconPixmap(QStringLiteral("user"), pal.mutedForeground, kIcon, dpr));
-    if (!_shimmer) {
-        p.setFont(nameFont());
-        p.drawText(g.member, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(nameFont()).elidedText(_member, Qt::ElideRight, g.member.width()));
-    }
+    for (const uikit::PaintedText &t : _texts(g))
+        uikit::drawPainted(p, t);
+}
 
-    p.setFont(captionFont());
-    p.setPen(pal.mutedForeground);
-    p.drawText(g.totalCaption, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Totale"));
-    p.setFont(totalFont());
-    p.setPen(pal.primary);
-    p.drawText(g.total, Qt::AlignRight | Qt::AlignVCenter, _total);
+QList<uikit::PaintedText> SaleListTile::paintedTexts() const { return _texts(_geometry()); }
+
+QList<uikit::PaintedText> SaleListTile::_texts(const Geometry &g) const {
+    const auto &pal = uikit::themeColors();
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    QList<uikit::PaintedText> out{
+        {_number, g.number, numberFont(), pal.foreground, Qt::AlignCenter},
+        {_date, g.date, dateFont(), pal.foreground, left},
+    };
+    if (!_shimmer)
+        out << uikit::PaintedText{
+            QFontMetrics(nameFont()).elidedText(_member, Qt::ElideRight, g.member.width()),
+            g.member,
+            nameFont(),
+            pal.foreground,
+            left,
+            true};
+    out << uikit::PaintedText{QStringLiteral("Totale"), g.totalCaption, captionFont(),
+                              pal.mutedForeground, right}
+        << uikit::PaintedText{_total, g.total, totalFont(), pal.primary, right};
+    return out;
 }
 
 QString SaleListTile::memberName(const std::optional<User> &member) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
 #include "velmaro/shared/clickable_row.h"
 #include "velmaro_core/models/sale.h"
 #include "velmaro_core/models/user.h"
@@ -24,7 +25,7 @@ namespace velmaro {
 // change action runs when they close and after a deletion, so the owner
 // reloads its list. The row paints its texts itself: a list builds a dozen
 // of them at every scroll.
-class SaleListTile : public ClickableRow {
+class SaleListTile : public ClickableRow, public uikit::PaintsTexts {
     Q_OBJECT
 public:
     SaleListTile(std::shared_ptr<Sale> sale, std::function<void()> onChanged,
@@ -41,6 +42,7 @@ public:
     QString numberText() const { return _number; }
     QString dateText() const { return _date; }
     QString totalText() const { return _total; }
+    QList<uikit::PaintedText> paintedTexts() const override;
 
     // Every row has this height, so long lists are built lazily.
     static constexpr int rowHeight = 62;
@@ -64,6 +66,7 @@ private:
         QRect number, dateIcon, date, memberIcon, member, totalCaption, total;
     };
     Geometry _geometry() const;
+    QList<uikit::PaintedText> _texts(const Geometry &g) const;
     void _placeChildren();
 
     std::shared_ptr<Sale> _sale;

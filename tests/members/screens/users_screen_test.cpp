@@ -446,7 +446,10 @@ TEST_F(UsersScreenTest, ScreenshotDark) {
     filters.selectFilter(withEmail());
     open();
     ASSERT_TRUE(settleRows());
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "users_screen_dark")));
+    // Named apart from the light test's picture, which is taken in both themes too.
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
+        &window, "users_screen_with_email_dark",
+        testsupport::PictureChecks{{"Utenti", "utenti trovati", "Nuovo Utente"}})));
 }
 
 TEST_F(UsersScreenTest, ScreenshotFiltersSheet) {
@@ -466,13 +469,15 @@ TEST_F(UsersScreenTest, ScreenshotFiltersSheet) {
     sheet->statusSelect()->choose(1);
     testsupport::settle();
     click(sheet->warningBoxes()[4]);
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "users_filters_sheet")));
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
+        &window, "users_filters_sheet", testsupport::PictureChecks{{"Filtra", "Cellulare"}})));
 
     QTest::keyClicks(sheet->ageFromField()->lineEdit(), "18");
     QTest::keyClicks(sheet->ageToField()->lineEdit(), "35");
     auto *scroll = sheet->findChild<QScrollArea *>();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "users_filters_sheet_bottom")));
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
+        &window, "users_filters_sheet_bottom", testsupport::PictureChecks{{"18", "35"}})));
 }
 
 TEST_F(UsersScreenTest, ScreenshotSavedFiltersPopover) {
@@ -496,7 +501,9 @@ TEST_F(UsersScreenTest, ScreenshotSavedFiltersPopover) {
     ASSERT_TRUE(settleRows());
     hoverFilterButton();
     ASSERT_TRUE(screen->savedFiltersPopover()->isOpen());
-    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(&window, "users_saved_filters_popover")));
+    EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
+        &window, "users_saved_filters_popover",
+        testsupport::PictureChecks{{"Con email", "Nuovi iscritti", "Scaduti"}})));
 }
 
 } // namespace

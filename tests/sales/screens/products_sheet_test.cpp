@@ -150,7 +150,10 @@ TEST_F(ProductsSheetTest, AToastCoversNoButtonOfTheCatalogueOrOfTheProductDialog
     testsupport::settle();
     EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
               QStringList());
-    testsupport::saveScreenshot(&window, QStringLiteral("products_sheet_saved_toast"));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("products_sheet_saved_toast"),
+        testsupport::PictureChecks{
+            {"Gestione Prodotti", "Prodotto 13", "Salvataggio effettuato con successo!"}});
 }
 
 TEST_F(ProductsSheetTest, EditingAPriceGoesThroughTheMoneyFormatter) {

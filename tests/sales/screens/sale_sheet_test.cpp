@@ -837,7 +837,8 @@ TEST_F(SaleSheetTest, TheToastOfAFailedCheckoutCoversNoButtonOfTheCheckout) {
     testsupport::settle();
     EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
               QStringList());
-    testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_checkout_toast"));
+    testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_checkout_toast"),
+                                testsupport::PictureChecks{{"Completa"}});
 }
 
 // The refused checkout on the desk's large screen, in both themes: the
@@ -893,7 +894,9 @@ TEST_P(SaleSheetPicture, TheThreeStepsWithAFilledCart) {
                 if (!row->validation()) return false;
             return true;
         }));
-        testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_member_") + theme);
+        testsupport::saveScreenshot(
+            &window, QStringLiteral("sale_sheet_member_") + theme,
+            testsupport::PictureChecks{{"Seleziona utente", "Mario Rossi", "Anna De Luca"}});
         sheet->done();
         testsupport::settle();
     }
@@ -908,7 +911,10 @@ TEST_P(SaleSheetPicture, TheThreeStepsWithAFilledCart) {
     QTest::keyClick(section->tabs(), Qt::Key_Left);
     cart(section);
     ASSERT_TRUE(waitUntil([&] { return sheet->userCard()->barColor().isValid(); }));
-    testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_cart_") + theme);
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("sale_sheet_cart_") + theme,
+        testsupport::PictureChecks{{"Carrello", "Mensile", "Acqua", "Shaker", "4 prodotti",
+                                    "64.50€", "Checkout", "Mario Rossi"}});
 
     click(section->cart()->checkoutButton());
     auto *checkout = sheet->checkoutSection();
@@ -918,7 +924,8 @@ TEST_P(SaleSheetPicture, TheThreeStepsWithAFilledCart) {
     ASSERT_TRUE(waitUntil([&] {
         return !checkout->linesCard()->isPlanLoading() && sheet->userCard()->barColor().isValid();
     }));
-    testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_checkout_") + theme);
+    testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_checkout_") + theme,
+                                testsupport::PictureChecks{{"Checkout", "Mario Rossi"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SaleSheetPicture, themes(), themeName);

@@ -401,8 +401,11 @@ TEST_P(SalesScreenPicture, TheWeekWithItsFigures) {
                 return false;
         return true;
     }));
-    testsupport::saveScreenshot(&window, QStringLiteral("sales_screen_") +
-                                             QString::fromUtf8(GetParam().name));
+    testsupport::saveScreenshot(
+        &window, QStringLiteral("sales_screen_") + QString::fromUtf8(GetParam().name),
+        testsupport::PictureChecks{{"Vendite", "Mostra statistiche", "305.00€",
+                                    "Incasso del periodo", "Barretta proteica",
+                                    "Gestisci prodotti"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SalesScreenPicture, themes(), themeName);

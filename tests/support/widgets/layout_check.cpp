@@ -7,6 +7,7 @@
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
 #include "ui_kit/layout/laid_over.h"
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/overlays/overlay.h"
 #include "ui_kit/overlays/popover.h"
 
@@ -179,6 +180,8 @@ public:
                 _shown << plain->toPlainText();
             else if (auto *view = qobject_cast<QGraphicsView *>(w))
                 _checkScene(view);
+            else if (const auto *painter = dynamic_cast<const uikit::PaintsTexts *>(w))
+                _checkPaintedTexts(w, painter->paintedTexts());
             else if (auto *badge = qobject_cast<uikit::Badge *>(w))
                 _checkPainted(w, badge->text());
             else if (auto *select = qobject_cast<uikit::Select *>(w))
@@ -300,9 +303,12 @@ private:
         if (area.isEmpty() || !drawnOnTop(button, _root, area)) return;
         // The band of the text line, inside the border and the rounded corners.
         const int line = button->fontMetrics().height();
-        QRect band = area.adjusted(4, 0, -4, 0);
-        band.setTop(area.center().y() - line / 2);
+        const QRect whole(button->mapTo(_root, QPoint(0, 0)), button->size());
+        QRect band = whole.adjusted(4, 0, -4, 0);
+        band.setTop(whole.center().y() - line / 2);
         band.setHeight(line);
+        // Scrolled partly out of view: the line may not be there to judge.
+        if (!area.contains(band)) return;
         const QColor background = backgroundAround(_image, area.adjusted(3, 3, -3, -3));
         _checkContrast(describe(button), text, button->font(),
                        strongestInk(_image, band & area, background), background);
@@ -362,6 +368,28 @@ private:
             const QColor background = backgroundAround(_image, area);
             _checkContrast(describe(view) + QStringLiteral(" (scene text)"), text, font,
                            over(ink, background), background);
+        }
+    }
+
+    void _checkPaintedTexts(const QWidget *w, const QList<uikit::PaintedText> &texts) {
+        const QRect visible = visibleRect(w, _root);
+        if (visible.isEmpty()) return;
+        const QPoint origin = w->mapTo(_root, QPoint(0, 0));
+        for (const uikit::PaintedText &t : texts) {
+            if (t.text.trimmed().isEmpty()) continue;
+            _shown << t.text;
+            const QString where = describe(w) + QStringLiteral(" (painted)");
+            const int needed = QFontMetrics(t.font).horizontalAdvance(t.text);
+            if (!t.elided && !t.text.contains(QChar(0x2026)) && needed > t.box.width() + 1)
+                _faults << QStringLiteral("cut: %1 shows %2 in %3 px of the %4 it needs")
+                               .arg(where, quoted(t.text))
+                               .arg(t.box.width())
+                               .arg(needed);
+            if (!w->isEnabled()) continue;
+            const QRect area = t.box.translated(origin) & visible;
+            if (area.isEmpty() || !drawnOnTop(w, _root, area)) continue;
+            const QColor background = backgroundAround(_image, area);
+            _checkContrast(where, t.text, t.font, over(t.ink, background), background);
         }
     }
 
