@@ -106,6 +106,7 @@ TEST_F(CourseSheetTest, TheSectionBarStaysAtTheTopOfItsColumnAfterEverySave) {
 // "Salva" sits at the sheet's bottom right, where toasts go by default: the
 // toast of a save, in every section, must leave it and every other button free.
 TEST_F(CourseSheetTest, TheToastOfSalvaCoversNoButtonOfTheSheetInAnySection) {
+    testsupport::holdToasts(navigatorKey().toastHost()); // looked at below
     auto *sheet = openSheet(stored(1));
     const int sections = int(sheet->destinationLabels().size());
     ASSERT_GT(sections, 1);

@@ -321,6 +321,7 @@ TEST_F(UserSheetTest, ClosingWritesNothing) {
 }
 
 TEST_F(UserSheetTest, TheToastOfSalvaCoversNoButtonOfTheSheet) {
+    testsupport::holdToasts(navigatorKey().toastHost()); // looked at below
     auto *sheet = open(listed(1));
     save(sheet);
     auto *host = navigatorKey().toastHost();

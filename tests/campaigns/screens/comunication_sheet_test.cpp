@@ -411,6 +411,7 @@ TEST_F(SheetTest, ACampaignByEmailToTenMembersOfASavedFilter) {
     QStringList expected;
     for (const User &u : sheet->recipients())
         expected << u.email.value_or(QString());
+    testsupport::holdToasts(velmaro::navigatorKey().toastHost()); // looked at below
     click(sheet->createButton());
 
     // Waiting while the mails go out, one after the other.

@@ -129,6 +129,7 @@ TEST_F(ProductsSheetTest, ANewProductWithANameOnlyIsSentAsItIs) {
 // The toast of a save appears over the catalogue with its rows' buttons; one
 // raised while the product dialog is open must leave its buttons free too.
 TEST_F(ProductsSheetTest, AToastCoversNoButtonOfTheCatalogueOrOfTheProductDialog) {
+    testsupport::holdToasts(navigatorKey().toastHost()); // looked at below
     // A catalogue long enough to reach the bottom, where the rows' delete
     // buttons stand under the default corner.
     for (int id = 10; id < 22; ++id) {

@@ -829,6 +829,7 @@ TEST_F(SaleSheetTest, AToastCoversNoButtonOfTheWizardAtAnyStep) {
 }
 
 TEST_F(SaleSheetTest, TheToastOfAFailedCheckoutCoversNoButtonOfTheCheckout) {
+    testsupport::holdToasts(navigatorKey().toastHost()); // looked at below
     auto *sheet = atCheckout(1);
     local.backend.users.rows.erase(1);
     click(sheet->checkoutSection()->completeButton());
@@ -844,6 +845,7 @@ TEST_F(SaleSheetTest, TheToastOfAFailedCheckoutCoversNoButtonOfTheCheckout) {
 // The refused checkout on the desk's large screen, in both themes: the
 // backend's reason in the toast, clear of the checkout's buttons.
 TEST_F(SaleSheetTest, ARefusedCheckoutAtFullHd) {
+    testsupport::holdToasts(navigatorKey().toastHost()); // looked at below
     window.resize(1920, 1080);
     testsupport::settle();
     auto *sheet = atCheckout(1);

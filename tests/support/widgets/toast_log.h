@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui_kit/controls/text.h"
+#include "ui_kit/feedback/dismiss_timer.h"
 #include "ui_kit/feedback/toast_host.h"
 
 #include <QAbstractButton>
@@ -8,7 +9,21 @@
 #include <QRect>
 #include <QStringList>
 
+#include <memory>
+
 namespace testsupport {
+
+// A toast timer that never fires. A test that looks at a toast (its place, its
+// picture in both themes) holds it, so a slow machine cannot outlast the
+// toast's five seconds before the test has looked.
+struct HeldDismissTimer : uikit::DismissTimer {
+    void start(std::chrono::milliseconds, std::function<void()>) override {}
+    void stop() override {}
+};
+
+inline void holdToasts(uikit::ToastHost *host) {
+    host->setDismissTimer(std::make_unique<HeldDismissTimer>());
+}
 
 // The toast on screen: its title, then its description (empty without one).
 inline QStringList toastTexts(uikit::ToastHost *host) {
