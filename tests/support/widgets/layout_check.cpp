@@ -1,7 +1,6 @@
 #include "tests/support/widgets/layout_check.h"
 
 #include "tests/support/widgets/contrast.h"
-#include "ui_kit/controls/badge.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/select.h"
 #include "ui_kit/controls/text.h"
@@ -182,8 +181,6 @@ public:
                 _checkScene(view);
             else if (const auto *painter = dynamic_cast<const uikit::PaintsTexts *>(w))
                 _checkPaintedTexts(w, painter->paintedTexts());
-            else if (auto *badge = qobject_cast<uikit::Badge *>(w))
-                _checkPainted(w, badge->text());
             else if (auto *select = qobject_cast<uikit::Select *>(w))
                 _checkPainted(w, select->currentIndex() < 0 ? select->placeholder()
                                                             : select->currentText());
