@@ -70,9 +70,9 @@ struct Scene {
 };
 
 // A control that paints its own text in a colour and names it.
-class PaintedText : public QWidget {
+class NamedPainter : public QWidget {
 public:
-    PaintedText(const QString &text, QColor ink, QWidget *parent) : QWidget(parent), _ink(ink) {
+    NamedPainter(const QString &text, QColor ink, QWidget *parent) : QWidget(parent), _ink(ink) {
         setAccessibleName(text);
     }
 
@@ -88,7 +88,7 @@ private:
 };
 
 QWidget *painted(Scene &s, const char *text, QColor ink) {
-    auto *w = new PaintedText(QString::fromUtf8(text), ink, &s.window);
+    auto *w = new NamedPainter(QString::fromUtf8(text), ink, &s.window);
     w->setGeometry(10, 10, 200, 30);
     w->show();
     return w;
@@ -235,15 +235,15 @@ const Case cases[] = {
          s.checks.texts = {QStringLiteral("Mario Rossi"), QStringLiteral("Salva")};
      },
      "missing:"},
-    {"a painted text, named",
+    {"a text painted under its accessible name",
      [](Scene &s) {
          painted(s, "Sincronizza", Qt::black);
          s.checks.texts = {QStringLiteral("Sincronizza")};
      },
      nullptr},
-    {"a pale painted text", [](Scene &s) { painted(s, "Sincronizza", QColor("#b0b0b0")); },
-     "contrast:"},
-    {"a pale painted text of a control declared not in use",
+    {"a pale text painted under its accessible name",
+     [](Scene &s) { painted(s, "Sincronizza", QColor("#b0b0b0")); }, "contrast:"},
+    {"a pale text painted under its accessible name, of a control not in use",
      [](Scene &s) { s.checks.inactive = {painted(s, "Sincronizza", QColor("#b0b0b0"))}; }, nullptr},
     {"a key text hidden",
      [](Scene &s) {
