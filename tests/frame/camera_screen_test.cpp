@@ -10,6 +10,7 @@
 #include "ui_kit/theme/theme.h"
 #include "velmaro/frame/app_themes.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -24,7 +25,18 @@ namespace {
 class CameraScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { testsupport::useDeskKit(); }
-    void TearDown() override { uikit::Theme::instance().setData(lightTheme()); }
+    void TearDown() override {
+        // A screen releases its camera with deleteLater, and the camera counts
+        // itself here: both go before the counters do, not in the next test.
+        QList<QPointer<CameraScreen>> screens;
+        for (auto *s : window.findChildren<CameraScreen *>())
+            screens << s;
+        for (const auto &s : screens)
+            delete s.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(alive, 0) << "every camera released";
+        uikit::Theme::instance().setData(lightTheme());
+    }
 
     CameraFactory camera(FakeCamera::Script script) {
         script.alive = &alive;
