@@ -439,8 +439,18 @@ TEST_F(SheetTest, ACampaignByEmailToTenMembersOfASavedFilter) {
     row->toggle();
     EXPECT_EQ(chips(row), QStringList(10, "Consegnato"));
     EXPECT_EQ(screen->statsRow()->values().value(4), "10");
-    testsupport::saveScreenshot(&window, "communications_delivered",
-                                testsupport::PictureChecks{{"Nuovi orari", "10/10", "Consegnato"}});
+    // The channel's late events may read the list once more: the picture waits
+    // for the list to show the opened row again.
+    const testsupport::PictureChecks delivered{{"Nuovi orari", "10/10", "Consegnato"}};
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        if (!waitListed()) return false;
+        auto *shown = rowNamed("Nuovi orari");
+        if (!shown) return false;
+        if (chips(shown).isEmpty()) shown->toggle();
+        testsupport::settle();
+        return testsupport::layoutFaults(&window, delivered).isEmpty();
+    }));
+    testsupport::saveScreenshot(&window, "communications_delivered", delivered);
 
     QStringList mailedTo;
     for (const auto &m : smtp.mails(10)) {
