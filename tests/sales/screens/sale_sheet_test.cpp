@@ -97,6 +97,16 @@ protected:
         sheet->goTo(SaleSheet::checkout);
         return sheet;
     }
+    // "Completa vendita" for a member the backend no longer has: it refuses,
+    // the toast says so and the button is back.
+    void refuseTheCheckout(SaleSheet *sheet) {
+        local.backend.users.rows.erase(1);
+        click(sheet->checkoutSection()->completeButton());
+        ASSERT_TRUE(waitUntil([&] { return !toasts->titles.isEmpty(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return sheet->checkoutSection()->completeButton()->isEnabled(); }));
+        testsupport::settle();
+    }
     // Step 2 with its lists and its cart on screen.
     SelectProductsSection *cartStep(SaleSheet *sheet) {
         auto *section = sheet->productsSection();
@@ -831,11 +841,7 @@ TEST_F(SaleSheetTest, AToastCoversNoButtonOfTheWizardAtAnyStep) {
 TEST_F(SaleSheetTest, TheToastOfAFailedCheckoutCoversNoButtonOfTheCheckout) {
     testsupport::holdToasts(navigatorKey().toastHost()); // looked at below
     auto *sheet = atCheckout(1);
-    local.backend.users.rows.erase(1);
-    click(sheet->checkoutSection()->completeButton());
-    ASSERT_TRUE(waitUntil([&] { return !toasts->titles.isEmpty(); }));
-    ASSERT_TRUE(waitUntil([&] { return sheet->checkoutSection()->completeButton()->isEnabled(); }));
-    testsupport::settle();
+    ASSERT_NO_FATAL_FAILURE(refuseTheCheckout(sheet));
     EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
               QStringList());
     testsupport::saveScreenshot(&window, QStringLiteral("sale_sheet_checkout_toast"),
@@ -849,11 +855,7 @@ TEST_F(SaleSheetTest, ARefusedCheckoutAtFullHd) {
     window.resize(1920, 1080);
     testsupport::settle();
     auto *sheet = atCheckout(1);
-    local.backend.users.rows.erase(1);
-    click(sheet->checkoutSection()->completeButton());
-    ASSERT_TRUE(waitUntil([&] { return !toasts->titles.isEmpty(); }));
-    ASSERT_TRUE(waitUntil([&] { return sheet->checkoutSection()->completeButton()->isEnabled(); }));
-    testsupport::settle();
+    ASSERT_NO_FATAL_FAILURE(refuseTheCheckout(sheet));
     EXPECT_EQ(testsupport::buttonsUnderToast(navigatorKey().toastHost(), &window, sheet),
               QStringList());
     testsupport::saveScreenshot(
