@@ -260,6 +260,29 @@ TEST_F(ControlsTest, ATextFirstShownAfterAThemeSwitchTakesTheNewTheme) {
     }
 }
 
+// A text on screen follows every theme switch: to the other brightness, and
+// to a theme that changes only its own colour, which the application's
+// palette does not hold.
+TEST_F(ControlsTest, AShownTextFollowsEveryThemeSwitch) {
+    ThemeData greener = lightSlate();
+    greener.palette.success = QColor(0x0b6b2f);
+    const struct {
+        Role role;
+        ThemeData to;
+    } cases[] = {{Role::foreground, darkSlate()}, {Role::success, greener}};
+    for (const auto &c : cases) {
+        Theme::instance().setData(lightSlate());
+        auto *t = add(new Text(QStringLiteral("Pagato"), TextStyle::body, c.role));
+        ASSERT_TRUE(t->isVisible());
+        Theme::instance().setData(c.to);
+        testsupport::settle();
+        EXPECT_EQ(t->palette().color(QPalette::WindowText), Theme::instance().color(c.role))
+            << int(c.role);
+        delete t;
+    }
+    Theme::instance().setData(lightSlate());
+}
+
 // A toast still up when the theme changes reads in the new theme: its title,
 // a light-only colour of the title, and the box under them.
 TEST_F(ControlsTest, AToastUpDuringAThemeSwitchTakesTheNewTheme) {

@@ -19,10 +19,8 @@ Text::Text(const QString &text, TextStyle style, Role role, QWidget *parent)
     : QLabel(text, parent), _style(style), _role(role) {
     _applyFont();
     _applyColor();
-    connect(&Theme::instance(), &Theme::changed, this, [this] {
-        _applyFont();
-        _applyColor();
-    });
+    // The colour follows through the palette change the new style sheet sends.
+    connect(&Theme::instance(), &Theme::changed, this, &Text::_applyFont);
 }
 
 void Text::_applyFont() {
@@ -101,27 +99,19 @@ void Text::setSelectable(bool on) {
         unsetCursor();
 }
 
-bool Text::event(QEvent *e) {
-    const bool done = QLabel::event(e);
-    // A polish the style sheet put off until now puts back the palette of
-    // the theme the label was first polished in.
-    if (e->type() == QEvent::Polish) _applyColor();
-    return done;
-}
-
 void Text::changeEvent(QEvent *e) {
     QLabel::changeEvent(e);
-    // The style's first polish puts back the palette the label was made with:
-    // a theme switched before the label was first shown would be undone.
-    if (e->type() == QEvent::EnabledChange ||
-        (e->type() == QEvent::PaletteChange &&
-         palette().color(QPalette::WindowText) != shownColor(_color, _role, isEnabled())))
-        _applyColor();
+    // The style sheet's polish sets the palette again, with the colour of the
+    // theme the label was last polished in: at every theme switch for a label
+    // on screen, and only at its first showing for one made before a switch.
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::EnabledChange) _applyColor();
 }
 
 void Text::_applyColor() {
-    QPalette pal = palette();
     const QColor c = shownColor(_color, _role, isEnabled());
+    QPalette pal = palette();
+    // Setting it sends a palette change of its own, which ends here.
+    if (pal.color(QPalette::WindowText) == c && pal.color(QPalette::Text) == c) return;
     pal.setColor(QPalette::WindowText, c);
     pal.setColor(QPalette::Text, c);
     setPalette(pal);

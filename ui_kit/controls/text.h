@@ -35,7 +35,6 @@ public:
     void setSelectable(bool on);
 
 protected:
-    bool event(QEvent *e) override;
     void changeEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
