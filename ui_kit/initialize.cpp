@@ -1,5 +1,6 @@
 #include "ui_kit/initialize.h"
 
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/theme/style_sheet.h"
 #include "ui_kit/theme/theme.h"
 
@@ -60,6 +61,7 @@ void initialize(const ThemeData &theme) {
             polisher = new MenuPolisher(app);
             app->installEventFilter(polisher);
         }
+        nameWidgetsByPaintedTexts();
     }
     Theme::instance().setStyler(&applyStyle);
     Theme::instance().setData(t);

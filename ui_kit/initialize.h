@@ -5,7 +5,8 @@
 namespace uikit {
 
 // Call once after the QApplication exists: registers the bundled Ubuntu font,
-// sets the Fusion style underneath the kit and installs the theme.
+// sets the Fusion style underneath the kit, names the widgets that paint
+// their texts for screen readers and installs the theme.
 void initialize(const ThemeData &theme = lightSlate());
 
 // The family the bundled font registered under ("Ubuntu").

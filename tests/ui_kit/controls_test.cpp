@@ -2,7 +2,9 @@
 #include "ui_kit/controls/calendar.h"
 #include "ui_kit/controls/checkbox.h"
 #include "ui_kit/controls/select.h"
+#include "ui_kit/controls/stepper.h"
 #include "ui_kit/controls/switch.h"
+#include "ui_kit/controls/tabs.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
 #include "ui_kit/fields/date_range_picker.h"
@@ -12,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace uikit;
 
@@ -65,6 +70,54 @@ TEST_F(ControlsTest, SelectReportsUserChoicesApartFromProgramChanges) {
     EXPECT_EQ(activated.at(0).at(0).toInt(), 2);
     s->setCurrentValue(99);
     EXPECT_EQ(s->currentIndex(), -1);
+}
+
+// What a screen reader is told a control says is what it paints, also after
+// the user changes it.
+TEST_F(ControlsTest, ScreenReadersAreToldWhatIsPainted) {
+    const struct {
+        const char *name;
+        std::function<QWidget *()> make;
+        const char *told;
+    } cases[] = {
+        {"tabs added one by one, as a tab view adds them",
+         [this] {
+             auto *tabs = add(new Tabs);
+             tabs->addTab(QStringLiteral("Profilo"));
+             tabs->addTab(QStringLiteral("Abbonamento"));
+             return tabs;
+         },
+         "Profilo, Abbonamento"},
+        {"a select with nothing chosen",
+         [this] { return add(new Select(QStringLiteral("Stato vendita"))); }, "Stato vendita"},
+        {"a select after a choice made with the keys",
+         [this] {
+             auto *s = add(new Select(QStringLiteral("Stato vendita")));
+             s->setOptions({{QStringLiteral("Saldate"), 1}, {QStringLiteral("In sospeso"), 2}});
+             s->setCurrentValue(1);
+             s->setFocus();
+             QTest::keyClick(s, Qt::Key_Space);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             return s;
+         },
+         "In sospeso"},
+        {"a stepper on its second step",
+         [this] {
+             auto *s = add(new Stepper({QStringLiteral("Utente"), QStringLiteral("Pagamento")}));
+             s->setCurrent(1);
+             return s;
+         },
+         "Utente, 2, Pagamento"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *w = c.make();
+        const QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), c.told);
+        delete w;
+    }
 }
 
 TEST_F(ControlsTest, SearchableSelectFiltersAndEnterTakesTheFirstMatch) {

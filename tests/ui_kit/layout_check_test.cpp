@@ -27,12 +27,17 @@ using namespace uikit;
 
 namespace {
 
-// A widget that paints one line of text itself, in the room it is given.
+// A widget that paints one text itself, in the room it is given.
 class PaintedLine : public QWidget, public PaintsTexts {
 public:
     PaintedLine(QString text, QColor ink, QWidget *parent)
         : QWidget(parent), _text(std::move(text)), _ink(ink) {}
-    QList<PaintedText> paintedTexts() const override { return {{_text, rect(), font(), _ink}}; }
+    QList<PaintedText> paintedTexts() const override {
+        PaintedText t{_text, rect(), font(), _ink, Qt::AlignLeft | Qt::AlignTop};
+        t.wrap = wrap;
+        return {t};
+    }
+    bool wrap = false;
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -68,31 +73,6 @@ struct Scene {
         return testsupport::layoutFaults(&window, checks);
     }
 };
-
-// A control that paints its own text in a colour and names it.
-class NamedPainter : public QWidget {
-public:
-    NamedPainter(const QString &text, QColor ink, QWidget *parent) : QWidget(parent), _ink(ink) {
-        setAccessibleName(text);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setPen(_ink);
-        p.drawText(rect(), Qt::AlignCenter, accessibleName());
-    }
-
-private:
-    QColor _ink;
-};
-
-QWidget *painted(Scene &s, const char *text, QColor ink) {
-    auto *w = new NamedPainter(QString::fromUtf8(text), ink, &s.window);
-    w->setGeometry(10, 10, 200, 30);
-    w->show();
-    return w;
-}
 
 struct Case {
     const char *name;
@@ -235,16 +215,29 @@ const Case cases[] = {
          s.checks.texts = {QStringLiteral("Mario Rossi"), QStringLiteral("Salva")};
      },
      "missing:"},
-    {"a text painted under its accessible name",
+    {"a wrapped painted text taller than its room",
      [](Scene &s) {
-         painted(s, "Sincronizza", Qt::black);
-         s.checks.texts = {QStringLiteral("Sincronizza")};
+         s.painted(QStringLiteral("Sabato la palestra chiude alle 13:00. Buon allenamento!"),
+                   {10, 10, 140, 20})
+             ->wrap = true;
+     },
+     "cut:"},
+    {"a pale painted text of a control not in use",
+     [](Scene &s) {
+         s.checks.inactive = {
+             s.painted(QStringLiteral("Sincronizza"), {10, 10, 200, 24}, QColor("#b0b0b0"))};
      },
      nullptr},
-    {"a pale text painted under its accessible name",
-     [](Scene &s) { painted(s, "Sincronizza", QColor("#b0b0b0")); }, "contrast:"},
-    {"a pale text painted under its accessible name, of a control not in use",
-     [](Scene &s) { s.checks.inactive = {painted(s, "Sincronizza", QColor("#b0b0b0"))}; }, nullptr},
+    // A name for screen readers tells nothing of what is drawn.
+    {"a name for screen readers on a widget that paints nothing",
+     [](Scene &s) {
+         auto *w = new QWidget(&s.window);
+         w->setGeometry(10, 10, 200, 30);
+         w->setAccessibleName(QStringLiteral("Sincronizza"));
+         w->show();
+         s.checks.texts = {QStringLiteral("Sincronizza")};
+     },
+     "missing:"},
     {"a key text hidden",
      [](Scene &s) {
          s.text(QStringLiteral("Salva"), {10, 10, 200, 24})->hide();

@@ -216,6 +216,7 @@ void Select::setCurrentIndex(int index) {
     if (index == _index) return;
     _index = index;
     update();
+    paintedTextsChanged(this);
     emit currentIndexChanged(index);
 }
 
@@ -270,11 +271,8 @@ void Select::paintEvent(QPaintEvent *) {
     if (_keyboardFocus && hasFocus()) paintFocusRing(p, QRectF(rect()), radius());
 
     const bool empty = _index < 0;
-    const int right = width() - 30 - (_clearable && !empty ? 24 : 0);
-    p.setPen(empty ? pal.mutedForeground : pal.foreground);
-    p.drawText(
-        QRect(12, 0, right - 12, height()), Qt::AlignLeft | Qt::AlignVCenter,
-        fontMetrics().elidedText(empty ? _placeholder : currentText(), Qt::ElideRight, right - 12));
+    for (const PaintedText &t : paintedTexts())
+        drawPainted(p, t);
     p.drawPixmap(width() - 28, (height() - 16) / 2,
                  iconPixmap(QStringLiteral("chevron-down"), withAlpha(pal.foreground, 0.55), 16,
                             devicePixelRatioF()));
@@ -283,6 +281,16 @@ void Select::paintEvent(QPaintEvent *) {
         p.drawPixmap(cr.left() + 3, cr.top() + 3,
                      iconPixmap(QStringLiteral("x"), pal.mutedForeground, 14, devicePixelRatioF()));
     }
+}
+
+QList<PaintedText> Select::paintedTexts() const {
+    const bool empty = _index < 0;
+    const int right = width() - 30 - (_clearable && !empty ? 24 : 0);
+    const QString text = empty ? _placeholder : currentText();
+    const QString shown = fontMetrics().elidedText(text, Qt::ElideRight, right - 12);
+    return {{shown, lineIn(QRect(12, 0, right - 12, height()), font()), font(),
+             empty ? themeColors().mutedForeground : themeColors().foreground,
+             Qt::AlignLeft | Qt::AlignVCenter, shown != text}};
 }
 
 void Select::mousePressEvent(QMouseEvent *e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -10,7 +12,7 @@ class Popover;
 // A drop-down choice: shows the chosen option's label (or a muted
 // placeholder) and opens a list of options under itself. Optionally with a
 // search field over the list and a cross that clears the choice.
-class Select : public QWidget {
+class Select : public QWidget, public PaintsTexts {
     Q_OBJECT
 public:
     struct Option {
@@ -51,6 +53,7 @@ public:
     void choose(int index);
 
     QSize sizeHint() const override;
+    QList<PaintedText> paintedTexts() const override;
 
 signals:
     // Any change of the current index, by the user or the program.

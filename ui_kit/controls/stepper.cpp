@@ -11,27 +11,28 @@ namespace uikit {
 
 namespace {
 constexpr int kDot = 28;
-}
+// The inset of the largest square inside the dot.
+constexpr int kInner = 5;
+} // namespace
 
 Stepper::Stepper(const QStringList &steps, QWidget *parent) : QWidget(parent), _steps(steps) {
     setFixedHeight(kDot + 4);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(uikit::font(TextStyle::small, QFont::Medium));
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
-    // The steps are painted: screen readers get them by name.
-    setAccessibleName(steps.join(QStringLiteral(", ")));
 }
 
 void Stepper::setSteps(const QStringList &steps) {
     _steps = steps;
-    setAccessibleName(steps.join(QStringLiteral(", ")));
     updateGeometry();
     update();
+    paintedTextsChanged(this);
 }
 
 void Stepper::setCurrent(int index) {
     _current = index;
     update();
+    paintedTextsChanged(this);
 }
 
 QSize Stepper::sizeHint() const {
@@ -75,18 +76,34 @@ void Stepper::paintEvent(QPaintEvent *) {
         p.setPen(done || now ? Qt::NoPen : QPen(pal.input, 1));
         p.setBrush(done || now ? pal.primary : pal.background);
         p.drawEllipse(dot);
-        if (done) {
+        if (done)
             p.drawPixmap(QPointF(dot.center().x() - 7, dot.center().y() - 7),
                          iconPixmap(QStringLiteral("check"), pal.primaryForeground, 14,
                                     devicePixelRatioF()));
-        } else {
-            p.setPen(now ? pal.primaryForeground : pal.mutedForeground);
-            p.drawText(dot, Qt::AlignCenter, QString::number(i + 1));
-        }
-        p.setPen(now || done ? pal.foreground : pal.mutedForeground);
-        p.drawText(QRect(r.left() + kDot + 8, r.top(), r.width() - kDot - 8, r.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, _steps[i]);
     }
+    for (const PaintedText &t : paintedTexts())
+        drawPainted(p, t);
+}
+
+QList<PaintedText> Stepper::paintedTexts() const {
+    const Palette &pal = themeColors();
+    QList<PaintedText> out;
+    const auto rects = _stepRects();
+    for (int i = 0; i < rects.size(); ++i) {
+        const QRect r = rects[i];
+        const bool done = i < _current, now = i == _current;
+        // A done step shows a check in place of its number, which sits in
+        // the square inside the dot.
+        if (!done)
+            out.append(
+                {QString::number(i + 1),
+                 QRect(r.left() + kInner, r.top() + kInner, kDot - 2 * kInner, kDot - 2 * kInner),
+                 font(), now ? pal.primaryForeground : pal.mutedForeground, Qt::AlignCenter});
+        out.append({_steps[i],
+                    QRect(r.left() + kDot + 8, r.top(), r.width() - kDot - 8, r.height()), font(),
+                    now || done ? pal.foreground : pal.mutedForeground});
+    }
+    return out;
 }
 
 void Stepper::mouseReleaseEvent(QMouseEvent *e) {

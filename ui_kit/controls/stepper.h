@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -7,7 +9,7 @@ namespace uikit {
 
 // The steps of a wizard: numbered circles with labels, joined by lines; done
 // steps show a check, the current one is filled.
-class Stepper : public QWidget {
+class Stepper : public QWidget, public PaintsTexts {
     Q_OBJECT
 public:
     explicit Stepper(const QStringList &steps = {}, QWidget *parent = nullptr);
@@ -15,6 +17,7 @@ public:
     void setCurrent(int index);
     int current() const { return _current; }
     QSize sizeHint() const override;
+    QList<PaintedText> paintedTexts() const override;
 
 signals:
     // A click on a done step (wizards may let the user go back).

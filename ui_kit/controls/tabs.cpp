@@ -29,16 +29,16 @@ int Tabs::addTab(const QString &label) {
     _labels.append(label);
     updateGeometry();
     update();
+    paintedTextsChanged(this);
     return int(_labels.size()) - 1;
 }
 
 void Tabs::setTabs(const QStringList &labels) {
     _labels = labels;
-    // The labels are painted: screen readers get them by name.
-    setAccessibleName(labels.join(QStringLiteral(", ")));
     _index = std::clamp(_index, 0, std::max(0, int(labels.size()) - 1));
     updateGeometry();
     update();
+    paintedTextsChanged(this);
 }
 
 void Tabs::setCurrentIndex(int index) {
@@ -95,11 +95,22 @@ void Tabs::paintEvent(QPaintEvent *) {
             p.setBrush(Theme::instance().isDark() ? pal.background : QColor(Qt::white));
             p.drawRoundedRect(r, radius() - 2, radius() - 2);
         }
-        p.setPen(i == _index   ? pal.foreground
-                 : i == _hover ? mix(pal.foreground, pal.mutedForeground, 0.5)
-                               : pal.mutedForeground);
-        p.drawText(r, Qt::AlignCenter, _labels[i]);
     }
+    for (const PaintedText &t : paintedTexts())
+        drawPainted(p, t);
+}
+
+QList<PaintedText> Tabs::paintedTexts() const {
+    const Palette &pal = themeColors();
+    QList<PaintedText> out;
+    const auto rects = _tabRects();
+    for (int i = 0; i < rects.size(); ++i)
+        out.append({_labels[i], rects[i], font(),
+                    i == _index   ? pal.foreground
+                    : i == _hover ? mix(pal.foreground, pal.mutedForeground, 0.5)
+                                  : pal.mutedForeground,
+                    Qt::AlignCenter});
+    return out;
 }
 
 void Tabs::mousePressEvent(QMouseEvent *e) {

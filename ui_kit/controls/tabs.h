@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
+
 #include <QStringList>
 #include <QWidget>
 
 namespace uikit {
 
 // Segmented tabs: a muted track with the current tab raised on it.
-class Tabs : public QWidget {
+class Tabs : public QWidget, public PaintsTexts {
     Q_OBJECT
 public:
     explicit Tabs(QWidget *parent = nullptr);
@@ -21,6 +23,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QList<PaintedText> paintedTexts() const override;
 
 signals:
     void currentChanged(int index);

@@ -3,6 +3,7 @@
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/icon.h"
 #include "ui_kit/controls/text.h"
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
@@ -73,40 +74,46 @@ QString deliveryIcon(ComunicationRow::Delivery d) {
 
 // How one recipient's delivery went: an icon and a word on a faint fill of
 // its colour.
-class DeliveryChip : public QWidget {
+class DeliveryChip : public QWidget, public uikit::PaintsTexts {
 public:
     explicit DeliveryChip(ComunicationRow::Delivery delivery) : _delivery(delivery) {
         QFont f = uikit::font(uikit::TextStyle::caption, QFont::Medium);
         setFont(f);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setObjectName(QStringLiteral("deliveryChip"));
-        setAccessibleName(ComunicationRow::deliveryLabel(delivery));
         connect(&uikit::Theme::instance(), &uikit::Theme::changed, this,
                 qOverload<>(&QWidget::update));
     }
     QSize sizeHint() const override {
         return {kPad + kIcon + 5 + fontMetrics().horizontalAdvance(_label()) + kPad, 22};
     }
+    QList<uikit::PaintedText> paintedTexts() const override {
+        const int x = kPad + kIcon + 5;
+        return {
+            {_label(), uikit::lineIn(QRect(x, 0, width() - x, height()), font()), font(), _ink()}};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor c = deliveryColor(_delivery);
         p.setPen(Qt::NoPen);
-        p.setBrush(uikit::withAlpha(c, 0.12));
+        p.setBrush(uikit::withAlpha(deliveryColor(_delivery), 0.12));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        const QColor under = uikit::mix(c, uikit::themeColors().muted, 0.12);
-        const QColor fg = ComunicationStyle::readableOn(c, under);
-        p.drawPixmap(kPad, (height() - kIcon) / 2,
-                     uikit::iconPixmap(deliveryIcon(_delivery), fg, kIcon, devicePixelRatioF()));
-        p.setPen(fg);
-        const int x = kPad + kIcon + 5;
-        p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, _label());
+        p.drawPixmap(
+            kPad, (height() - kIcon) / 2,
+            uikit::iconPixmap(deliveryIcon(_delivery), _ink(), kIcon, devicePixelRatioF()));
+        for (const uikit::PaintedText &t : paintedTexts())
+            uikit::drawPainted(p, t);
     }
 
 private:
     QString _label() const { return ComunicationRow::deliveryLabel(_delivery); }
+    // The delivery's colour, made to read on its faint fill.
+    QColor _ink() const {
+        const QColor c = deliveryColor(_delivery);
+        return ComunicationStyle::readableOn(c, uikit::mix(c, uikit::themeColors().muted, 0.12));
+    }
     static constexpr int kPad = 8, kIcon = 12;
     ComunicationRow::Delivery _delivery;
 };

@@ -75,7 +75,6 @@ SyncButton::SyncButton(QString label, QList<SyncStep> steps, QString successLabe
     _background = start.background;
     _foreground = start.foreground;
     _restyle();
-    setAccessibleName(displayedLabel());
 }
 
 SyncButton::~SyncButton() {
@@ -138,7 +137,7 @@ void SyncButton::_setState(SyncButtonState state, const QString &label) {
         _hideTooltip();
     else if (_hovered)
         _showTooltip();
-    setAccessibleName(displayedLabel());
+    uikit::paintedTextsChanged(this);
     updateGeometry();
     emit changed();
 }
@@ -280,17 +279,49 @@ void SyncButton::_hideTooltip() {
     _tooltip = nullptr;
 }
 
-void SyncButton::_paintContent(QPainter &p, const QString &label, const Look &l,
-                               qreal opacity) const {
-    if (opacity <= 0) return;
-    p.save();
-    p.setOpacity(opacity);
+SyncButton::Content SyncButton::_content(const QString &label, const Look &look,
+                                         qreal opacity) const {
     const QFontMetrics fm(font());
     const int room = width() - 2 * kPad - kIcon - kGap;
     const QString text = fm.elidedText(label, Qt::ElideRight, std::max(0, room));
     const int contentWidth = kIcon + kGap + fm.horizontalAdvance(text);
-    int x = std::max(kPad, (width() - contentWidth) / 2);
-    const int y = (height() - kIcon) / 2;
+    const int x = std::max(kPad, (width() - contentWidth) / 2);
+    const int textX = x + kIcon + kGap;
+    const QColor ink = look.foreground;
+    return {look,
+            opacity,
+            QPoint(x, (height() - kIcon) / 2),
+            {text, uikit::lineIn(QRect(textX, 0, width() - textX, height()), font()), font(),
+             uikit::withAlpha(ink, ink.alphaF() * opacity), Qt::AlignLeft | Qt::AlignVCenter,
+             text != label}};
+}
+
+QList<SyncButton::Content> SyncButton::_contents() const {
+    const qreal t =
+        _colors->state() == QAbstractAnimation::Running ? _colors->currentValue().toReal() : 1.0;
+    const qreal fade =
+        _fade->state() == QAbstractAnimation::Running ? _fade->currentValue().toReal() : 1.0;
+    QList<Content> out;
+    if (fade < 1.0) out << _content(_fadingLabel, _fadingLook, 1.0 - fade);
+    Look now = _look();
+    now.foreground = uikit::mix(now.foreground, _foreground, t);
+    out << _content(displayedLabel(), now, fade);
+    return out;
+}
+
+QList<uikit::PaintedText> SyncButton::paintedTexts() const {
+    QList<uikit::PaintedText> out;
+    for (const Content &c : _contents())
+        if (c.opacity > 0) out << c.label;
+    return out;
+}
+
+void SyncButton::_paintContent(QPainter &p, const Content &c) const {
+    if (c.opacity <= 0) return;
+    const Look &l = c.look;
+    p.save();
+    p.setOpacity(c.opacity);
+    const int x = c.icon.x(), y = c.icon.y();
     if (l.icon.isEmpty()) {
         // A 14 by 14 turning arc, stroke 2, in the slot of a 16 icon.
         const qreal inset = (kIcon - kSpinner) / 2.0 + 1.0;
@@ -304,11 +335,9 @@ void SyncButton::_paintContent(QPainter &p, const QString &label, const Look &l,
     } else {
         p.drawPixmap(x, y, uikit::iconPixmap(l.icon, l.iconColor, kIcon, devicePixelRatioF()));
     }
-    x += kIcon + kGap;
-    p.setFont(font());
-    p.setPen(l.foreground);
-    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     p.restore();
+    // The label's ink carries the opacity.
+    uikit::drawPainted(p, c.label);
 }
 
 void SyncButton::paintEvent(QPaintEvent *) {
@@ -332,12 +361,8 @@ void SyncButton::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(box, kRadius, kRadius);
     if (_keyboardFocus && hasFocus()) uikit::paintFocusRing(p, box, kRadius);
 
-    const qreal fade =
-        _fade->state() == QAbstractAnimation::Running ? _fade->currentValue().toReal() : 1.0;
-    if (fade < 1.0) _paintContent(p, _fadingLabel, _fadingLook, 1.0 - fade);
-    Look now = target;
-    now.foreground = uikit::mix(target.foreground, _foreground, t);
-    _paintContent(p, displayedLabel(), now, fade);
+    for (const Content &c : _contents())
+        _paintContent(p, c);
 }
 
 } // namespace velmaro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
 #include "velmaro/frame/sync_error_tooltip.h"
 
 #include <QColor>
@@ -35,7 +36,7 @@ enum class SyncButtonState { idle, loading, success, error };
 // first failure with the failure's text in a tooltip until the next press.
 // The menu column keeps one button for the whole run and hands it new steps,
 // so its state outlives the column's rebuilds.
-class SyncButton : public QWidget {
+class SyncButton : public QWidget, public uikit::PaintsTexts {
     Q_OBJECT
 public:
     SyncButton(QString label, QList<SyncStep> steps, QString successLabel,
@@ -58,6 +59,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The label, and while it changes the one fading out.
+    QList<uikit::PaintedText> paintedTexts() const override;
 
 signals:
     // Every change of state or label.
@@ -85,7 +88,18 @@ private:
     void _setState(SyncButtonState state, const QString &label);
     Look _look() const;
     void _restyle();
-    void _paintContent(QPainter &p, const QString &label, const Look &look, qreal opacity) const;
+    // An icon and a label, as painted.
+    struct Content {
+        Look look;
+        qreal opacity;
+        QPoint icon;
+        uikit::PaintedText label;
+    };
+    Content _content(const QString &label, const Look &look, qreal opacity) const;
+    // What is on the button now: while the label changes, the one fading out
+    // first.
+    QList<Content> _contents() const;
+    void _paintContent(QPainter &p, const Content &content) const;
     void _showTooltip();
     void _hideTooltip();
 

@@ -23,10 +23,8 @@ QFont tipFont() {
 SyncErrorTooltip::SyncErrorTooltip(const QString &text, QWidget *window)
     : QWidget(window), _text(text) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    // It stands over the menu, above the button; its painted text is named
-    // for screen readers.
+    // It stands over the menu, above the button.
     uikit::setLaidOver(this);
-    setAccessibleName(text);
     setFont(tipFont());
     resize(sizeHint());
 }
@@ -65,10 +63,15 @@ void SyncErrorTooltip::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(backgroundArgb));
     p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-    p.setPen(Qt::white);
-    p.setFont(font());
-    p.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY), Qt::TextWordWrap | Qt::AlignLeft,
-               _text);
+    for (const uikit::PaintedText &t : paintedTexts())
+        uikit::drawPainted(p, t);
+}
+
+QList<uikit::PaintedText> SyncErrorTooltip::paintedTexts() const {
+    uikit::PaintedText t{_text, rect().adjusted(kPadX, kPadY, -kPadX, -kPadY), font(), Qt::white,
+                         Qt::AlignLeft};
+    t.wrap = true;
+    return {t};
 }
 
 } // namespace velmaro

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -7,7 +9,7 @@ namespace velmaro {
 
 // The sync button's failure text: white 12 pt text on a red box with round
 // corners, laid over the window above the button it belongs to.
-class SyncErrorTooltip : public QWidget {
+class SyncErrorTooltip : public QWidget, public uikit::PaintsTexts {
     Q_OBJECT
 public:
     explicit SyncErrorTooltip(const QString &text, QWidget *window);
@@ -18,6 +20,7 @@ public:
     void placeAbove(const QWidget *anchor);
 
     QSize sizeHint() const override;
+    QList<uikit::PaintedText> paintedTexts() const override;
 
     static constexpr QRgb backgroundArgb = 0xFFDC2626;
 

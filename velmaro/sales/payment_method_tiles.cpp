@@ -25,7 +25,6 @@ public:
         setFixedHeight(kHeight);
         setMinimumWidth(90);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(PaymentMethodBadge::label(method));
     }
 
     QList<uikit::PaintedText> paintedTexts() const override {

@@ -25,6 +25,7 @@
 #include "velmaro_core/services/firebase_notification_service.h"
 #include "velmaro_core/services/mail_service.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,12 +70,14 @@ inline QStringList toastTexts() {
     return testsupport::toastTexts(velmaro::navigatorKey().toastHost());
 }
 
-// The delivery chips of an opened row, in order.
+// The delivery chips of an opened row, in order, as a screen reader reads them.
 inline QStringList chips(velmaro::ComunicationRow *row) {
     QStringList out;
     if (!row || !row->recipientsBlock()) return out;
-    for (auto *chip : row->recipientsBlock()->findChildren<QWidget *>("deliveryChip"))
-        out << chip->accessibleName();
+    for (auto *chip : row->recipientsBlock()->findChildren<QWidget *>("deliveryChip")) {
+        const QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(chip);
+        out << (reader ? reader->text(QAccessible::Name) : QString());
+    }
     return out;
 }
 

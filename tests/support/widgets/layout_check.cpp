@@ -2,7 +2,6 @@
 
 #include "tests/support/widgets/contrast.h"
 #include "ui_kit/controls/button.h"
-#include "ui_kit/controls/select.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/feedback/toast_host.h"
 #include "ui_kit/layout/laid_over.h"
@@ -179,15 +178,10 @@ public:
                 _shown << plain->toPlainText();
             else if (auto *view = qobject_cast<QGraphicsView *>(w))
                 _checkScene(view);
+            // Not its name for screen readers: a name says nothing of where
+            // the text is, in what ink, or whether it is painted at all.
             else if (const auto *painter = dynamic_cast<const uikit::PaintsTexts *>(w))
                 _checkPaintedTexts(w, painter->paintedTexts());
-            else if (auto *select = qobject_cast<uikit::Select *>(w))
-                _checkPainted(w, select->currentIndex() < 0 ? select->placeholder()
-                                                            : select->currentText());
-            // A widget of ours that paints its own text names it for screen
-            // readers, and so for the check.
-            else if (!w->accessibleName().isEmpty())
-                _checkPainted(w, w->accessibleName());
         }
         for (const QString &expected : _checks.texts) {
             bool found = false;
@@ -311,19 +305,6 @@ private:
                        strongestInk(_image, band & area, background), background);
     }
 
-    // A text the widget paints itself: its colour is the ink that stands out
-    // most in its box.
-    void _checkPainted(QWidget *w, const QString &text) {
-        if (text.trimmed().isEmpty()) return;
-        _shown << text;
-        if (!w->isEnabled() || _checks.inactive.contains(w)) return;
-        const QRect area = visibleRect(w, _root);
-        if (area.isEmpty() || !drawnOnTop(w, _root, area)) return;
-        const QColor background = backgroundAround(_image, area.adjusted(3, 3, -3, -3));
-        _checkContrast(describe(w), text, w->font(), strongestInk(_image, area, background),
-                       background);
-    }
-
     void _checkScene(QGraphicsView *view) {
         if (!view->scene()) return;
         const QRect port = visibleRect(view->viewport(), _root);
@@ -376,13 +357,24 @@ private:
             if (t.text.trimmed().isEmpty()) continue;
             _shown << t.text;
             const QString where = describe(w) + QStringLiteral(" (painted)");
-            const int needed = QFontMetrics(t.font).horizontalAdvance(t.text);
-            if (!t.elided && !t.text.contains(QChar(0x2026)) && needed > t.box.width() + 1)
+            const QFontMetrics fm(t.font);
+            const QSize needed =
+                t.wrap ? fm.boundingRect(QRect(0, 0, t.box.width(), 100000),
+                                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t.text)
+                             .size()
+                       : QSize(fm.horizontalAdvance(t.text), fm.height());
+            const bool elided = t.elided || t.text.contains(QChar(0x2026));
+            if (!elided && needed.width() > t.box.width() + 1)
                 _faults << QStringLiteral("cut: %1 shows %2 in %3 px of the %4 it needs")
                                .arg(where, quoted(t.text))
                                .arg(t.box.width())
-                               .arg(needed);
-            if (!w->isEnabled()) continue;
+                               .arg(needed.width());
+            else if (t.wrap && needed.height() > t.box.height() + 2)
+                _faults << QStringLiteral("cut: %1 shows %2 in %3 px of height of the %4 it needs")
+                               .arg(where, quoted(t.text))
+                               .arg(t.box.height())
+                               .arg(needed.height());
+            if (!w->isEnabled() || _checks.inactive.contains(w)) continue;
             const QRect area = t.box.translated(origin) & visible;
             if (area.isEmpty() || !drawnOnTop(w, _root, area)) continue;
             const QColor background = backgroundAround(_image, area);

@@ -23,8 +23,8 @@ struct PictureChecks {
 // own grab): a label or button whose text is cut without "…", two visible
 // siblings on top of each other, a text whose contrast with the colour under
 // it is below 4.5:1 (3:1 for large text), an expected text not shown. Texts
-// a widget paints itself count where it tells them (uikit::PaintsTexts). One
-// line per fault, empty when there is none.
+// a widget paints itself count as it lists them (uikit::PaintsTexts), with
+// their room, font and ink. One line per fault, empty when there is none.
 QStringList layoutFaults(QWidget *widget, const QImage &picture, const PictureChecks &checks = {});
 QStringList layoutFaults(QWidget *widget, const PictureChecks &checks = {});
 
