@@ -102,6 +102,15 @@ TEST_F(ControlsTest, ScreenReadersAreToldWhatIsPainted) {
              return s;
          },
          "In sospeso"},
+        {"a date range picked on its calendar",
+         [this] {
+             auto *p = add(new DateRangePicker);
+             p->openCalendar();
+             p->calendar()->clickDay(QDate(2024, 10, 20));
+             p->calendar()->clickDay(QDate(2024, 10, 22));
+             return p;
+         },
+         "20/10/2024 - 22/10/2024"},
         {"a stepper on its second step",
          [this] {
              auto *s = add(new Stepper({QStringLiteral("Utente"), QStringLiteral("Pagamento")}));

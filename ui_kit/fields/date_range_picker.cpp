@@ -39,6 +39,7 @@ DateRangePicker::DateRangePicker(const QString &placeholder, QWidget *parent)
                 _first = a;
                 _last = b;
                 update();
+                paintedTextsChanged(this);
                 emit rangeChanged(a, b);
             });
     connect(_calendar, &Calendar::rangeCompleted, _popover, &Popover::close);
@@ -51,6 +52,7 @@ void DateRangePicker::setRange(std::optional<QDate> first, std::optional<QDate> 
     _last = last;
     _calendar->setRange(first, last);
     update();
+    paintedTextsChanged(this);
 }
 
 QString DateRangePicker::displayText() const {
@@ -78,11 +80,17 @@ void DateRangePicker::paintEvent(QPaintEvent *) {
     p.drawPixmap(
         12, (height() - 16) / 2,
         iconPixmap(QStringLiteral("calendar"), pal.mutedForeground, 16, devicePixelRatioF()));
-    const QString t = displayText();
-    p.setPen(t.isEmpty() ? pal.mutedForeground : pal.foreground);
-    p.drawText(
-        QRect(36, 0, width() - 44, height()), Qt::AlignLeft | Qt::AlignVCenter,
-        fontMetrics().elidedText(t.isEmpty() ? _placeholder : t, Qt::ElideRight, width() - 44));
+    for (const PaintedText &t : paintedTexts())
+        drawPainted(p, t);
+}
+
+QList<PaintedText> DateRangePicker::paintedTexts() const {
+    const QString range = displayText();
+    const QString text = range.isEmpty() ? _placeholder : range;
+    const QString shown = fontMetrics().elidedText(text, Qt::ElideRight, width() - 44);
+    return {{shown, lineIn(QRect(36, 0, width() - 44, height()), font()), font(),
+             range.isEmpty() ? themeColors().mutedForeground : themeColors().foreground,
+             Qt::AlignLeft | Qt::AlignVCenter, shown != text}};
 }
 
 void DateRangePicker::mousePressEvent(QMouseEvent *) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
+
 #include <QDate>
 #include <QWidget>
 
@@ -12,7 +14,7 @@ class Popover;
 
 // A field-like button that shows a date range ("dd/MM/yyyy - dd/MM/yyyy") or
 // a placeholder, and opens a range calendar.
-class DateRangePicker : public QWidget {
+class DateRangePicker : public QWidget, public PaintsTexts {
     Q_OBJECT
 public:
     explicit DateRangePicker(const QString &placeholder = QStringLiteral("Seleziona date"),
@@ -27,6 +29,7 @@ public:
     bool isCalendarOpen() const;
 
     QSize sizeHint() const override { return {250, 36}; }
+    QList<PaintedText> paintedTexts() const override;
 
 signals:
     // Each pick of the user, the empty range included.
