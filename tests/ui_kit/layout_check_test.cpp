@@ -35,9 +35,11 @@ public:
     QList<PaintedText> paintedTexts() const override {
         PaintedText t{_text, rect(), font(), _ink, Qt::AlignLeft | Qt::AlignTop};
         t.wrap = wrap;
+        t.inactive = inactive;
         return {t};
     }
     bool wrap = false;
+    bool inactive = false;
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -226,6 +228,11 @@ const Case cases[] = {
      [](Scene &s) {
          s.checks.inactive = {
              s.painted(QStringLiteral("Sincronizza"), {10, 10, 200, 24}, QColor("#b0b0b0"))};
+     },
+     nullptr},
+    {"a pale painted text told as not in use",
+     [](Scene &s) {
+         s.painted(QStringLiteral("13"), {10, 10, 200, 24}, QColor("#b0b0b0"))->inactive = true;
      },
      nullptr},
     // A name for screen readers tells nothing of what is drawn.

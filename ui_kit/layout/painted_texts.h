@@ -28,6 +28,9 @@ struct PaintedText {
     bool elided = false;
     // Broken into lines at the box's width.
     bool wrap = false;
+    // Drawn as not in use (a day that cannot be chosen): held to no
+    // contrast, as a disabled control is not.
+    bool inactive = false;
 };
 
 // The band of one line in the font, centred in the room: a text drawn

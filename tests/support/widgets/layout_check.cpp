@@ -374,7 +374,7 @@ private:
                                .arg(where, quoted(t.text))
                                .arg(t.box.height())
                                .arg(needed.height());
-            if (!w->isEnabled() || _checks.inactive.contains(w)) continue;
+            if (!w->isEnabled() || _checks.inactive.contains(w) || t.inactive) continue;
             const QRect area = t.box.translated(origin) & visible;
             if (area.isEmpty() || !drawnOnTop(w, _root, area)) continue;
             const QColor background = backgroundAround(_image, area);

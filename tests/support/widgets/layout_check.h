@@ -24,7 +24,8 @@ struct PictureChecks {
 // siblings on top of each other, a text whose contrast with the colour under
 // it is below 4.5:1 (3:1 for large text), an expected text not shown. Texts
 // a widget paints itself count as it lists them (uikit::PaintsTexts), with
-// their room, font and ink. One line per fault, empty when there is none.
+// their room, font and ink; one it lists as not in use has no contrast rule.
+// One line per fault, empty when there is none.
 QStringList layoutFaults(QWidget *widget, const QImage &picture, const PictureChecks &checks = {});
 QStringList layoutFaults(QWidget *widget, const PictureChecks &checks = {});
 
