@@ -495,6 +495,20 @@ TEST_P(BookingPicturesTest, TabAndDialog) {
     d->memberSelect()->openMemberList();
     testsupport::settle();
     shot("dialog_members", {"Nuova prenotazione", "Cerca utente..."});
+    // Esc where the keys go, as a person closes a list.
+    auto escape = [&] {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
+    };
+    escape();
+    ASSERT_FALSE(d->memberSelect()->isMemberListOpen());
+
+    // The calendar of a Monday shift: only Mondays can be chosen.
+    QTest::mouseClick(d->dateField()->calendarButton(), Qt::LeftButton);
+    ASSERT_TRUE(d->dateField()->isCalendarOpen());
+    shot("dialog_calendar", {"Nuova prenotazione", "Marzo", "2025", "31"});
+    escape();
+    ASSERT_FALSE(d->dateField()->isCalendarOpen());
     d->dismiss();
     sheet->dismiss();
     testsupport::settle();

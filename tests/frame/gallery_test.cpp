@@ -666,7 +666,8 @@ TEST_P(Gallery, Popovers) {
          testsupport::PictureChecks{{"In sospeso", "Seleziona comune", "Utenti"}});
     sel->closeList();
     date->openCalendar();
-    shot(&s.window, "kit_date_field_calendar", testsupport::PictureChecks{{"15/10/2024"}});
+    // October 2024 from Monday 30 September, Sundays refused.
+    shot(&s.window, "kit_date_field_calendar", testsupport::PictureChecks{{"15/10/2024", "31"}});
     date->closeCalendar();
     city->openList();
     auto *search = s.window.findChild<QLineEdit *>(QString(), Qt::FindChildrenRecursively);
@@ -687,7 +688,7 @@ TEST_P(Gallery, DateRange) {
     picker->calendar()->setToday(QDate(2024, 10, 15));
     picker->openCalendar();
     // Placed by hand over the page's header.
-    shot(&s.window, "kit_date_range", testsupport::PictureChecks{{"Utenti"}, {picker}});
+    shot(&s.window, "kit_date_range", testsupport::PictureChecks{{"Utenti", "31"}, {picker}});
 }
 
 TEST_P(Gallery, Toasts) {

@@ -129,6 +129,30 @@ TEST_F(ControlsTest, ScreenReadersAreToldWhatIsPainted) {
     }
 }
 
+// The calendar tells screen readers its weekdays and the six weeks it
+// paints, from the Monday before the 1st, and follows the month shown.
+TEST_F(ControlsTest, ACalendarTellsScreenReadersTheDaysItPaints) {
+    auto *cal = add(new Calendar);
+    cal->setShownMonth(QDate(2024, 10, 1));
+    QWidget *days = cal->childAt(cal->dayRect(QDate(2024, 10, 15)).center());
+    ASSERT_NE(days, nullptr);
+    auto told = [days] {
+        return QAccessible::queryAccessibleInterface(days)->text(QAccessible::Name);
+    };
+    EXPECT_TRUE(told().startsWith(u"Lu, Ma, Me, Gi, Ve, Sa, Do, 30, 1, 2, 3,"))
+        << told().toStdString();
+    EXPECT_TRUE(told().endsWith(u", 30, 31, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10"))
+        << told().toStdString();
+    QAbstractButton *next = nullptr;
+    for (auto *b : cal->findChildren<QAbstractButton *>())
+        if (b->toolTip() == QStringLiteral("Mese successivo")) next = b;
+    ASSERT_NE(next, nullptr);
+    QTest::mouseClick(next, Qt::LeftButton);
+    // November 2024 starts on a Friday.
+    EXPECT_TRUE(told().startsWith(u"Lu, Ma, Me, Gi, Ve, Sa, Do, 28, 29, 30, 31, 1, 2, 3, 4,"))
+        << told().toStdString();
+}
+
 TEST_F(ControlsTest, SearchableSelectFiltersAndEnterTakesTheFirstMatch) {
     auto *s = add(new Select(QStringLiteral("Seleziona comune")));
     s->setSearchable(true, QStringLiteral("Cerca comune..."));

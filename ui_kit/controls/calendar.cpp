@@ -4,6 +4,7 @@
 #include "ui_kit/controls/select.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/layout/box_layouts.h"
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
 
@@ -29,12 +30,13 @@ QString monthName(int month) {
 QString formatDate(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
 // The weekday header and the six weeks of the shown month.
-class Calendar::Grid : public QWidget {
+class Calendar::Grid : public QWidget, public PaintsTexts {
 public:
     explicit Grid(Calendar *cal) : QWidget(cal), _cal(cal) {
         setFixedSize(7 * kCellW, kHeadH + 6 * kCellH);
         setMouseTracking(true);
         setFont(uikit::font(TextStyle::small));
+        setObjectName(QStringLiteral("days"));
     }
     QDate firstCell() const {
         const QDate first(_cal->_month.year(), _cal->_month.month(), 1);
@@ -52,58 +54,61 @@ public:
         return {int(i % 7) * kCellW, kHeadH + int(i / 7) * kCellH, kCellW, kCellH};
     }
 
+    QList<PaintedText> paintedTexts() const override {
+        const Palette &pal = themeColors();
+        QList<PaintedText> out;
+        const QFont head = uikit::font(TextStyle::caption);
+        for (int c = 0; c < 7; ++c)
+            out.append({QString::fromLatin1(kWeekdays[c]),
+                        lineIn(QRect(c * kCellW, 0, kCellW, kHeadH), head), head,
+                        pal.mutedForeground, Qt::AlignCenter});
+        const QDate start = firstCell();
+        for (int i = 0; i < 42; ++i) {
+            const QDate d = start.addDays(i);
+            const Day day = _day(d);
+            // The days of the months beside are muted, yet still read.
+            QColor fg = day.inMonth ? pal.foreground : pal.mutedForeground;
+            if (day.between) fg = pal.accentForeground;
+            if (day.selected) fg = pal.primaryForeground;
+            if (!day.enabled) fg = withAlpha(fg, 0.35);
+            QFont f = uikit::font(TextStyle::small);
+            f.setWeight(day.today || day.selected ? QFont::Medium : QFont::Normal);
+            f.setStrikeOut(!day.enabled && day.inMonth);
+            PaintedText t{QString::number(d.day()), lineIn(_dayBox(d), f), f, fg, Qt::AlignCenter};
+            t.inactive = !day.enabled;
+            out.append(t);
+        }
+        return out;
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const Palette &pal = themeColors();
-        p.setFont(uikit::font(TextStyle::caption));
-        p.setPen(pal.mutedForeground);
-        for (int c = 0; c < 7; ++c)
-            p.drawText(QRect(c * kCellW, 0, kCellW, kHeadH), Qt::AlignCenter,
-                       QString::fromLatin1(kWeekdays[c]));
-        p.setFont(uikit::font(TextStyle::small));
         const QDate start = firstCell();
-        const auto lo = _cal->_start, hi = _cal->_end;
+        p.setPen(Qt::NoPen);
         for (int i = 0; i < 42; ++i) {
             const QDate d = start.addDays(i);
-            const QRectF cell = QRectF(cellRect(d)).adjusted(2, 1, -2, -1);
-            const bool inMonth = d.month() == _cal->_month.month();
-            const bool enabled = _cal->isSelectable(d);
-            bool selected = false, between = false;
-            if (_cal->_mode == Mode::single) {
-                selected = _cal->_selected && *_cal->_selected == d;
-            } else if (lo) {
-                const QDate b = hi ? *hi : *lo;
-                selected = d == *lo || d == b;
-                between = d > *lo && d < b;
-            }
-            QColor fg = inMonth ? pal.foreground : withAlpha(pal.mutedForeground, 0.7);
-            p.setPen(Qt::NoPen);
-            if (between) {
+            const Day day = _day(d);
+            const QRectF cell(_dayBox(d));
+            if (day.between) {
                 p.setBrush(pal.accent);
                 p.drawRect(QRectF(cellRect(d)).adjusted(0, 1, 0, -1));
-                fg = pal.accentForeground;
             }
-            if (selected) {
+            if (day.selected) {
                 p.setBrush(pal.primary);
                 p.drawRoundedRect(cell, 6, 6);
-                fg = pal.primaryForeground;
-            } else if (d == _hover && enabled) {
+            } else if (day.hovered && day.enabled) {
                 p.setBrush(pal.accent);
                 p.drawRoundedRect(cell, 6, 6);
-            } else if (d == _cal->_today && !between) {
+            } else if (day.today && !day.between) {
                 p.setBrush(pal.secondary);
                 p.drawRoundedRect(cell, 6, 6);
             }
-            if (!enabled) fg = withAlpha(fg, 0.35);
-            QFont f = p.font();
-            f.setWeight(d == _cal->_today || selected ? QFont::Medium : QFont::Normal);
-            f.setStrikeOut(!enabled && inMonth);
-            p.setFont(f);
-            p.setPen(fg);
-            p.drawText(cell, Qt::AlignCenter, QString::number(d.day()));
         }
+        for (const PaintedText &t : paintedTexts())
+            drawPainted(p, t);
     }
     void mouseMoveEvent(QMouseEvent *e) override {
         const auto d = dayAt(e->position().toPoint());
@@ -123,6 +128,28 @@ protected:
     }
 
 private:
+    // What a day's cell shows of the choice.
+    struct Day {
+        bool inMonth, enabled, selected, between, hovered, today;
+    };
+    Day _day(const QDate &d) const {
+        Day day{d.month() == _cal->_month.month(),
+                _cal->isSelectable(d),
+                false,
+                false,
+                d == _hover,
+                d == _cal->_today};
+        if (_cal->_mode == Mode::single) {
+            day.selected = _cal->_selected && *_cal->_selected == d;
+        } else if (const auto lo = _cal->_start) {
+            const QDate b = _cal->_end ? *_cal->_end : *lo;
+            day.selected = d == *lo || d == b;
+            day.between = d > *lo && d < b;
+        }
+        return day;
+    }
+    QRect _dayBox(const QDate &d) const { return cellRect(d).adjusted(2, 1, -2, -1); }
+
     Calendar *_cal;
     QDate _hover;
 };
@@ -210,6 +237,7 @@ void Calendar::setShownMonth(const QDate &d) {
     if (_monthSelect) _monthSelect->setCurrentIndex(_month.month() - 1);
     if (_yearSelect) _yearSelect->setCurrentIndex(_month.year() - _firstYear);
     _grid->update();
+    paintedTextsChanged(_grid);
 }
 
 void Calendar::setSelectableDay(std::function<bool(const QDate &)> test) {
