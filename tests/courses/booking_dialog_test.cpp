@@ -503,6 +503,13 @@ TEST_P(BookingPicturesTest, TabAndDialog) {
     escape();
     ASSERT_FALSE(d->memberSelect()->isMemberListOpen());
 
+    // The shifts' list, each with its name under its times.
+    QTest::mouseClick(d->shiftSelect(), Qt::LeftButton);
+    ASSERT_TRUE(d->shiftSelect()->isListOpen());
+    shot("dialog_shifts", {"Nuova prenotazione", "Lun  18:00 – 19:00"});
+    escape();
+    ASSERT_FALSE(d->shiftSelect()->isListOpen());
+
     // The calendar of a Monday shift: only Mondays can be chosen.
     QTest::mouseClick(d->dateField()->calendarButton(), Qt::LeftButton);
     ASSERT_TRUE(d->dateField()->isCalendarOpen());

@@ -54,6 +54,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTest>
 
 #include <coroutine>
 
@@ -661,9 +662,9 @@ TEST_P(Gallery, Popovers) {
     l->addStretch(1);
     Scene s(host);
     sel->openList();
-    // The open list paints its options: the picture checks what stands around it.
     shot(&s.window, "kit_select_open",
-         testsupport::PictureChecks{{"In sospeso", "Seleziona comune", "Utenti"}});
+         testsupport::PictureChecks{
+             {"In sospeso", "Saldate in parte", "Seleziona comune", "Utenti"}});
     sel->closeList();
     date->openCalendar();
     // October 2024 from Monday 30 September, Sundays refused.
@@ -674,7 +675,10 @@ TEST_P(Gallery, Popovers) {
     for (auto *e : s.window.findChildren<QLineEdit *>())
         if (e->placeholderText() == QStringLiteral("Cerca comune...")) search = e;
     search->setText(QStringLiteral("ro"));
-    shot(&s.window, "kit_select_search", testsupport::PictureChecks{{"Cerca comune...", "ro"}});
+    shot(&s.window, "kit_select_search",
+         testsupport::PictureChecks{{"Cerca comune...", "ro", "Rosignano Marittimo"}});
+    QTest::keyClicks(search, QStringLiteral("x"));
+    shot(&s.window, "kit_select_no_match", testsupport::PictureChecks{{"Nessun risultato"}});
     city->closeList();
 }
 

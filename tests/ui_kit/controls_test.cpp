@@ -129,6 +129,74 @@ TEST_F(ControlsTest, ScreenReadersAreToldWhatIsPainted) {
     }
 }
 
+// The open list tells screen readers the options it paints, those in view.
+TEST_F(ControlsTest, AnOpenListTellsScreenReadersTheOptionsInView) {
+    QList<Select::Option> many;
+    for (int i = 1; i <= 20; ++i)
+        many.append({QStringLiteral("Opzione %1").arg(i), i});
+    QStringList lastEight;
+    for (int i = 13; i <= 20; ++i)
+        lastEight << QStringLiteral("Opzione %1").arg(i);
+    const struct {
+        const char *name;
+        QList<Select::Option> options;
+        bool searchable;
+        // Typed in the search field, or the number of presses on the down arrow.
+        QString typed;
+        int downs;
+        QString told;
+    } cases[] = {
+        {"a short list",
+         {{QStringLiteral("Tutte"), 0},
+          {QStringLiteral("Saldate"), 1},
+          {QStringLiteral("In sospeso"), 2}},
+         false,
+         {},
+         0,
+         QStringLiteral("Tutte, Saldate, In sospeso")},
+        {"a long list moved to its end with the keys",
+         many,
+         false,
+         {},
+         19,
+         lastEight.join(QStringLiteral(", "))},
+        {"options with a line under their label",
+         {{QStringLiteral("Lun  18:00 – 19:00"), 1, QStringLiteral("Serale")},
+          {QStringLiteral("Mer  08:00 – 09:00"), 2}},
+         false,
+         {},
+         0,
+         QStringLiteral("Lun 18:00 – 19:00, Serale, Mer 08:00 – 09:00")},
+        {"a search that matches nothing",
+         {{QStringLiteral("Roma"), 0}, {QStringLiteral("Rovigo"), 1}},
+         true,
+         QStringLiteral("zzz"),
+         0,
+         QStringLiteral("Nessun risultato")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *s = add(new Select(QStringLiteral("Scegli")));
+        s->setOptions(c.options);
+        s->setSearchable(c.searchable, QStringLiteral("Cerca comune..."));
+        s->setFocus();
+        QTest::keyClick(s, Qt::Key_Space);
+        ASSERT_TRUE(s->isListOpen());
+        if (c.searchable) QTest::keyClicks(searchField(), c.typed);
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QWidget *list = nullptr;
+        for (auto *w : window.findChildren<QWidget *>(QStringLiteral("options")))
+            if (w->isVisible()) list = w;
+        ASSERT_NE(list, nullptr);
+        const QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(list);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->text(QAccessible::Name), c.told);
+        s->closeList();
+        delete s;
+    }
+}
+
 // The calendar tells screen readers its weekdays and the six weeks it
 // paints, from the Monday before the 1st, and follows the month shown.
 TEST_F(ControlsTest, ACalendarTellsScreenReadersTheDaysItPaints) {

@@ -32,11 +32,12 @@ int rowHeightOf(const QList<Select::Option> &options) {
 
 // The painted list of options inside the popover; only the rows on screen
 // are drawn, so long lists (municipalities) stay quick.
-class OptionList : public QWidget {
+class OptionList : public QWidget, public PaintsTexts {
 public:
     OptionList(const QList<Select::Option> &options, int selected, std::function<void(int)> choose)
         : _options(options), _rowH(rowHeightOf(options)), _selected(selected),
           _choose(std::move(choose)) {
+        setObjectName(QStringLiteral("options"));
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         filter({});
@@ -52,6 +53,7 @@ public:
         _hot = _visible.isEmpty() ? -1 : 0;
         setFixedHeight(std::max(1, int(_visible.size())) * _rowH);
         update();
+        paintedTextsChanged(this);
     }
     int rowCount() const { return int(_visible.size()); }
     int rowHeight() const { return _rowH; }
@@ -66,11 +68,10 @@ public:
         if (_hot >= 0 && _hot < _visible.size()) _choose(_visible[_hot]);
     }
     void ensureVisible(int row) {
-        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *area = qobject_cast<QScrollArea *>(w)) {
-                area->ensureVisible(0, row * _rowH + _rowH / 2, 0, _rowH);
-                break;
-            }
+        if (QScrollArea *area = _area()) {
+            area->ensureVisible(0, row * _rowH + _rowH / 2, 0, _rowH);
+            paintedTextsChanged(this);
+        }
     }
     QSize sizeHint() const override {
         const QFontMetrics fm(uikit::font(TextStyle::body));
@@ -80,53 +81,62 @@ public:
         return {std::min(w, 420), height()};
     }
 
+    // The rows in view of the scroll area, as painted.
+    QList<PaintedText> paintedTexts() const override {
+        const Palette &pal = themeColors();
+        const QFont body = uikit::font(TextStyle::body);
+        if (_visible.isEmpty())
+            return {{QStringLiteral("Nessun risultato"), lineIn(rect(), body), body,
+                     pal.mutedForeground, Qt::AlignCenter}};
+        const QRect shown = _shownRect();
+        QList<PaintedText> out;
+        if (shown.isEmpty()) return out;
+        const QFont small = uikit::font(TextStyle::small);
+        const int first = std::max(0, shown.top() / _rowH);
+        const int last = std::min(int(_visible.size()) - 1, shown.bottom() / _rowH);
+        for (int r = first; r <= last; ++r) {
+            const QRect row = _rowRect(r);
+            const Select::Option &option = _options[_visible[r]];
+            const int textWidth = row.width() - 40;
+            auto line = [&](const QString &text, const QRect &box, const QFont &font,
+                            const QColor &ink, Qt::Alignment align) {
+                const QString cut = QFontMetrics(font).elidedText(text, Qt::ElideRight, textWidth);
+                out.append({cut, box, font, ink, Qt::AlignLeft | align, cut != text});
+            };
+            if (option.detail.isEmpty()) {
+                line(option.label, lineIn(row.adjusted(10, 0, -30, 0), body), body,
+                     pal.popoverForeground, Qt::AlignVCenter);
+            } else {
+                line(option.label, row.adjusted(10, 4, -30, -row.height() / 2), body,
+                     pal.popoverForeground, Qt::AlignBottom);
+                line(option.detail, row.adjusted(10, row.height() / 2, -30, -4), small,
+                     pal.mutedForeground, Qt::AlignTop);
+            }
+        }
+        return out;
+    }
+
 protected:
     void paintEvent(QPaintEvent *e) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const Palette &pal = themeColors();
-        p.setFont(uikit::font(TextStyle::body));
-        if (_visible.isEmpty()) {
-            p.setPen(pal.mutedForeground);
-            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Nessun risultato"));
-            return;
-        }
         const int first = std::max(0, e->rect().top() / _rowH);
         const int last = std::min(int(_visible.size()) - 1, e->rect().bottom() / _rowH);
         for (int r = first; r <= last; ++r) {
-            const QRect row(0, r * _rowH, width(), _rowH);
-            const int idx = _visible[r];
+            const QRect row = _rowRect(r);
             if (r == _hot) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(pal.accent);
                 p.drawRoundedRect(QRectF(row).adjusted(0, 1, 0, -1), 6, 6);
             }
-            const Select::Option &option = _options[idx];
-            const int textWidth = row.width() - 40;
-            p.setPen(pal.popoverForeground);
-            if (option.detail.isEmpty()) {
-                p.drawText(
-                    row.adjusted(10, 0, -30, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(p.font()).elidedText(option.label, Qt::ElideRight, textWidth));
-            } else {
-                const QRect top = row.adjusted(10, 4, -30, -row.height() / 2);
-                const QRect bottom = row.adjusted(10, row.height() / 2, -30, -4);
-                p.drawText(
-                    top, Qt::AlignLeft | Qt::AlignBottom,
-                    QFontMetrics(p.font()).elidedText(option.label, Qt::ElideRight, textWidth));
-                p.save();
-                p.setFont(uikit::font(TextStyle::small));
-                p.setPen(pal.mutedForeground);
-                p.drawText(
-                    bottom, Qt::AlignLeft | Qt::AlignTop,
-                    QFontMetrics(p.font()).elidedText(option.detail, Qt::ElideRight, textWidth));
-                p.restore();
-            }
-            if (idx == _selected)
+            if (_visible[r] == _selected)
                 p.drawPixmap(row.right() - 24, row.top() + (_rowH - 16) / 2,
                              iconPixmap(QStringLiteral("check"), pal.popoverForeground, 16,
                                         devicePixelRatioF()));
         }
+        for (const PaintedText &t : paintedTexts())
+            if (t.box.intersects(e->rect())) drawPainted(p, t);
     }
     void mouseMoveEvent(QMouseEvent *e) override {
         const int r = int(e->position().y()) / _rowH;
@@ -157,6 +167,20 @@ protected:
     }
 
 private:
+    QRect _rowRect(int row) const { return {0, row * _rowH, width(), _rowH}; }
+    QScrollArea *_area() const {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) return area;
+        return nullptr;
+    }
+    // The part of the list the scroll area shows, in the list's coordinates.
+    QRect _shownRect() const {
+        const QScrollArea *area = _area();
+        if (!area) return rect();
+        const QWidget *port = area->viewport();
+        return QRect(mapFrom(port, QPoint(0, 0)), port->size()) & rect();
+    }
+
     QList<Select::Option> _options;
     int _rowH;
     QList<int> _visible;
