@@ -1,5 +1,8 @@
 #include "sorvik/slide_digital_clock_fork/colon_widget.h"
 
+#include "ui_kit/theme/animations.h"
+#include "ui_kit/theme/colors.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
@@ -25,6 +28,13 @@ ColonWidget::ColonWidget(const QString &text, const QFont &font, const QColor &c
 void ColonWidget::_flip() {
     _visible = !_visible;
     _fade->stop();
+    // Without animations it blinks without fading, so any moment shows it
+    // whole or not at all.
+    if (uikit::animationMs(blinkMs) == 0) {
+        _opacity = _visible ? 1.0 : 0.0;
+        update();
+        return;
+    }
     _fade->setStartValue(_opacity);
     _fade->setEndValue(_visible ? 1.0 : 0.0);
     _fade->start();
@@ -35,12 +45,17 @@ QSize ColonWidget::sizeHint() const {
     return {m.horizontalAdvance(_text) + 4, m.height()};
 }
 
+QList<uikit::PaintedText> ColonWidget::paintedTexts() const {
+    if (_opacity <= 0) return {};
+    // The fade is in the ink.
+    return {{_text, rect(), _font, uikit::withAlpha(_color, _color.alphaF() * _opacity),
+             Qt::AlignCenter}};
+}
+
 void ColonWidget::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.setOpacity(_opacity);
-    p.setFont(_font);
-    p.setPen(_color);
-    p.drawText(rect(), Qt::AlignCenter, _text);
+    for (const uikit::PaintedText &t : paintedTexts())
+        uikit::drawPainted(p, t);
 }
 
 } // namespace sorvik

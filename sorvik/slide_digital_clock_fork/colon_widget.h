@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -10,7 +12,7 @@ class QVariantAnimation;
 namespace sorvik {
 
 // The colon between hours and minutes: it fades out and in, a full cycle a second.
-class ColonWidget : public QWidget {
+class ColonWidget : public QWidget, public uikit::PaintsTexts {
     Q_OBJECT
 public:
     ColonWidget(const QString &text, const QFont &font, const QColor &color,
@@ -22,6 +24,8 @@ public:
     static constexpr int blinkMs = 500;
 
     QSize sizeHint() const override;
+    // Nothing while blinked out.
+    QList<uikit::PaintedText> paintedTexts() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;

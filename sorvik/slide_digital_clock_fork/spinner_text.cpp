@@ -57,6 +57,7 @@ void SpinnerText::_finishSlide() {
     _incoming.clear();
     _value = 0;
     update();
+    uikit::paintedTextsChanged(this);
 }
 
 QSize SpinnerText::sizeHint() const {
@@ -65,24 +66,25 @@ QSize SpinnerText::sizeHint() const {
     return {w + 2, m.height()};
 }
 
+QList<uikit::PaintedText> SpinnerText::paintedTexts() const {
+    const QFontMetrics m(_font);
+    const int h = height();
+    auto line = [&](const QString &text, qreal offset) {
+        uikit::PaintedText t{m.elidedText(text, Qt::ElideRight, width()),
+                             QRect(0, qRound(offset), width(), h), _font, _color, Qt::AlignCenter};
+        t.elided = t.text != text;
+        return t;
+    };
+    if (!isSpinning() || _incoming.isEmpty()) return {line(_shown, 0)};
+    return {line(_incoming, (1 - _value) * h), line(_shown, _value * h)};
+}
+
 void SpinnerText::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setClipRect(rect());
-    p.setFont(_font);
-    p.setPen(_color);
-    const QFontMetrics m(_font);
-    const int h = height();
-    auto draw = [&](const QString &text, qreal offset) {
-        const QString line = m.elidedText(text, Qt::ElideRight, width());
-        p.drawText(QRectF(0, offset, width(), h), Qt::AlignCenter, line);
-    };
-    if (!isSpinning() || _incoming.isEmpty()) {
-        draw(_shown, 0);
-        return;
-    }
-    draw(_incoming, (1 - _value) * h); // rises from below
-    draw(_shown, _value * h);          // sinks out of view
+    for (const uikit::PaintedText &t : paintedTexts())
+        uikit::drawPainted(p, t);
 }
 
 } // namespace sorvik

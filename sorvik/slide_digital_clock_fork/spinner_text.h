@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -10,7 +12,7 @@ namespace sorvik {
 
 // A text that slides to its new value: the new text rises from below while the
 // old one sinks out, both clipped to the widget's own box.
-class SpinnerText : public QWidget {
+class SpinnerText : public QWidget, public uikit::PaintsTexts {
     Q_OBJECT
 public:
     SpinnerText(const QString &text, const QFont &font, const QColor &color,
@@ -30,6 +32,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // While it slides, the text rising first, then the one sinking out.
+    QList<uikit::PaintedText> paintedTexts() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -4,8 +4,11 @@
 #include "sorvik/slide_digital_clock_fork/spinner_text.h"
 
 #include "tests/support/async.h"
+#include "tests/support/widgets/widget_test.h"
 
 #include <gtest/gtest.h>
+
+#include <QAccessible>
 
 using namespace sorvik;
 using namespace std::chrono_literals;
@@ -64,6 +67,28 @@ TEST(ColonWidgetTest, VisibleAtStartThenFadesOut) {
     EXPECT_EQ(colon.opacity(), 1.0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !colon.isColonVisible(); }, 2s));
     ASSERT_TRUE(testsupport::waitUntil([&] { return colon.opacity() < 0.5; }, 2s));
+}
+
+// A screen reader and the pictures' check are told what the clock paints:
+// each group's digits, and the colon only while it shows. Without
+// animations the colon is whole or gone at any moment, never half faded.
+TEST(ClockTexts, TheClockTellsTheDigitsAndTheColonAsPainted) {
+    testsupport::useKit();
+    const QDateTime now(QDate(2024, 5, 15), QTime(9, 5, 7));
+    DigitalClock clock{DigitalClock::Style{}, AmPmPosition::left, [now] { return now; }};
+    auto told = [](QWidget *w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(told(clock.hours()), u"09");
+    EXPECT_EQ(told(clock.minutes()), u"05");
+    EXPECT_EQ(told(clock.seconds()), u"07");
+    EXPECT_EQ(told(clock.colon()), u":");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !clock.colon()->isColonVisible(); }, 2s));
+    EXPECT_EQ(clock.colon()->opacity(), 0.0);
+    EXPECT_EQ(told(clock.colon()), u"");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return clock.colon()->isColonVisible(); }, 2s));
+    EXPECT_EQ(clock.colon()->opacity(), 1.0);
+    EXPECT_EQ(told(clock.colon()), u":");
 }
 
 TEST(AmPmPositionTest, TextForm) {
