@@ -8,6 +8,7 @@
 #include "velmaro/shared/shift_menu.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -121,6 +122,9 @@ TEST_F(ShiftsBoardTest, DraggingAShiftOntoAnotherDayStoresTheNewWeekday) {
     ASSERT_TRUE(table->isDragging());
     EXPECT_TRUE(card->isDragging());
     ASSERT_NE(table->dragGhost(), nullptr);
+    // The picture under the pointer tells what is painted on it.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(table->dragGhost())->text(QAccessible::Name),
+              QStringLiteral("18:00 – 19:00"));
     EXPECT_TRUE(table->column(4)->isDropHighlighted());
     EXPECT_FALSE(table->column(1)->isDropHighlighted());
     takeRequests();

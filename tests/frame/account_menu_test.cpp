@@ -5,6 +5,7 @@
 
 #include "ui_kit/controls/text.h"
 #include "ui_kit/layout/box_layouts.h"
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/layout/separator.h"
 #include "ui_kit/overlays/overlay.h"
 #include "ui_kit/overlays/popover.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QTest>
@@ -93,14 +95,24 @@ TEST_F(AccountMenuTest, WithoutAProfileTheTriggerReadsUAndDashAndEveryCardADash)
                                      "INSTAGRAM"}));
 }
 
+// What the square paints, as a screen reader is told it.
+QString squareSays(const AccountMenuButton &button) {
+    for (auto *w : button.findChildren<QWidget *>())
+        if (dynamic_cast<const uikit::PaintsTexts *>(w))
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    return {};
+}
+
 TEST_F(AccountMenuTest, AnEmptyNameStillShowsTheInitialU) {
     Gym g;
     AccountMenuButton button(g, {});
     EXPECT_EQ(button.initial(), "U");
+    EXPECT_EQ(squareSays(button), "U");
     EXPECT_EQ(button.name(), "");
     g.name = "Aurora";
     button.setGym(g);
     EXPECT_EQ(button.initial(), "A");
+    EXPECT_EQ(squareSays(button), "A");
     EXPECT_EQ(button.name(), "Aurora");
 }
 

@@ -43,19 +43,28 @@ QSize ComunicationStatusBadge::sizeHint() const {
     return {fontMetrics().horizontalAdvance(text()) + 2 * kPadding, kHeight};
 }
 
+QRectF ComunicationStatusBadge::_pill() const {
+    return QRectF(0, (height() - kHeight) / 2.0, width(), kHeight).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+QList<uikit::PaintedText> ComunicationStatusBadge::paintedTexts() const {
+    const QColor c = color(_status);
+    // The fill as it shows over the row, for a text colour that reads on it.
+    const QColor under = uikit::mix(c, uikit::themeColors().background, 0.12);
+    return {{text(), uikit::lineIn(_pill().toRect(), font()), font(),
+             ComunicationStyle::readableOn(c, under), Qt::AlignCenter}};
+}
+
 void ComunicationStatusBadge::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor c = color(_status);
-    const QRectF box =
-        QRectF(0, (height() - kHeight) / 2.0, width(), kHeight).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = _pill();
     p.setPen(QPen(uikit::withAlpha(c, 0.35), 1));
     p.setBrush(uikit::withAlpha(c, 0.12));
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    // The fill as it shows over the row, for a text colour that reads on it.
-    const QColor under = uikit::mix(c, uikit::themeColors().background, 0.12);
-    p.setPen(ComunicationStyle::readableOn(c, under));
-    p.drawText(box, Qt::AlignCenter, text());
+    for (const uikit::PaintedText &t : paintedTexts())
+        uikit::drawPainted(p, t);
 }
 
 } // namespace velmaro

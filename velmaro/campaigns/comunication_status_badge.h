@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
 #include "velmaro_core/enums/comunication_status.h"
 
 #include <QColor>
@@ -8,7 +9,7 @@
 namespace velmaro {
 
 // Where a campaign stands, as a rounded pill in the status's colour.
-class ComunicationStatusBadge : public QWidget {
+class ComunicationStatusBadge : public QWidget, public uikit::PaintsTexts {
     Q_OBJECT
 public:
     explicit ComunicationStatusBadge(ComunicationStatus status, QWidget *parent = nullptr);
@@ -21,11 +22,14 @@ public:
     QString text() const { return label(_status); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QList<uikit::PaintedText> paintedTexts() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    QRectF _pill() const;
+
     ComunicationStatus _status;
 };
 

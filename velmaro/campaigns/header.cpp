@@ -1,6 +1,7 @@
 #include "velmaro/campaigns/header.h"
 
 #include "ui_kit/controls/text.h"
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/theme/bundled_icons.h"
 #include "ui_kit/theme/colors.h"
 #include "ui_kit/theme/theme.h"
@@ -79,7 +80,7 @@ uikit::Text *whiteText(const QString &text, uikit::TextStyle style, qreal opacit
 }
 
 // "MARKETING": white capitals on a faint white pill.
-class Chip : public QWidget {
+class Chip : public QWidget, public uikit::PaintsTexts {
 public:
     explicit Chip(const QString &text) : _text(text) {
         QFont f = uikit::font(uikit::TextStyle::caption, QFont::Bold);
@@ -91,6 +92,9 @@ public:
     QSize sizeHint() const override {
         return {fontMetrics().horizontalAdvance(_text) + 2 * 10, fontMetrics().height() + 8};
     }
+    QList<uikit::PaintedText> paintedTexts() const override {
+        return {{_text, uikit::lineIn(rect(), font()), font(), Qt::white, Qt::AlignCenter}};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -100,8 +104,8 @@ protected:
         p.setBrush(uikit::withAlpha(Qt::white, 0.16));
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, _text);
+        for (const uikit::PaintedText &t : paintedTexts())
+            uikit::drawPainted(p, t);
     }
 
 private:

@@ -111,7 +111,7 @@ QList<uikit::PaintedText> ShiftCard::paintedTexts() const {
 
 int ShiftCard::dragImageMargin() { return DayDrag::pictureMargin(); }
 
-QPixmap ShiftCard::dragImage() const {
+DayDrag::Picture ShiftCard::dragImage() const {
     const QSize card(std::max(96, _cardRect().width()),
                      QFontMetrics(timesFont()).height() + 2 * kPad);
     return DayDrag::cardPicture(timesText(), timesFont(), card, devicePixelRatioF());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui_kit/layout/painted_texts.h"
+#include "velmaro/frame/day_drag.h"
 #include "velmaro_core/models/shift.h"
 
 #include <QPoint>
@@ -29,7 +30,7 @@ public:
 
     // The picture that follows the pointer while the card is dragged, with
     // room for its shadow around it.
-    QPixmap dragImage() const;
+    DayDrag::Picture dragImage() const;
     static int dragImageMargin();
 
     QSize sizeHint() const override;

@@ -3,6 +3,7 @@
 #include "ui_kit/controls/icon.h"
 #include "ui_kit/controls/menu_item.h"
 #include "ui_kit/controls/text.h"
+#include "ui_kit/layout/painted_texts.h"
 #include "ui_kit/layout/separator.h"
 #include "ui_kit/overlays/popover.h"
 #include "ui_kit/theme/bundled_icons.h"
@@ -29,10 +30,17 @@ namespace {
 constexpr int kSquare = 50, kMenuWidth = 300;
 
 // The gym's initial on a soft square of the program's colour.
-class InitialSquare : public QWidget {
+class InitialSquare : public QWidget, public uikit::PaintsTexts {
 public:
     explicit InitialSquare(const AccountMenuButton *owner) : _owner(owner) {
         setFixedSize(kSquare, kSquare);
+    }
+    QList<uikit::PaintedText> paintedTexts() const override {
+        QFont f(uikit::Theme::instance().data().fontFamily);
+        f.setPixelSize(15);
+        f.setWeight(QFont::DemiBold);
+        return {{_owner->initial(), uikit::lineIn(rect(), f), f, AppColors::primary(),
+                 Qt::AlignCenter}};
     }
 
 protected:
@@ -44,12 +52,8 @@ protected:
         p.setBrush(dark ? uikit::themeColors().primary
                         : uikit::withAlpha(AppColors::primary(), 0.12));
         p.drawRoundedRect(QRectF(rect()), 12, 12);
-        QFont f(uikit::Theme::instance().data().fontFamily);
-        f.setPixelSize(15);
-        f.setWeight(QFont::DemiBold);
-        p.setFont(f);
-        p.setPen(AppColors::primary());
-        p.drawText(rect(), Qt::AlignCenter, _owner->initial());
+        for (const uikit::PaintedText &t : paintedTexts())
+            uikit::drawPainted(p, t);
     }
 
 private:
@@ -124,6 +128,7 @@ void AccountMenuButton::setGym(std::optional<Gym> gym) {
     // The whole name when the column cuts it.
     setToolTip(_gym ? _gym->name : QString());
     _square->update();
+    uikit::paintedTextsChanged(_square);
 }
 
 QString AccountMenuButton::initial() const {

@@ -4,10 +4,32 @@
 #include "ui_kit/theme/paint.h"
 #include "ui_kit/theme/theme.h"
 
-#include <QLabel>
 #include <QPainter>
 
 namespace velmaro {
+
+namespace {
+
+// The picture following the pointer, with the texts painted on it.
+class Ghost : public QWidget, public uikit::PaintsTexts {
+public:
+    Ghost(DayDrag::Picture picture, QWidget *parent)
+        : QWidget(parent), _picture(std::move(picture)) {
+        resize(_picture.image.deviceIndependentSize().toSize());
+    }
+    QList<uikit::PaintedText> paintedTexts() const override { return _picture.texts; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.drawPixmap(0, 0, _picture.image);
+    }
+
+private:
+    DayDrag::Picture _picture;
+};
+
+} // namespace
 
 DayDrag::DayDrag(Highlight highlight) : _highlight(std::move(highlight)) {}
 
@@ -22,19 +44,17 @@ void DayDrag::setColumns(QList<Column> columns) {
     _columns = std::move(columns);
 }
 
-void DayDrag::begin(QWidget *item, int day, const QPixmap &image, QPoint hotSpot, QPoint globalPos,
-                    Dragging dragging) {
+void DayDrag::begin(QWidget *item, int day, const Picture &picture, QPoint hotSpot,
+                    QPoint globalPos, Dragging dragging) {
     if (isActive()) return;
     _day = day;
     _hotSpot = hotSpot;
     _dragging = std::move(dragging);
     if (_dragging) _dragging(true);
     // Above everything in the window, sheets included; the pointer passes through.
-    _ghost = new QLabel(item->window());
+    _ghost = new Ghost(picture, item->window());
     _ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
     uikit::setLaidOver(_ghost);
-    _ghost->setPixmap(image);
-    _ghost->resize(image.deviceIndependentSize().toSize());
     _ghost->show();
     _ghost->raise();
     moveTo(globalPos);
@@ -75,7 +95,8 @@ constexpr int kPictureBlur = 10;
 
 int DayDrag::pictureMargin() { return uikit::shadowMargin(kPictureBlur); }
 
-QPixmap DayDrag::cardPicture(const QString &text, const QFont &font, QSize size, qreal dpr) {
+DayDrag::Picture DayDrag::cardPicture(const QString &text, const QFont &font, QSize size,
+                                      qreal dpr) {
     const uikit::Palette &pal = uikit::themeColors();
     const int m = pictureMargin();
     QPixmap pm((size + QSize(2 * m, 2 * m)) * dpr);
@@ -89,10 +110,11 @@ QPixmap DayDrag::cardPicture(const QString &text, const QFont &font, QSize size,
     p.setPen(Qt::NoPen);
     p.setBrush(pal.primary);
     p.drawRoundedRect(box, r, r);
-    p.setPen(pal.primaryForeground);
-    p.setFont(font);
-    p.drawText(box, Qt::AlignCenter, text);
-    return pm;
+    const QList<uikit::PaintedText> texts{
+        {text, uikit::lineIn(box.toRect(), font), font, pal.primaryForeground, Qt::AlignCenter}};
+    for (const uikit::PaintedText &t : texts)
+        uikit::drawPainted(p, t);
+    return {pm, texts};
 }
 
 const DayDrag::Column *DayDrag::columnAt(QPoint globalPos) const {

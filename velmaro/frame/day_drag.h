@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/layout/painted_texts.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
@@ -8,8 +10,6 @@
 
 #include <functional>
 #include <optional>
-
-class QLabel;
 
 namespace velmaro {
 
@@ -29,6 +29,12 @@ public:
     using Highlight = std::function<void(QWidget *column, bool on)>;
     using Dragging = std::function<void(bool on)>;
 
+    // A picture of the item and the texts painted on it, in its coordinates.
+    struct Picture {
+        QPixmap image;
+        QList<uikit::PaintedText> texts;
+    };
+
     explicit DayDrag(Highlight highlight);
     ~DayDrag();
     DayDrag(const DayDrag &) = delete;
@@ -44,7 +50,7 @@ public:
     QWidget *picture() const;
 
     // The picture is shown with hotSpot under the pointer.
-    void begin(QWidget *item, int day, const QPixmap &image, QPoint hotSpot, QPoint globalPos,
+    void begin(QWidget *item, int day, const Picture &picture, QPoint hotSpot, QPoint globalPos,
                Dragging dragging);
     void moveTo(QPoint globalPos);
     // Ends the drag: the day of the column let go over, when it takes the item.
@@ -54,7 +60,7 @@ public:
     // The usual picture of a dragged item: a raised card of the given size in
     // the primary colour with the text centred on it, with room for its
     // shadow (pictureMargin on every side).
-    static QPixmap cardPicture(const QString &text, const QFont &font, QSize size, qreal dpr);
+    static Picture cardPicture(const QString &text, const QFont &font, QSize size, qreal dpr);
     static int pictureMargin();
 
     // The column under a point of the screen, if any.
@@ -67,7 +73,7 @@ private:
     QList<Column> _columns;
     std::optional<int> _day;
     QPoint _hotSpot;
-    QPointer<QLabel> _ghost;
+    QPointer<QWidget> _ghost;
 };
 
 } // namespace velmaro

@@ -29,7 +29,7 @@ void BackupTimeButton::setDragging(bool on) {
     }
 }
 
-QPixmap BackupTimeButton::dragImage() const {
+DayDrag::Picture BackupTimeButton::dragImage() const {
     const QFont bold = uikit::font(uikit::TextStyle::body, QFont::Bold);
     return DayDrag::cardPicture(text(), bold, QSize(dragImageWidth, height()), devicePixelRatioF());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui_kit/controls/button.h"
+#include "velmaro/frame/day_drag.h"
 #include "velmaro_core/models/backup_shift.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ public:
     bool isDragging() const { return _dragging; }
     // The picture under the pointer while it is dragged (with its shadow's
     // margin on every side).
-    QPixmap dragImage() const;
+    DayDrag::Picture dragImage() const;
 
     static constexpr int dragImageWidth = 120;
 

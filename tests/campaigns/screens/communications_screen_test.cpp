@@ -394,7 +394,8 @@ TEST_P(Pictures, RunningAndCompletedCampaigns) {
     testsupport::settle();
     EXPECT_TRUE(QFile::exists(testsupport::saveScreenshot(
         screen.get(), dark ? "communications_screen_dark" : "communications_screen",
-        testsupport::PictureChecks{{"Nuovi corsi di settembre", "Chiusura per ferie"}})));
+        testsupport::PictureChecks{
+            {"MARKETING", "Nuovi corsi di settembre", "Chiusura per ferie", "Completata"}})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, Pictures, ::testing::Values(false, true),
