@@ -1,12 +1,17 @@
 #include "tests/support/widgets/widget_test.h"
+#include "ui_kit/initialize.h"
 #include "ui_kit/overlays/panel.h"
 #include "ui_kit/theme/paint.h"
 #include "ui_kit/theme/theme.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 
 using namespace uikit;
 
@@ -102,5 +107,34 @@ INSTANTIATE_TEST_SUITE_P(
         ShadowCase{"coverLargerThanTheShadow", {150, 100, 60, 40}, {0, 2}, QRect(0, 0, 400, 300)},
         ShadowCase{"coverAtAnEdge", {100, 60, 200, 160}, {0, 6}, QRect(100, 60, 60, 200)}),
     [](const auto &param) { return std::string(param.param.name); });
+
+} // namespace
+
+namespace {
+
+// The bundled family, read in place from the library's resources, offers
+// each of its five faces, and text set in it is drawn with that family's
+// own glyphs.
+TEST(BundledFont, EveryFaceOfTheFamilyIsThere) {
+    testsupport::useKit();
+    const QString family = bundledFontFamily();
+    EXPECT_EQ(family, QStringLiteral("Ubuntu"));
+    QStringList styles = QFontDatabase::styles(family);
+    styles.sort();
+    EXPECT_EQ(styles, QStringList({"Bold", "Italic", "Light", "Medium", "Regular"}));
+    for (const int weight : {QFont::Light, QFont::Normal, QFont::Medium, QFont::Bold}) {
+        QFont font(family);
+        font.setWeight(QFont::Weight(weight));
+        const QFontInfo shown(font);
+        EXPECT_EQ(shown.family(), family) << weight;
+        EXPECT_EQ(shown.weight(), weight) << weight;
+        // Its glyphs are read from the font's data: an outline for each letter.
+        const QRawFont raw = QRawFont::fromFont(font);
+        ASSERT_TRUE(raw.isValid()) << weight;
+        EXPECT_EQ(raw.familyName(), family);
+        for (const quint32 glyph : raw.glyphIndexesForString(QStringLiteral("Palestra")))
+            EXPECT_FALSE(raw.pathForGlyph(glyph).isEmpty()) << weight << " " << glyph;
+    }
+}
 
 } // namespace
