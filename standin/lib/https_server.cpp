@@ -103,9 +103,6 @@ protected:
         auto responder = makeResponder(request, socket);
         responder.write(res.body, res.contentType,
                         static_cast<QHttpServerResponder::StatusCode>(res.status));
-        // Out now, as a server's answer would be, rather than once the
-        // requests queued behind this one have been handled too.
-        socket->flush();
         return true;
     }
 
