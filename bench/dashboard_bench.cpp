@@ -158,8 +158,11 @@ bool built(const DashboardScreen &s) {
 Desk &desk() {
     static Desk *d = [] {
         auto *made = new Desk();
-        // The stand-in's process ends with the benchmarks.
-        benchsupport::atEnd([made] { made->backend.reset(); });
+        // The stand-in's process ends with the benchmarks, and its folder goes.
+        benchsupport::atEnd([made] {
+            made->backend.reset();
+            made->folder.remove();
+        });
         await(made->users->list());
         return made;
     }();
