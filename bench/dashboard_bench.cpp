@@ -27,12 +27,16 @@
 #include "velmaro/shared/users_filter_provider.h"
 #include "velmaro/shared/users_list_provider.h"
 #include "velmaro_core/local/api_service.h"
+#include "velmaro_core/local/local_http_client.h"
 #include "velmaro_core/models/entry.h"
 #include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/preferences/secure_storage.h"
 #include "velmaro_core/repositories/entry_repository.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -106,10 +110,23 @@ struct Desk {
     }
 };
 
-// Runs the event loop until done() holds.
+// Runs the event loop until done() holds, one pass at a time: a pass with a
+// time limit goes on with later events for up to that limit before done() is
+// asked again.
 void spinUntil(const std::function<bool()> &done) {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Lets the requests a page left on their way (its rows' validations) end
+// before the next side runs, outside either side's time.
+void settle() {
+    QElapsedTimer bound;
+    bound.start();
+    QNetworkAccessManager *manager = LocalHttpClient::programManager();
+    while (!manager->findChildren<QNetworkReply *>().isEmpty() && bound.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 template <typename T> T await(QCoro::Task<T> task) {
@@ -141,31 +158,53 @@ bool built(const DashboardScreen &s) {
 Desk &desk() {
     static Desk *d = [] {
         auto *made = new Desk();
-        // The stand-in's process ends with the benchmarks.
-        benchsupport::atEnd([made] { made->backend.reset(); });
+        // The stand-in's process ends with the benchmarks, and its folder goes.
+        benchsupport::atEnd([made] {
+            made->backend.reset();
+            made->folder.remove();
+        });
         await(made->users->list());
         return made;
     }();
     return *d;
 }
 
-// The page built and painted, its fetches answered.
-void buildDashboard() {
+// The page built and painted, its fetches answered, and closed again: its
+// time in milliseconds.
+double buildDashboard() {
     Desk &d = desk();
-    DashboardScreen screen(
-        {d.users.get(), d.filters.get(), d.storage.get(), &d.clock, &navigationProvider()});
-    screen.resize(1066, 1040);
-    screen.show();
-    spinUntil([&] { return built(screen); });
-    benchmark::DoNotOptimize(screen.grab());
+    QElapsedTimer t;
+    t.start();
+    {
+        DashboardScreen screen(
+            {d.users.get(), d.filters.get(), d.storage.get(), &d.clock, &navigationProvider()});
+        screen.resize(1066, 1040);
+        screen.show();
+        spinUntil([&] { return built(screen); });
+        benchmark::DoNotOptimize(screen.grab());
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    settle();
+    return ms;
+}
+
+// A side's time in milliseconds, the way it ends left out of it.
+double timed(const std::function<void()> &run) {
+    QElapsedTimer t;
+    t.start();
+    run();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    settle();
+    return ms;
 }
 
 void BM_DashboardVsFetchingTheYearOfEntries(benchmark::State &state) {
     // Once before the rounds: the first page also loads fonts and chart styles.
     buildDashboard();
     qsizetype fetched = 0;
-    bench::sideBySide(state, "dashboard", buildDashboard, "entries",
-                      [&] { fetched = await(EntryRepository::list()).size(); });
+    bench::sideBySideTimed(state, "dashboard", buildDashboard, "entries", [&] {
+        return timed([&] { fetched = await(EntryRepository::list()).size(); });
+    });
     state.counters["entries"] = double(fetched);
 }
 BENCHMARK(BM_DashboardVsFetchingTheYearOfEntries)
@@ -176,16 +215,18 @@ BENCHMARK(BM_DashboardVsFetchingTheYearOfEntries)
 // The same page next to the two weeks of entries it asks for itself.
 void BM_DashboardVsItsOwnEntries(benchmark::State &state) {
     qsizetype fetched = 0;
-    bench::sideBySide(state, "dashboard", buildDashboard, "own_entries", [&] {
-        const auto before = LastWeekEntries::earlierWindow(today);
-        const auto after = LastWeekEntries::recentWindow(today);
-        EntryRepository::ListArgs first, second;
-        first.startDate = before.start;
-        first.endDate = before.end;
-        second.startDate = after.start;
-        second.endDate = after.end;
-        fetched = await(EntryRepository::list(first)).size() +
-                  await(EntryRepository::list(second)).size();
+    bench::sideBySideTimed(state, "dashboard", buildDashboard, "own_entries", [&] {
+        return timed([&] {
+            const auto before = LastWeekEntries::earlierWindow(today);
+            const auto after = LastWeekEntries::recentWindow(today);
+            EntryRepository::ListArgs first, second;
+            first.startDate = before.start;
+            first.endDate = before.end;
+            second.startDate = after.start;
+            second.endDate = after.end;
+            fetched = await(EntryRepository::list(first)).size() +
+                      await(EntryRepository::list(second)).size();
+        });
     });
     state.counters["entries"] = double(fetched);
 }

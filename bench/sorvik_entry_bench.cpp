@@ -33,12 +33,15 @@ using namespace velmaro;
 
 namespace {
 
+// One pass over the pending events at a time, so that the time is read right
+// after the pass that made done() hold (a pass with a time limit goes on
+// with later events for up to that limit).
 bool spinUntil(const std::function<bool()> &done) {
     QElapsedTimer bound;
     bound.start();
     while (!done()) {
         if (bound.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     return true;
 }

@@ -43,6 +43,15 @@ function(velmaro_library)
   endif()
   if(ARG_SHARED)
     add_library(${ARG_NAME} SHARED ${sources} ${ARG_RESOURCES})
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+      # The library's calls to its own functions are bound when it is linked,
+      # not looked up by name in every loaded library at each start (as Qt's
+      # own libraries are built; the programs are position-independent code,
+      # so a function's address is the same inside and outside the library),
+      # and its relative relocations are stored packed.
+      target_link_options(${ARG_NAME} PRIVATE -Wl,-Bsymbolic-functions
+                          -Wl,-z,pack-relative-relocs)
+    endif()
   else()
     add_library(${ARG_NAME} STATIC ${sources} ${ARG_RESOURCES})
   endif()

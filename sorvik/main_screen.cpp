@@ -94,6 +94,8 @@ MainScreen::MainScreen(Options options, QWidget *parent)
       _stream(new EntriesStream(_options.openStream, this)) {
     setWindowFlag(Qt::FramelessWindowHint, true);
     setAttribute(Qt::WA_TranslucentBackground, true);
+    // The paint covers every pixel: the window's clearing before it is spared.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     navigatorKey().install(this);
     _background = loadImage(_backgroundImagePath);
     _logo = loadImage(_logoImagePath);

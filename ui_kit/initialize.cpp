@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QMenu>
+#include <QResource>
 #include <QStyleFactory>
 
 namespace uikit {
@@ -39,7 +40,15 @@ QString bundledFontFamily() {
     if (!g_family.isEmpty()) return g_family;
     const QDir dir(QStringLiteral(":/uikit/fonts"));
     for (const QString &file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
-        const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+        // Read in place from the library's resources: a font added by file
+        // name is copied into memory, and each face read from it once more.
+        const QResource resource(dir.filePath(file));
+        const QByteArray data =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                          qsizetype(resource.size()))
+                : resource.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) {
             qWarning() << "uikit: cannot load font" << file;
             continue;

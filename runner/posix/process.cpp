@@ -1,8 +1,13 @@
 #include "runner/process.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QSocketNotifier>
+#include <QtEndian>
 #include <QWidget>
 
 #include <csignal>
@@ -29,9 +34,47 @@ struct WindowCreation::State {};
 WindowCreation::WindowCreation() = default;
 WindowCreation::~WindowCreation() = default;
 
+namespace {
+// Every size of an .ico file.
+QIcon iconFromIcoFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const auto at = [&bytes](qsizetype offset, qsizetype size) {
+        return offset >= 0 && size >= 0 && offset + size <= bytes.size();
+    };
+    if (!at(0, 6)) return {};
+    const int count = qFromLittleEndian<quint16>(bytes.constData() + 4);
+    // Bitmap sizes by the ICO reader; PNG sizes by the PNG reader alone: the
+    // ICO reader hands them to QImage::fromData, which loads every
+    // image-format plugin to ask each whether it reads them.
+    QImageReader bitmaps(path, "ico");
+    bitmaps.setAutoDetectImageFormat(false);
+    QIcon icon;
+    for (int i = 0; i < count && at(6 + 16 * i, 16); ++i) {
+        const char *entry = bytes.constData() + 6 + 16 * i;
+        const qsizetype size = qFromLittleEndian<quint32>(entry + 8);
+        const qsizetype offset = qFromLittleEndian<quint32>(entry + 12);
+        if (!at(offset, size)) continue;
+        QByteArray data = bytes.mid(offset, size);
+        QImage image;
+        if (data.startsWith("\x89PNG\r\n\x1a\n")) {
+            QBuffer buffer(&data);
+            QImageReader png(&buffer, "png");
+            png.setAutoDetectImageFormat(false);
+            image = png.read();
+        } else if (bitmaps.jumpToImage(i)) {
+            image = bitmaps.read();
+        }
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+} // namespace
+
 void prepareWindow(QWidget *window) {
     // The executable's icon on Windows; here it travels as a resource.
-    window->setWindowIcon(QIcon(QStringLiteral(":/runner/program.ico")));
+    window->setWindowIcon(iconFromIcoFile(QStringLiteral(":/runner/program.ico")));
 }
 
 namespace {

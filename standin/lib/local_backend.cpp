@@ -107,6 +107,15 @@ const Subscription *LocalBackend::currentSubscription(int userId) const {
     return best;
 }
 
+std::unordered_map<int, const Subscription *> LocalBackend::currentSubscriptions() const {
+    std::unordered_map<int, const Subscription *> out;
+    for (const auto &[id, s] : subscriptions.rows) {
+        const Subscription *&best = out[s.userId];
+        if (!best || !s.expiration.isBefore(best->expiration)) best = &s;
+    }
+    return out;
+}
+
 Json LocalBackend::courseJson(const Course &course) const {
     Course c = course;
     for (const auto &[sid, sh] : shifts.rows)

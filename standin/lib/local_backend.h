@@ -21,6 +21,7 @@
 
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 class QWebSocket;
 
@@ -123,6 +124,8 @@ public:
 
     // The member's current subscription: the one that expires last.
     const velmaro::Subscription *currentSubscription(int userId) const;
+    // The same for every member at once, in one pass over the subscriptions.
+    std::unordered_map<int, const velmaro::Subscription *> currentSubscriptions() const;
     // Courses with their shifts, as GET /courses and the stream send them.
     velmaro::Json coursesJson() const;
     velmaro::Json courseJson(const velmaro::Course &course) const;
@@ -142,9 +145,11 @@ private:
     HttpResponse _gateRoute(const HttpRequest &r, const QStringList &s);
 
     QList<velmaro::User> _listUsers(const HttpRequest &r) const;
-    // activeSince: the members with an entry within the filter's idle days.
+    // activeSince: the members with an entry within the filter's idle days;
+    // subscription: the member's current one.
     bool _matchesFilter(const velmaro::User &user, const velmaro::UsersFilter &filter,
-                        const QSet<int> &activeSince) const;
+                        const QSet<int> &activeSince,
+                        const velmaro::Subscription *subscription) const;
     std::optional<QString> _resolveFile(const QString &storedPath) const;
     void _coursesChanged();
     void _onSocket(QWebSocket *socket);

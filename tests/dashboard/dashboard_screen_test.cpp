@@ -146,7 +146,9 @@ TEST_F(DashboardTest, TheWeekCardComparesTwoWeeksOfEqualLength) {
     // Three entries in the last seven days, two in the seven before; the one
     // of the fifteenth day back belongs to neither.
     EXPECT_EQ(screen->lastWeekEntries()->figure(), QStringLiteral("+50.00%"));
-    const QStringList entries = takeRequests().filter(QStringLiteral("/entries"));
+    // Both are asked at once: they may come in either order.
+    QStringList entries = takeRequests().filter(QStringLiteral("/entries"));
+    entries.sort();
     EXPECT_EQ(entries,
               (QStringList{"GET /entries?startDate=2024-05-01T10%3A00%3A00.000&endDate=2024-05-"
                            "08T09%3A59%3A59.999&userId=null&limit=null",
@@ -326,16 +328,49 @@ TEST_F(DashboardTest, DeletingFromTheExpiringListGoesThroughTheMembersList) {
     EXPECT_EQ(names(list->shownMembers()), (QStringList{"Anna", "Mario"}));
 }
 
+// A card's two questions do not wait for each other: the first is held
+// unanswered at the stand-in while the second arrives.
+TEST_F(DashboardTest, ACardAsksItsTwoQuestionsAtOnce) {
+    // The path held, the path of the second question, how many requests of
+    // that path mean it arrived, and how many are then held at once.
+    const struct {
+        const char *held;
+        const char *second;
+        int secondSeen;
+        int heldAtOnce;
+    } cases[] = {{"/entries", "/entries", 2, 2}, {"/courses", "/subscriptions/all", 1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.held);
+        local.backend.holdRequests("GET", QString::fromLatin1(c.held));
+        auto screen = std::make_unique<DashboardScreen>(context());
+        screen->resize(1066, 1040);
+        screen->show();
+        const auto asked = [&](const char *path) {
+            int n = 0;
+            for (const auto &r : local.backend.requests())
+                if (r.target.startsWith(path)) ++n;
+            return n;
+        };
+        EXPECT_TRUE(waitUntil([&] { return asked(c.second) >= c.secondSeen; }));
+        EXPECT_EQ(local.backend.heldCount(), c.heldAtOnce);
+        local.backend.releaseHeld();
+        EXPECT_TRUE(waitUntil([&] { return settled(*screen); }));
+        local.backend.clearRequests();
+    }
+}
+
 TEST_F(DashboardTest, APageThatIsGoneAsksNothingMore) {
     auto screen = std::make_unique<DashboardScreen>(context());
     screen.reset();
-    // The first requests of the week and the courses cards are answered...
-    ASSERT_TRUE(waitUntil([&] { return local.backend.requests().size() >= 4; }));
+    // What the cards asked while the page was built is answered...
+    ASSERT_TRUE(waitUntil([&] { return local.backend.requests().size() >= 6; }));
     testsupport::spin(std::chrono::milliseconds(300));
-    // ...and their second ones are never sent.
+    // ...and nothing follows: no rows of the expiring list ask their members'
+    // subscriptions.
     const QStringList seen = takeRequests();
-    EXPECT_EQ(seen.filter(QStringLiteral("/entries")).size(), 1) << seen.join('\n').toStdString();
-    EXPECT_TRUE(seen.filter(QStringLiteral("/subscriptions")).isEmpty());
+    EXPECT_EQ(seen.size(), 6) << seen.join('\n').toStdString();
+    EXPECT_EQ(seen.filter(QStringLiteral("/entries")).size(), 2);
+    EXPECT_TRUE(seen.filter(QStringLiteral("/subscriptions?")).isEmpty());
 }
 
 class DashboardPictures : public ::testing::Test {};

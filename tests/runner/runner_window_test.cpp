@@ -21,7 +21,7 @@ struct Seen {
     QString title;
     bool visible = false;
     bool maximized = false;
-    bool icon = false;
+    QList<int> iconSizes;
 };
 Seen seen;
 
@@ -35,7 +35,8 @@ QWidget *standInApplication(const QStringList &arguments) {
         seen.title = window->windowTitle();
         seen.visible = window->isVisible();
         seen.maximized = window->isMaximized();
-        seen.icon = !window->windowIcon().isNull();
+        for (const QSize &s : window->windowIcon().availableSizes())
+            seen.iconSizes << s.width();
         // Closed as the user closes it; the updater's window, never shown by
         // the runner, ends the program the way its application does.
         if (window->isVisible())
@@ -75,7 +76,17 @@ TEST_P(RunnerWindowTest, TitleAndFirstShowAreTheProgramsOwn) {
     EXPECT_EQ(seen.title, p.title);
     EXPECT_EQ(seen.visible, p.shown);
     EXPECT_EQ(seen.maximized, p.maximized);
-    EXPECT_TRUE(seen.icon);
+    // Every size of the program's icon file...
+    EXPECT_EQ(seen.iconSizes, QList<int>({16, 20, 24, 32, 40, 48, 64, 256}));
+    // ...read without loading the image-format plugins it does not need.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    QStringList plugins;
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/") && !line.contains("libqico"))
+            plugins << QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1));
+    plugins.removeDuplicates();
+    EXPECT_TRUE(plugins.isEmpty()) << plugins.join(u' ').toStdString();
 }
 
 TEST_P(RunnerWindowTest, AnApplicationThatCannotStartEndsWithOne) {

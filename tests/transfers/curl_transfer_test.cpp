@@ -297,6 +297,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   CURLE_UNSUPPORTED_PROTOCOL, "nosuch"}),
     [](const auto &p) { return std::string(p.param.name); });
 
+// libcurl comes with the first transfer, not with the program (the test
+// program loads nothing else that brings it).
+TEST(CurlTransfer, LibcurlIsLoadedByTheFirstTransfer) {
+    const auto curlLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcurl");
+    };
+    EXPECT_FALSE(curlLoaded());
+    SlowHttpServer server;
+    server.body = "abc";
+    CurlTransfer t;
+    t.set(CURLOPT_URL, server.url());
+    runTask(runTransfer(t));
+    EXPECT_EQ(t.received(), QByteArray("abc"));
+    EXPECT_TRUE(curlLoaded());
+}
+
 TEST(CurlTransfer, RunsOnlyOnce) {
     SlowHttpServer server;
     server.body = "abc";

@@ -437,6 +437,25 @@ TEST_F(ControlsTest, AShownTextFollowsEveryThemeSwitch) {
     Theme::instance().setData(lightSlate());
 }
 
+// Selected text of a label shows in the theme's selection colours, in both
+// themes and after a switch (the label's own colour is kept apart).
+TEST_F(ControlsTest, SelectedTextOfALabelTakesTheThemeSelectionColours) {
+    auto *text = add(new Text(QStringLiteral("Note del socio")));
+    text->setSelectable(true);
+    auto *coloured = add(new Text(QStringLiteral("Scaduto")));
+    coloured->setSelectable(true);
+    coloured->setColor(Qt::red);
+    for (const ThemeData &theme : {lightSlate(), darkSlate(), lightSlate()}) {
+        Theme::instance().setData(theme);
+        testsupport::settle();
+        for (Text *t : {text, coloured}) {
+            EXPECT_EQ(t->palette().color(QPalette::Highlight), theme.palette.selection);
+            EXPECT_EQ(t->palette().color(QPalette::HighlightedText), theme.palette.foreground);
+        }
+        EXPECT_EQ(coloured->palette().color(QPalette::WindowText), QColor(Qt::red));
+    }
+}
+
 // A toast still up when the theme changes reads in the new theme: its title,
 // a light-only colour of the title, and the box under them.
 TEST_F(ControlsTest, AToastUpDuringAThemeSwitchTakesTheNewTheme) {

@@ -48,6 +48,10 @@ void Overlay::open() {
     _open = true;
     _previousFocus = QApplication::focusWidget();
     setGeometry(_window->rect());
+    // The panel takes its place before it is shown: its layout then runs once,
+    // at the size it is shown at.
+    _progress = 0;
+    layoutPanel();
     show();
     raise();
     if (auto *toasts = ToastHost::of(_window); toasts && toasts->isShowing()) toasts->raise();
@@ -149,7 +153,12 @@ void Overlay::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), scrim);
     QColor shadow = pal.shadow;
     shadow.setAlphaF(float(std::min(1.0, shadow.alphaF() * 1.6) * _progress));
-    paintShadow(p, QRectF(_panel->geometry()), radius(), 18, shadow, {0, 6});
+    // The shadow is not painted where the panel covers it; a fading panel
+    // lets it through.
+    const QRect covered = _panel->graphicsEffect() || !_panel->isVisible()
+                              ? QRect()
+                              : _panel->coveredRect().translated(_panel->pos());
+    paintShadow(p, QRectF(_panel->geometry()), radius(), 18, shadow, {0, 6}, covered);
 }
 
 void Overlay::mousePressEvent(QMouseEvent *e) {

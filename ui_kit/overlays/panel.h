@@ -10,6 +10,9 @@ class Panel : public QWidget {
 public:
     explicit Panel(QWidget *parent = nullptr);
     void setCorners(qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
+    // A rectangle of the panel, in its own coordinates, that its paint covers
+    // with an opaque colour: what lies below it is never seen.
+    QRect coveredRect() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -64,7 +64,7 @@ void blurAlpha(QImage &img, int radius) {
 } // namespace
 
 void paintShadow(QPainter &p, const QRectF &rect, qreal radius, qreal blur, const QColor &color,
-                 QPointF offset) {
+                 QPointF offset, const QRect &covered) {
     if (blur <= 0 || color.alpha() == 0) return;
     const int b = int(std::ceil(blur));
     const QSize size(int(std::ceil(rect.width())) + 4 * b, int(std::ceil(rect.height())) + 4 * b);
@@ -97,7 +97,30 @@ void paintShadow(QPainter &p, const QRectF &rect, qreal radius, qreal blur, cons
         }
         it = cache.insert(key, QPixmap::fromImage(img));
     }
-    p.drawPixmap(rect.topLeft() + offset - QPointF(2 * b, 2 * b), *it);
+    const QPointF at = rect.topLeft() + offset - QPointF(2 * b, 2 * b);
+    // The covered middle, in the picture's own pixels, rounded inwards.
+    const QRect hole = covered.isEmpty()
+                           ? QRect()
+                           : QRectF(QPointF(covered.topLeft()) - at, QSizeF(covered.size()))
+                                 .adjusted(1, 1, -1, -1)
+                                 .toAlignedRect()
+                                 .adjusted(1, 1, -1, -1)
+                                 .intersected(it->rect());
+    if (hole.isEmpty()) {
+        p.drawPixmap(at, *it);
+        return;
+    }
+    // The frame around the hole in four bands: blending them costs a fraction
+    // of blending the whole picture (a clip region would cost more than both).
+    const QRect all = it->rect();
+    const QRect bands[] = {
+        QRect(all.left(), all.top(), all.width(), hole.top() - all.top()),
+        QRect(all.left(), hole.bottom() + 1, all.width(), all.bottom() - hole.bottom()),
+        QRect(all.left(), hole.top(), hole.left() - all.left(), hole.height()),
+        QRect(hole.right() + 1, hole.top(), all.right() - hole.right(), hole.height()),
+    };
+    for (const QRect &band : bands)
+        if (!band.isEmpty()) p.drawPixmap(at + band.topLeft(), *it, band);
 }
 
 void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius) {

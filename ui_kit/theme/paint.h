@@ -14,8 +14,10 @@ QPainterPath roundedPath(const QRectF &r, qreal topLeft, qreal topRight, qreal b
                          qreal bottomLeft);
 
 // A soft shadow under a rounded rectangle (a blurred copy, cached by size).
+// Where an opaque paint will cover it (`covered`, in the painter's
+// coordinates) the shadow may be left out.
 void paintShadow(QPainter &p, const QRectF &rect, qreal radius, qreal blur, const QColor &color,
-                 QPointF offset = {0, 2});
+                 QPointF offset = {0, 2}, const QRect &covered = {});
 
 // The image filling a rounded box, scaled to cover it and cut evenly on its
 // longer side (a photo in a frame of another shape).

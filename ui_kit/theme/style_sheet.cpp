@@ -62,7 +62,7 @@ QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled { background: @m
 QLineEdit[error="true"], QPlainTextEdit[error="true"] { border: 1px solid @destructivetext; }
 QLineEdit[embedded="true"] { border: none; background: transparent; padding: 0px; min-height: 0px; }
 QLineEdit[embedded="true"]:disabled { background: transparent; }
-QTextBrowser, QLabel { selection-background-color: @sel; selection-color: @fg; }
+QTextBrowser { selection-background-color: @sel; selection-color: @fg; }
 
 QScrollArea, QScrollArea > QWidget > QWidget#qt_scrollarea_viewport { background: transparent; border: none; }
 QAbstractScrollArea { background: transparent; }

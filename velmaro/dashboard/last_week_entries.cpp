@@ -45,10 +45,11 @@ QCoro::Task<void> LastWeekEntries::_load(DateTime now) {
         first.endDate = before.end;
         second.startDate = after.start;
         second.endDate = after.end;
-        const auto earlier = co_await EntryRepository::list(first);
-        // A card that is gone asks nothing more (the program may be closing).
-        if (!self) co_return;
-        const auto recent = co_await EntryRepository::list(second);
+        // Both windows are asked at once: neither answer waits for the other.
+        auto earlierAnswer = EntryRepository::list(first);
+        auto recentAnswer = EntryRepository::list(second);
+        const auto earlier = co_await std::move(earlierAnswer);
+        const auto recent = co_await std::move(recentAnswer);
         text = changeText(earlier.size(), recent.size());
     } catch (const std::exception &e) {
         qWarning() << "dashboard, entries of the week:" << errorText(e);

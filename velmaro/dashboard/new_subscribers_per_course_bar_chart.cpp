@@ -60,10 +60,11 @@ QCoro::Task<void> NewSubscribersPerCourseBarChart::_load() {
     QPointer<NewSubscribersPerCourseBarChart> self(this);
     QList<Bar> result;
     try {
-        const QList<Course> courses = co_await CourseRepository::list();
-        // A card that is gone asks nothing more (the program may be closing).
-        if (!self) co_return;
-        const QList<Subscription> subscriptions = co_await SubscriptionRepository::list();
+        // Both lists are asked at once: neither answer waits for the other.
+        auto coursesAnswer = CourseRepository::list();
+        auto subscriptionsAnswer = SubscriptionRepository::list();
+        const QList<Course> courses = co_await std::move(coursesAnswer);
+        const QList<Subscription> subscriptions = co_await std::move(subscriptionsAnswer);
         result = bars(courses, subscriptions);
     } catch (const std::exception &e) {
         // An empty chart.

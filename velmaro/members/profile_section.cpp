@@ -92,6 +92,9 @@ ProfileSection::ProfileSection(std::shared_ptr<User> user, UserSheetServices ser
                                QWidget *parent)
     : UserSheetSection(std::move(user), parent),
       _services(UserSheetServices::program(std::move(services))) {
+    // The town fields and the tax code search the municipalities: indexed
+    // meanwhile.
+    CityUtils::prepare();
     _build();
     _fill();
 }

@@ -14,7 +14,6 @@
 #include "velmaro_core/platform/installation_settings.h"
 #include "velmaro_core/preferences/backend_preferences_manager.h"
 #include "velmaro_core/preferences/secure_storage.h"
-#include "velmaro_core/services/city_utils.h"
 #include "velmaro_core/util/errors.h"
 #include "velmaro_core/util/start_trace.h"
 
@@ -66,9 +65,6 @@ QWidget *Main::main(const QStringList &) {
         }
         _initPreferences();
         startTrace::step("preferences read");
-        // The member sheet's town fields search the index: built meanwhile.
-        CityUtils::prepare();
-        startTrace::step("towns index started");
         initializeHostedBackend();
         readPackageInfo();
         startTrace::step("hosted backend set up");

@@ -2,6 +2,7 @@
 
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/text.h"
+#include "ui_kit/theme/image_file.h"
 #include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/package_info.h"
 #include "velmaro/frame/theme_provider.h"
@@ -76,7 +77,7 @@ void SplashScreen::_build() {
     column->addStretch(1);
 
     auto *logo = new QLabel;
-    QPixmap picture(QStringLiteral(":/") + _logo);
+    QPixmap picture = QPixmap::fromImage(uikit::readImageFile(QStringLiteral(":/") + _logo));
     picture.setDevicePixelRatio(2); // drawn at twice its size for sharp screens
     logo->setPixmap(picture);
     logo->setAlignment(Qt::AlignCenter);

@@ -10,6 +10,10 @@
 
 #include <QCoro/QCoroFuture>
 
+#ifndef Q_OS_WIN
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <coroutine>
@@ -17,14 +21,85 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 namespace velmaro {
 
 namespace {
 
+// libcurl, loaded by the first transfer rather than with the program: it
+// brings some twenty libraries of its own (Kerberos, LDAP, SSH, GnuTLS, ...),
+// a few megabytes and part of every start, for a desk that may send no mail
+// and run no FTP all day.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init;
+    decltype(&::curl_multi_add_handle) multi_add_handle;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle;
+    decltype(&::curl_multi_init) multi_init;
+    decltype(&::curl_multi_setopt) multi_setopt;
+    decltype(&::curl_multi_socket_action) multi_socket_action;
+    decltype(&::curl_multi_info_read) multi_info_read;
+    decltype(&::curl_easy_getinfo) easy_getinfo;
+    decltype(&::curl_easy_strerror) easy_strerror;
+    decltype(&::curl_easy_init) easy_init;
+    decltype(&::curl_easy_setopt) easy_setopt;
+    decltype(&::curl_easy_cleanup) easy_cleanup;
+    decltype(&::curl_slist_free_all) slist_free_all;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_easy_perform) easy_perform;
+};
+
+#ifdef Q_OS_WIN
+// Linked with the program, as the installer ships it beside the executable.
+const CurlApi &curl() {
+    static const CurlApi api{
+        &::curl_global_init,     &::curl_multi_add_handle, &::curl_multi_remove_handle,
+        &::curl_multi_init,      &::curl_multi_setopt,     &::curl_multi_socket_action,
+        &::curl_multi_info_read, &::curl_easy_getinfo,     &::curl_easy_strerror,
+        &::curl_easy_init,       &::curl_easy_setopt,      &::curl_easy_cleanup,
+        &::curl_slist_free_all,  &::curl_slist_append,     &::curl_easy_perform};
+    return api;
+}
+#else
+// Throws CurlError when libcurl cannot be loaded; the next transfer tries again.
+const CurlApi &curl() {
+    static const CurlApi api = [] {
+        void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            throw CurlError(CURLE_FAILED_INIT, QStringLiteral("libcurl non disponibile: %1")
+                                                   .arg(QString::fromLocal8Bit(dlerror())));
+        CurlApi loaded{};
+        const auto bind = [library](auto &slot, const char *name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+            if (!slot)
+                throw CurlError(CURLE_FAILED_INIT,
+                                QStringLiteral("libcurl non disponibile: manca %1")
+                                    .arg(QString::fromLatin1(name)));
+        };
+        bind(loaded.global_init, "curl_global_init");
+        bind(loaded.multi_add_handle, "curl_multi_add_handle");
+        bind(loaded.multi_remove_handle, "curl_multi_remove_handle");
+        bind(loaded.multi_init, "curl_multi_init");
+        bind(loaded.multi_setopt, "curl_multi_setopt");
+        bind(loaded.multi_socket_action, "curl_multi_socket_action");
+        bind(loaded.multi_info_read, "curl_multi_info_read");
+        bind(loaded.easy_getinfo, "curl_easy_getinfo");
+        bind(loaded.easy_strerror, "curl_easy_strerror");
+        bind(loaded.easy_init, "curl_easy_init");
+        bind(loaded.easy_setopt, "curl_easy_setopt");
+        bind(loaded.easy_cleanup, "curl_easy_cleanup");
+        bind(loaded.slist_free_all, "curl_slist_free_all");
+        bind(loaded.slist_append, "curl_slist_append");
+        bind(loaded.easy_perform, "curl_easy_perform");
+        return loaded;
+    }();
+    return api;
+}
+#endif
+
 void initCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { curl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 class CurlMulti;
@@ -83,7 +158,7 @@ public:
     }
 
     void add(CurlTransfer::Private *t) {
-        const CURLMcode code = curl_multi_add_handle(_multi, t->easy);
+        const CURLMcode code = curl().multi_add_handle(_multi, t->easy);
         if (code != CURLM_OK) {
             t->finish(CURLE_FAILED_INIT);
             return;
@@ -91,7 +166,7 @@ public:
         // curl asked for a time-out of 0 through onTimer; the loop starts it.
     }
 
-    void remove(CurlTransfer::Private *t) { curl_multi_remove_handle(_multi, t->easy); }
+    void remove(CurlTransfer::Private *t) { curl().multi_remove_handle(_multi, t->easy); }
 
     // Inside curl_multi_socket_action: curl forbids removing handles now.
     bool busy() const { return _busy; }
@@ -99,11 +174,11 @@ public:
 private:
     CurlMulti() {
         initCurlOnce();
-        _multi = curl_multi_init();
-        curl_multi_setopt(_multi, CURLMOPT_SOCKETFUNCTION, &CurlMulti::_onSocket);
-        curl_multi_setopt(_multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(_multi, CURLMOPT_TIMERFUNCTION, &CurlMulti::_onTimer);
-        curl_multi_setopt(_multi, CURLMOPT_TIMERDATA, this);
+        _multi = curl().multi_init();
+        curl().multi_setopt(_multi, CURLMOPT_SOCKETFUNCTION, &CurlMulti::_onSocket);
+        curl().multi_setopt(_multi, CURLMOPT_SOCKETDATA, this);
+        curl().multi_setopt(_multi, CURLMOPT_TIMERFUNCTION, &CurlMulti::_onTimer);
+        curl().multi_setopt(_multi, CURLMOPT_TIMERDATA, this);
         _timer.setSingleShot(true);
         QObject::connect(&_timer, &QTimer::timeout, &_timer,
                          [this] { _action(CURL_SOCKET_TIMEOUT, 0); });
@@ -162,15 +237,15 @@ private:
     void _action(curl_socket_t s, int flags) {
         int running = 0;
         _busy = true;
-        curl_multi_socket_action(_multi, s, flags, &running);
+        curl().multi_socket_action(_multi, s, flags, &running);
         _busy = false;
         int left = 0;
-        while (CURLMsg *msg = curl_multi_info_read(_multi, &left)) {
+        while (CURLMsg *msg = curl().multi_info_read(_multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             CurlTransfer::Private *t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
             const CURLcode code = msg->data.result;
-            curl_multi_remove_handle(_multi, msg->easy_handle);
+            curl().multi_remove_handle(_multi, msg->easy_handle);
             if (t) t->finish(code);
         }
     }
@@ -229,7 +304,7 @@ QString CurlTransfer::Private::errorText(CURLcode code) const {
     if (!sinkError.isEmpty()) return sinkError;
     QString detail = QString::fromUtf8(errorBuffer).trimmed();
     if (!detail.isEmpty()) return detail;
-    return QString::fromUtf8(curl_easy_strerror(code));
+    return QString::fromUtf8(curl().easy_strerror(code));
 }
 
 size_t CurlTransfer::Private::onWrite(char *data, size_t size, size_t count, void *self) {
@@ -281,18 +356,18 @@ int CurlTransfer::Private::onProgress(void *self, curl_off_t dlTotal, curl_off_t
 
 CurlTransfer::CurlTransfer() : d(std::make_unique<Private>()) {
     initCurlOnce();
-    d->easy = curl_easy_init();
+    d->easy = curl().easy_init();
     if (!d->easy) throw CurlError(CURLE_FAILED_INIT, QStringLiteral("libcurl non disponibile"));
-    curl_easy_setopt(d->easy, CURLOPT_PRIVATE, d.get());
-    curl_easy_setopt(d->easy, CURLOPT_ERRORBUFFER, d->errorBuffer);
-    curl_easy_setopt(d->easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(d->easy, CURLOPT_WRITEFUNCTION, &Private::onWrite);
-    curl_easy_setopt(d->easy, CURLOPT_WRITEDATA, d.get());
-    curl_easy_setopt(d->easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
-    curl_easy_setopt(d->easy, CURLOPT_HEADERDATA, d.get());
-    curl_easy_setopt(d->easy, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
-    curl_easy_setopt(d->easy, CURLOPT_XFERINFODATA, d.get());
-    curl_easy_setopt(d->easy, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(d->easy, CURLOPT_PRIVATE, d.get());
+    curl().easy_setopt(d->easy, CURLOPT_ERRORBUFFER, d->errorBuffer);
+    curl().easy_setopt(d->easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(d->easy, CURLOPT_WRITEFUNCTION, &Private::onWrite);
+    curl().easy_setopt(d->easy, CURLOPT_WRITEDATA, d.get());
+    curl().easy_setopt(d->easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+    curl().easy_setopt(d->easy, CURLOPT_HEADERDATA, d.get());
+    curl().easy_setopt(d->easy, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+    curl().easy_setopt(d->easy, CURLOPT_XFERINFODATA, d.get());
+    curl().easy_setopt(d->easy, CURLOPT_NOPROGRESS, 0L);
 }
 
 CurlTransfer::~CurlTransfer() {
@@ -304,21 +379,21 @@ CurlTransfer::~CurlTransfer() {
     } else if (d->state == Private::State::running) {
         CurlMulti::forThisThread().remove(d.get());
     }
-    curl_easy_cleanup(d->easy);
+    curl().easy_cleanup(d->easy);
     for (curl_slist *list : d->lists)
-        curl_slist_free_all(list);
+        curl().slist_free_all(list);
 }
 
 CURL *CurlTransfer::handle() const { return d->easy; }
 
 void CurlTransfer::set(CURLoption option, long value) {
-    const CURLcode code = curl_easy_setopt(d->easy, option, value);
-    if (code != CURLE_OK) throw CurlError(code, QString::fromUtf8(curl_easy_strerror(code)));
+    const CURLcode code = curl().easy_setopt(d->easy, option, value);
+    if (code != CURLE_OK) throw CurlError(code, QString::fromUtf8(curl().easy_strerror(code)));
 }
 
 void CurlTransfer::set(CURLoption option, const char *value) {
-    const CURLcode code = curl_easy_setopt(d->easy, option, value);
-    if (code != CURLE_OK) throw CurlError(code, QString::fromUtf8(curl_easy_strerror(code)));
+    const CURLcode code = curl().easy_setopt(d->easy, option, value);
+    if (code != CURLE_OK) throw CurlError(code, QString::fromUtf8(curl().easy_strerror(code)));
 }
 
 void CurlTransfer::set(CURLoption option, const QString &value) {
@@ -328,17 +403,17 @@ void CurlTransfer::set(CURLoption option, const QString &value) {
 void CurlTransfer::setList(CURLoption option, const QStringList &items) {
     curl_slist *list = nullptr;
     for (const QString &item : items) {
-        curl_slist *grown = curl_slist_append(list, item.toUtf8().constData());
+        curl_slist *grown = curl().slist_append(list, item.toUtf8().constData());
         if (!grown) {
-            curl_slist_free_all(list);
+            curl().slist_free_all(list);
             throw CurlError(CURLE_OUT_OF_MEMORY,
-                            QString::fromUtf8(curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
+                            QString::fromUtf8(curl().easy_strerror(CURLE_OUT_OF_MEMORY)));
         }
         list = grown;
     }
     d->lists.push_back(list);
-    const CURLcode code = curl_easy_setopt(d->easy, option, list);
-    if (code != CURLE_OK) throw CurlError(code, QString::fromUtf8(curl_easy_strerror(code)));
+    const CURLcode code = curl().easy_setopt(d->easy, option, list);
+    if (code != CURLE_OK) throw CurlError(code, QString::fromUtf8(curl().easy_strerror(code)));
 }
 
 void CurlTransfer::verifyServer(const QString &authoritiesPem) {
@@ -367,10 +442,10 @@ void CurlTransfer::writeTo(Sink sink) { d->sink = std::move(sink); }
 void CurlTransfer::setUpload(QByteArray data) {
     d->upload = std::move(data);
     d->uploadPos = 0;
-    curl_easy_setopt(d->easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(d->easy, CURLOPT_READFUNCTION, &Private::onRead);
-    curl_easy_setopt(d->easy, CURLOPT_READDATA, d.get());
-    curl_easy_setopt(d->easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(d->upload.size()));
+    curl().easy_setopt(d->easy, CURLOPT_UPLOAD, 1L);
+    curl().easy_setopt(d->easy, CURLOPT_READFUNCTION, &Private::onRead);
+    curl().easy_setopt(d->easy, CURLOPT_READDATA, d.get());
+    curl().easy_setopt(d->easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(d->upload.size()));
 }
 
 void CurlTransfer::onProgress(Progress progress) { d->progress = std::move(progress); }
@@ -398,7 +473,7 @@ QCoro::Task<void> CurlTransfer::runInBackground() {
         return threads;
     }();
     CURL *easy = p->easy;
-    p->background = QtConcurrent::run(pool, [easy] { return curl_easy_perform(easy); });
+    p->background = QtConcurrent::run(pool, [easy] { return curl().easy_perform(easy); });
     const CURLcode code = co_await p->background;
     p->state = Private::State::done;
     p->result = code;
@@ -442,7 +517,7 @@ const QByteArray &CurlTransfer::received() const { return d->received; }
 
 long CurlTransfer::responseCode() const {
     long code = 0;
-    curl_easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &code);
+    curl().easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &code);
     return code;
 }
 

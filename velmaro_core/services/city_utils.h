@@ -14,8 +14,10 @@ namespace velmaro {
 class CityUtils {
 public:
     // Starts decoding and indexing the document on a worker thread, so that
-    // the first search does not wait for it on the UI thread (programs call it
-    // at start). A lookup made before it is done waits for that one build.
+    // the first search does not wait for it on the UI thread (the member
+    // sheet calls it when it opens: the index holds some megabytes a program
+    // that never opens one does not need). A lookup made before it is done
+    // waits for that one build.
     static void prepare();
 
     // Every municipality.

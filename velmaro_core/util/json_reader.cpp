@@ -47,7 +47,7 @@ private:
 // Short texts (single records, stream messages) share one parser per thread,
 // which keeps its buffers; a long one gets a parser of its own, whose buffers
 // go back to the system when it is read.
-constexpr std::size_t sharedParserLimit = 1 << 20;
+constexpr std::size_t sharedParserLimit = 1 << 16;
 
 // The values of one item (or of a whole small text), as Slots and Members.
 // Every token is read, unknown keys included, so that the text is checked

@@ -74,8 +74,8 @@ UsersFilter filterOf(const HttpRequest &r) {
 
 } // namespace
 
-bool LocalBackend::_matchesFilter(const User &u, const UsersFilter &f,
-                                  const QSet<int> &activeSince) const {
+bool LocalBackend::_matchesFilter(const User &u, const UsersFilter &f, const QSet<int> &activeSince,
+                                  const Subscription *sub) const {
     if (f.hasEmail && !filled(u.email)) return false;
     if (f.hasPhone && !filled(u.phone)) return false;
     if (f.hasFendra && !set(u.fendra)) return false;
@@ -86,7 +86,6 @@ bool LocalBackend::_matchesFilter(const User &u, const UsersFilter &f,
     if (f.isForceBlocked && !set(u.forceBlock)) return false;
     if (f.gender && u.gender.value_or(QString()).compare(*f.gender, Qt::CaseInsensitive) != 0)
         return false;
-    const Subscription *sub = u.id ? currentSubscription(*u.id) : nullptr;
     if (f.courseId && (!sub || sub->courseId != f.courseId)) return false;
     const DateTime at = _now();
     if (f.creation && (!u.creation || u.creation->isBefore(at.addDays(-*f.creation)))) return false;
@@ -125,9 +124,19 @@ QList<User> LocalBackend::_listUsers(const HttpRequest &r) const {
         for (const auto &[id, e] : entries.rows)
             if (!e.date.isBefore(since)) active.insert(e.userId);
     }
+    // Each member's current subscription, looked up once for the whole list
+    // (a search per member made a long list quadratic).
+    const auto current = filtered && (filter.courseId || filter.validationResponseWarnings)
+                             ? currentSubscriptions()
+                             : std::unordered_map<int, const Subscription *>{};
+    const auto subscriptionOf = [&current](const User &u) -> const Subscription * {
+        const auto it = u.id ? current.find(*u.id) : current.end();
+        return it == current.end() ? nullptr : it->second;
+    };
     QList<User> out;
     for (const auto &[id, u] : users.rows)
-        if ((!q || matchesSearch(u, *q)) && (!filtered || _matchesFilter(u, filter, active)))
+        if ((!q || matchesSearch(u, *q)) &&
+            (!filtered || _matchesFilter(u, filter, active, subscriptionOf(u))))
             out << u;
     std::stable_sort(out.begin(), out.end(), [](const User &a, const User &b) {
         const int bySurname = QString::compare(a.surname.value_or(QString()),
