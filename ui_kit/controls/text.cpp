@@ -19,8 +19,11 @@ Text::Text(const QString &text, TextStyle style, Role role, QWidget *parent)
     : QLabel(text, parent), _style(style), _role(role) {
     _applyFont();
     _applyColor();
-    // The colour follows through the palette change the new style sheet sends.
-    connect(&Theme::instance(), &Theme::changed, this, &Text::_applyFont);
+    // A theme may change only a role's colour, which no palette change carries.
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        _applyFont();
+        _applyColor();
+    });
 }
 
 void Text::_applyFont() {
@@ -101,9 +104,9 @@ void Text::setSelectable(bool on) {
 
 void Text::changeEvent(QEvent *e) {
     QLabel::changeEvent(e);
-    // The style sheet's polish sets the palette again, with the colour of the
-    // theme the label was last polished in: at every theme switch for a label
-    // on screen, and only at its first showing for one made before a switch.
+    // The style's polish sets the palette again, with the colour of the theme
+    // the label was last polished in: a label made before a switch and first
+    // shown after it would take the old colour back.
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::EnabledChange) _applyColor();
 }
 
