@@ -103,6 +103,13 @@ class RealWindow : public ::testing::TestWithParam<Network> {};
 
 std::string networkName(const ::testing::TestParamInfo<Network> &info) { return info.param.name; }
 
+// The cases of one test run at once and take their pictures at about the same
+// moment: each case its own file, or one would look at the other's picture.
+QString shotName(const char *picture) {
+    return QString::fromLatin1(picture) + QLatin1Char('_') +
+           QString::fromLatin1(RealWindow::GetParam().name);
+}
+
 TEST_P(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
     testsupport::XvfbDisplay display;
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
@@ -126,7 +133,7 @@ TEST_P(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
     ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow("Velmaro")) != 0; }))
         << demo.output.toStdString();
     testsupport::spin(1500ms); // the update announcement and the gym's profile drawn
-    const QString shot = display.grabWindow(window, QStringLiteral("velmaro_real_window"));
+    const QString shot = display.grabWindow(window, shotName("velmaro_real_window"));
     ASSERT_FALSE(shot.isEmpty());
     const QImage picture(shot);
     EXPECT_GE(picture.width(), 1280);
@@ -143,7 +150,7 @@ TEST_P(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
         // Both steps against the stand-ins, then green.
         const bool ended = waitUntil(
             [&] {
-                syncShot = display.grabWindow(window, QStringLiteral("velmaro_real_window_synced"));
+                syncShot = display.grabWindow(window, shotName("velmaro_real_window_synced"));
                 sync = QImage(syncShot).pixelColor(syncButton);
                 return sync == syncSucceeded || sync == syncFailed;
             },
@@ -251,7 +258,7 @@ TEST_P(RealWindow, TheDemoStartsTheMonitorWhichShowsAnEntryFromTheGate) {
     // The result dialog's light card covers much of the dark screen.
     const bool shown = waitUntil(
         [&] {
-            const QImage picture(display.grabWindow(window, QStringLiteral("sorvik_demo_window")));
+            const QImage picture(display.grabWindow(window, shotName("sorvik_demo_window")));
             if (picture.isNull()) return false;
             int light = 0, all = 0;
             for (int y = 0; y < picture.height(); y += 10)

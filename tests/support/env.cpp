@@ -1,10 +1,16 @@
 #include "tests/support/env.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace testsupport {
 
@@ -42,6 +48,16 @@ void pinTestEnvironment() {
 void removeTestFolder() { removeRuntimeFolder(); }
 
 void endTestProgram(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Another thread may be writing an AddressSanitizer report (Qt's network
+    // thread, a test's own): the report ends the program with an error once
+    // written, and ending here first would cut it short and pass the test.
+    if (__asan_report_present()) {
+        for (int i = 0; i < 600; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = 1;
+    }
+#endif
     removeRuntimeFolder();
     std::fflush(nullptr);
     std::_Exit(status);

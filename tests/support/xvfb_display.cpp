@@ -2,8 +2,12 @@
 
 #include "tests/support/async.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <cstdio>
 
 namespace testsupport {
 
@@ -74,10 +78,22 @@ QString XvfbDisplay::grabWindow(quint64 window, const QString &name) const {
     const QString dir = QStringLiteral(VELMARO_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    // Another run may read or write the same picture meanwhile (a second
+    // suite on the tree): the grab writes a file of its own, swapped in whole,
+    // so that nobody reads a picture half written (its name ends in .png: the
+    // grab takes the format from it).
+    const QString temp = dir + QLatin1Char('/') + name +
+                         QStringLiteral(".%1.tmp.png").arg(QCoreApplication::applicationPid());
     QProcess grab;
     grab.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
-    grab.start(QStringLiteral(X_WINDOW_GRAB_PATH), {QString::number(window), path});
-    if (!waitForExit(grab, std::chrono::seconds(60)) || grab.exitCode() != 0) return {};
+    grab.start(QStringLiteral(X_WINDOW_GRAB_PATH), {QString::number(window), temp});
+    const bool grabbed = waitForExit(grab, std::chrono::seconds(60)) &&
+                         grab.exitStatus() == QProcess::NormalExit && grab.exitCode() == 0;
+    if (!grabbed || std::rename(QFile::encodeName(temp).constData(),
+                                QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temp);
+        return {};
+    }
     return path;
 }
 

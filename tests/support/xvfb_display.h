@@ -32,7 +32,8 @@ public:
     // clicks the left button there; false when the click was not delivered.
     bool click(quint64 window, QPoint at) const;
     // Saves the window as screenshots/<name>.png in the build tree and returns
-    // the path; empty when it could not.
+    // the path; empty when it could not. The file is replaced whole; cases
+    // that run at once need names of their own.
     QString grabWindow(quint64 window, const QString &name) const;
 
 private:
