@@ -29,6 +29,15 @@ public:
     const QList<velmaro::DateTime> &backups() const { return _backups; }
     const velmaro::Json &schedule() const { return _schedule; }
 
+    // Keeps the answers to this method and path ("/backup/schedule") until
+    // releaseHeld(); each is handled then, in the order it came.
+    void holdRequests(const QByteArray &method, const QString &path) {
+        _server.holdRequests(
+            [method, path](const HttpRequest &r) { return r.method == method && r.path == path; });
+    }
+    int heldCount() const { return _server.heldCount(); }
+    void releaseHeld() { _server.releaseHeld(); }
+
     HttpResponse handle(const HttpRequest &request);
 
 private:

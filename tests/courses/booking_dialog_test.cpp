@@ -412,6 +412,19 @@ TEST_F(BookingFlowTest, BookingUntilTheShiftIsFullThenCancellingFreesASeat) {
     delete tab;
 }
 
+TEST_F(BookingFlowTest, TheDialogOffersOnlyTheBookableShifts) {
+    BookingsSection *tab = section(&window);
+    BookingDialog *d = openDialog(tab, &window);
+    ASSERT_NE(d, nullptr);
+    QStringList offered;
+    for (const auto &option : d->shiftSelect()->options())
+        offered << option.label;
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Lun  18:00 – 19:00"),
+                                    QStringLiteral("Mer  12:00 – 13:00")}));
+    d->dismiss();
+    delete tab;
+}
+
 TEST_F(BookingFlowTest, TwoDialogsForTheLastSeatBookItOnce) {
     testsupport::TestWindow other(QSize(1000, 700));
     BookingsSection *mine = section(&window);

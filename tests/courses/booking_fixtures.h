@@ -21,7 +21,8 @@ inline velmaro::Json bookingSeed() {
 // The hosted rows on Wednesday 5 March 2025: Monday's 18:00 shift (id 1) has
 // two seats there; bookings of that week in UTC as the service writes them,
 // one of a member the desk does not know and one of a shift of the course
-// that the local backend does not have.
+// that the local backend does not have, at 00:30 on Friday at the desk and
+// still Thursday in UTC.
 inline velmaro::Json hostedRows() {
     return velmaro::json::parse(std::string_view(R"({
       "tables": {
@@ -45,7 +46,7 @@ inline velmaro::Json hostedRows() {
           {"id": 3, "gymId": "gym-1", "shiftId": 4, "userId": 2, "status": "used",
            "shiftDateTime": "2025-03-05T11:00:00+00:00", "bookedAt": "2025-03-02T10:00:00+00:00"},
           {"id": 4, "gymId": "gym-1", "shiftId": 9, "userId": 3, "status": "confirmed",
-           "shiftDateTime": "2025-03-07T08:00:00+00:00", "bookedAt": "2025-03-02T10:00:00+00:00"},
+           "shiftDateTime": "2025-03-06T23:30:00+00:00", "bookedAt": "2025-03-02T10:00:00+00:00"},
           {"id": 5, "gymId": "gym-1", "shiftId": 30, "userId": 3, "status": "confirmed",
            "shiftDateTime": "2025-03-07T08:00:00+00:00", "bookedAt": "2025-03-02T10:00:00+00:00"}
         ]

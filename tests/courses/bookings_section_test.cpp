@@ -95,6 +95,7 @@ TEST_F(BookingsSectionTest, CardsNameWhatTheDeskKnowsAndTheIdsOfWhatItDoesNot) {
     ASSERT_EQ(section->cards().size(), 1);
     EXPECT_EQ(section->cards()[0]->nameText(), QStringLiteral("Luca Bianchi"));
     EXPECT_EQ(section->cards()[0]->shiftText(), QStringLiteral("Turno #9"));
+    EXPECT_EQ(section->cards()[0]->dateText(), QStringLiteral("07/03/2025"));
 
     // A change of the members list renames the cards at once.
     section->selectDay(QDate(2025, 3, 3));
@@ -206,17 +207,23 @@ TEST_F(BookingsSectionTest, ACancelThatIsNotOkShowsTheErrorAndKeepsTheBooking) {
 TEST_F(BookingsSectionTest, FailedRequestsShowTheErrorAndLeaveTheList) {
     auto section = open();
     section->selectDay(QDate(2025, 3, 3));
+    ASSERT_EQ(section->cards().size(), 2);
     backend.failRequests("PATCH", QStringLiteral("/rest/v1/bookings"), 500);
-    changed(*section, [&] { section->_markAsUsed(section->bookings()[1]); });
+    changed(*section,
+            [&] { QTest::mouseClick(section->cards()[0]->markUsedButton(), Qt::LeftButton); });
     EXPECT_EQ(lastToastTitle(), QString::fromUtf8(UiUtils::destructiveTitle));
     EXPECT_EQ(section->cards()[0]->statusText(), QStringLiteral("Confermata"));
+    EXPECT_NE(section->cards()[0]->markUsedButton(), nullptr);
+    EXPECT_EQ(section->countBadgeText(), QStringLiteral("1 confermata"));
+    EXPECT_EQ(section->days()->cellCount(0), 1);
 
     toasts->titles.clear();
     backend.failRequests("POST", QStringLiteral("/rest/v1/rpc/cancelBooking"), 500);
-    section->_cancelBooking(section->bookings()[1]);
+    QTest::mouseClick(section->cards()[0]->deleteButton(), Qt::LeftButton);
     changed(*section, [&] { answerDialog(QStringLiteral("Elimina")); });
     EXPECT_EQ(toasts->titles.size(), 1);
-    EXPECT_EQ(section->cards().size(), 2);
+    EXPECT_EQ(names(*section),
+              (QStringList{QStringLiteral("Mario Rossi"), QStringLiteral("Utente #99")}));
 }
 
 TEST_F(BookingsSectionTest, AFailedLoadShowsTheErrorWithRiprovaAndKeepsTheLastLists) {

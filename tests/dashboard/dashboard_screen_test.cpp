@@ -6,6 +6,7 @@
 #include "tests/support/widgets/widget_test.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/select.h"
+#include "ui_kit/controls/text.h"
 #include "ui_kit/layout/lazy_list_view.h"
 #include "ui_kit/theme/theme.h"
 #include "velmaro/dashboard/dashboard_chart_view.h"
@@ -17,10 +18,12 @@
 #include "velmaro/dashboard/last_years_new_users.h"
 #include "velmaro/dashboard/less_active_users_widget.h"
 #include "velmaro/dashboard/new_subscribers_per_course_bar_chart.h"
+#include "velmaro/frame/app_progress_indicator.h"
 #include "velmaro/frame/app_themes.h"
 #include "velmaro/frame/navigation_provider.h"
 #include "velmaro/frame/navigator_key.h"
 #include "velmaro/frame/no_items_widget.h"
+#include "velmaro/shared/reload_members.h"
 #include "velmaro/shared/user_list_tile.h"
 #include "velmaro/shared/users_filter_provider.h"
 #include "velmaro/shared/users_list_provider.h"
@@ -181,6 +184,53 @@ TEST_F(DashboardTest, ACardThatCannotAskShowsADash) {
         shows(screen->inExpiringUsers()->content(), QStringLiteral("Nessun utente trovato")));
     // The members list was loaded before: its cards still count.
     EXPECT_EQ(screen->lastMonthUsers()->figure(), QStringLiteral("2"));
+}
+
+TEST_F(DashboardTest, ACardWhoseSecondRequestFailsShowsItsFailure) {
+    // The week card's first window answered, its second refused.
+    local.backend.holdRequests("GET", QStringLiteral("/entries"));
+    // The courses answered, the subscriptions refused.
+    local.backend.failRequests("GET", QStringLiteral("/subscriptions/all"));
+    auto screen = std::make_unique<DashboardScreen>(context());
+    screen->resize(1066, 1040);
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return local.backend.heldCount() == 1; }));
+    local.backend.releaseHeld();
+    // The second window is asked only once the first answer is read, on a
+    // later turn of the event loop.
+    local.backend.failRequests("GET", QStringLiteral("/entries"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+
+    EXPECT_EQ(screen->lastWeekEntries()->figure(), QStringLiteral("-"));
+    EXPECT_TRUE(screen->subscribersPerCourse()->shownBars().isEmpty());
+    EXPECT_EQ(screen->subscribersPerCourse()->barSet()->count(), 0);
+    const QStringList seen = takeRequests();
+    EXPECT_EQ(seen.filter(QStringLiteral("GET /entries")).size(), 2);
+    EXPECT_EQ(seen.filter(QStringLiteral("GET /courses")).size(), 1);
+}
+
+TEST_F(DashboardTest, CardsOverTheMembersListWaitWhileItLoads) {
+    auto screen = open();
+    const QList<DashboardCard *> cards = {screen->lastMonthUsers(), screen->lastYearsNewUsers(),
+                                          screen->genderPieChart()};
+    const auto spinning = [](DashboardCard *card) {
+        for (auto *p : card->findChildren<AppProgressIndicator *>())
+            if (p->isVisible()) return true;
+        return false;
+    };
+    local.backend.holdRequests("GET", QStringLiteral("/users"));
+    reloadMembers(users, std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return local.backend.heldCount() == 1; }));
+    for (DashboardCard *card : cards)
+        EXPECT_TRUE(spinning(card)) << card->title()->text().toStdString();
+
+    local.backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !users.isLoading(); }));
+    for (DashboardCard *card : cards)
+        EXPECT_FALSE(spinning(card)) << card->title()->text().toStdString();
+    EXPECT_EQ(screen->lastMonthUsers()->figure(), QStringLiteral("2"));
+    ASSERT_NE(screen->genderPieChart()->series(), nullptr);
+    EXPECT_EQ(screen->lastYearsNewUsers()->series()->count(), 2);
 }
 
 TEST_F(DashboardTest, CardsOverTheMembersListFollowItsChanges) {

@@ -2,6 +2,7 @@
 #include "tests/support/csv_reader.h"
 #include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
+#include "tests/support/widgets/toast_log.h"
 #include "ui_kit/controls/button.h"
 #include "ui_kit/controls/calendar.h"
 #include "ui_kit/fields/date_range_picker.h"
@@ -14,6 +15,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QTest>
 
 using namespace velmaro;
@@ -40,6 +43,12 @@ protected:
     // Waits for the answer of the latest fetch to be on screen.
     static void settled(EntriesScreen &screen) {
         ASSERT_TRUE(waitUntil([&] { return screen.state() != EntriesScreen::State::loading; }));
+    }
+    static QStringList shownTexts(QWidget &screen) {
+        QStringList out;
+        for (auto *label : screen.findChildren<QLabel *>())
+            if (label->isVisible()) out << label->text();
+        return out;
     }
     static QStringList titles(EntriesScreen &screen) {
         QStringList out;
@@ -185,7 +194,7 @@ TEST_F(EntriesScreenTest, AFailedFetchShowsTheEmptyMessageWithoutAToast) {
     ApiService::instance().setPort(testsupport::closedPort());
     auto screen = open();
     EXPECT_EQ(screen->state(), EntriesScreen::State::empty);
-    EXPECT_TRUE(screen->findChild<QWidget *>() != nullptr);
+    EXPECT_EQ(shownTexts(*screen).filter(QStringLiteral("Nessun accesso per oggi")).size(), 1);
     EXPECT_EQ(toastTitle(), QString());
 }
 
@@ -236,6 +245,25 @@ TEST_F(EntriesExportTest, WritesTheRangeWithItsMembersAsCsv) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
               QStringList{QStringLiteral("Accessi del 15-05-2024.csv")});
     EXPECT_EQ(testsupport::readCsvWithPython(path).size(), 2);
+}
+
+TEST_F(EntriesExportTest, ASecondPressWhileTheFirstIsOnItsWayExportsOnce) {
+    auto screen = open();
+    takeRequests();
+    pickFolder(folder.path());
+    testsupport::ToastLog toasts(navigatorKey().toastHost());
+    local.backend.holdRequests("GET", QStringLiteral("/entries"));
+    QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return local.backend.heldCount() == 1; }));
+    QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+    local.backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !toasts.titles.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->exportButton()->isLoading(); }));
+
+    EXPECT_EQ(foldersAsked, 1);
+    EXPECT_EQ(takeRequests().filter(QStringLiteral("GET /entries")).size(), 1);
+    EXPECT_EQ(toasts.titles.size(), 1);
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Accessi del 15-05-2024.csv"))));
 }
 
 TEST_F(EntriesExportTest, EveryFailureEndsInTheErrorToast) {

@@ -1,5 +1,7 @@
 #include "tests/entries/fixtures.h"
+#include "ui_kit/layout/painted_texts.h"
 #include "velmaro/frame/user_circle_avatar.h"
+#include "velmaro/frame/validation_badge.h"
 #include "velmaro/shared/entry_list_tile.h"
 
 #include <QSet>
@@ -46,30 +48,69 @@ protected:
     Entry entry(int id) { return *local.backend.entries.find(id); }
 };
 
+// The texts the row paints itself (the avatar's initials or the time in its
+// place, the lines on the right), as drawn at the row's width.
+QStringList paintedTexts(const QWidget &row) {
+    QStringList out;
+    for (auto *w : row.findChildren<QWidget *>())
+        if (const auto *painter = dynamic_cast<const uikit::PaintsTexts *>(w))
+            if (w->isVisible())
+                for (const uikit::PaintedText &t : painter->paintedTexts())
+                    out << t.text;
+    return out;
+}
+
+// The colour in the middle of the bar at the row's start.
+QColor barColour(QWidget &row) {
+    auto *badge = row.findChild<ValidationBadge *>();
+    if (!badge) return {};
+    return badge->grab().toImage().pixelColor(badge->rect().center());
+}
+
 TEST_F(EntryListTileTest, ShowsMemberReasonsAndNote) {
+    const QString mario = repeat("a", 80), anna = repeat("b", 80) + QStringLiteral("...");
+    const QString annaReasons = QStringLiteral("Certificato medico scaduto, Rate non saldate");
     const struct {
         int entryId;
         const char *title;
         QString reasons, note;
         bool avatar;
+        ValidationResponse bar;
+        QStringList painted;
     } cases[] = {
-        {1, "Mario Rossi", {}, repeat("a", 80), true},
-        {2, "Anna De Luca", QStringLiteral("Certificato medico scaduto, Rate non saldate"),
-         repeat("b", 80) + QStringLiteral("..."), true},
+        {1, "Mario Rossi", {}, mario, true, ValidationResponse::valid, {"MR", mario}},
+        {2,
+         "Anna De Luca",
+         annaReasons,
+         anna,
+         true,
+         ValidationResponse::notValid,
+         {"AD", annaReasons, anna}},
         // Not in the loaded list: the time in place of the avatar, no note.
-        {3, "Utente non trovato", {}, {}, false},
+        {3, "Utente non trovato", {}, {}, false, ValidationResponse::valid, {"09:15"}},
         // Reasons show even without a note; name parts trimmed, a missing one empty.
-        {4, "Luca", QStringLiteral("Abbonamento scaduto"), {}, true},
+        {4,
+         "Luca",
+         QStringLiteral("Abbonamento scaduto"),
+         {},
+         true,
+         ValidationResponse::notValid,
+         {"L", "Abbonamento scaduto"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
         EntryListTile tile(entry(c.entryId), users, false);
+        tile.resize(1000, EntryListTile::rowHeight);
+        tile.show();
+        testsupport::settle();
         EXPECT_EQ(tile.titleLabel()->text(), QString::fromUtf8(c.title));
         EXPECT_EQ(tile.reasonsText(), c.reasons);
         EXPECT_EQ(tile.noteText(), c.note);
         EXPECT_EQ(tile.findChild<UserCircleAvatar *>() != nullptr, c.avatar);
         EXPECT_EQ(tile.user() != nullptr, c.avatar);
         EXPECT_EQ(tile.height(), EntryListTile::rowHeight);
+        EXPECT_EQ(paintedTexts(tile), c.painted);
+        EXPECT_EQ(barColour(tile), ValidationBadge::colorFor(c.bar));
     }
     EntryListTile unknown(entry(3), users, false);
     EXPECT_EQ(unknown.subtitleLabel()->text(), QStringLiteral("15/05/2024 09:15"));

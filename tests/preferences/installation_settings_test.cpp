@@ -78,13 +78,60 @@ TEST(InstallationSettings, SaysWhatKeepsTheProgramsFromStarting) {
     EXPECT_EQ(InstallationSettings::load(path).startupError(), QString());
 }
 
+// Each key of the template, the file installers fill in, reaches its own
+// setting: a key read into another setting would pass any single check.
 TEST(InstallationSettings, TemplateReadsAsItsPlaceholders) {
     QFile file(QStringLiteral(VELMARO_SOURCE_DIR "/installation.ini.template"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const InstallationSettings s = InstallationSettings::parse(file.readAll());
-    EXPECT_EQ(s.preferencesPassphrase, QStringLiteral("PASS_PHRASE"));
-    EXPECT_EQ(s.localCertificatePath, QStringLiteral("certs/local_services.pem"));
-    EXPECT_EQ(s.localCertificateSha256, QString());
+    const struct {
+        const char *key;
+        QString InstallationSettings::*setting;
+        const char *placeholder;
+    } keys[] = {
+        {"hosted/url", &InstallationSettings::hostedUrl, "https://HOSTED-PROJECT-ADDRESS"},
+        {"hosted/anonKey", &InstallationSettings::hostedAnonKey, "PUBLIC_ANON_KEY"},
+        {"hosted/gymId", &InstallationSettings::gymId, "GYM_ID"},
+        {"preferences/passphrase", &InstallationSettings::preferencesPassphrase, "PASS_PHRASE"},
+        {"local/certificate", &InstallationSettings::localCertificatePath,
+         "certs/local_services.pem"},
+        {"local/certificateSha256", &InstallationSettings::localCertificateSha256, ""},
+        {"mail/certificateAuthorities", &InstallationSettings::mailCertificateAuthorities, ""},
+        {"updates/publisher", &InstallationSettings::updatePublisher, "PUBLISHER_NAME"},
+        {"quorra/apiKey", &InstallationSettings::quorraApiKey, "APIKEY"},
+        {"fendra/url", &InstallationSettings::fendraUrl, "https://TRAINING-SERVICE-HOST"},
+        {"fendra/memberPassword", &InstallationSettings::fendraMemberPassword, "MEMBER_PASSWORD"},
+        {"support/url", &InstallationSettings::supportUrl, "https://SUPPORT-PAGE"},
+        {"updater/ftpHost", &InstallationSettings::ftpHost, "FTP_HOST"},
+        {"updater/ftpUser", &InstallationSettings::ftpUser, "FTP_USER"},
+        {"updater/ftpPassword", &InstallationSettings::ftpPassword, "FTP_PASSWORD"},
+        {"updater/cloudProject", &InstallationSettings::cloudProject, "CLOUD_PROJECT_ID"},
+        {"updater/cloudUrl", &InstallationSettings::cloudUrl, "https://firestore.googleapis.com"},
+    };
+    for (const auto &k : keys)
+        EXPECT_EQ(s.*k.setting, QString::fromUtf8(k.placeholder)) << k.key;
+    EXPECT_EQ(s.ftpPort, 21);
+}
+
+TEST(InstallationSettings, AnFtpPortOrCloudAddressThatIsNoneKeepsTheDefault) {
+    const struct {
+        const char *lines;
+        int port;
+        const char *cloudUrl;
+    } cases[] = {
+        {"ftpPort=2121\ncloudUrl=http://127.0.0.1:8085", 2121, "http://127.0.0.1:8085"},
+        {"ftpPort=65535", 65535, "https://firestore.googleapis.com"},
+        {"ftpPort=65536", 21, "https://firestore.googleapis.com"},
+        {"ftpPort=0\ncloudUrl=", 21, "https://firestore.googleapis.com"},
+        {"ftpPort=ventuno\ncloudUrl=   ", 21, "https://firestore.googleapis.com"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines);
+        const InstallationSettings s = InstallationSettings::parse(
+            QByteArray("[preferences]\npassphrase=p\n[updater]\n") + c.lines + "\n");
+        EXPECT_EQ(s.ftpPort, c.port);
+        EXPECT_EQ(s.cloudUrl, QString::fromUtf8(c.cloudUrl));
+    }
 }
 
 } // namespace

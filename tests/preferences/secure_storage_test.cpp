@@ -202,6 +202,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {QStringLiteral("d"), Want::text, {}}},
                     std::nullopt,
                     {}},
+        // A port typed by hand with a leading zero is still that port.
+        StorageCase{"integer_texts_read_in_base_ten",
+                    R"({"a":{"value":"03000","type":"int","encrypted":false},
+                        "b":{"value":"0800","type":"int","encrypted":false},
+                        "c":{"value":"0x10","type":"int","encrypted":false}})",
+                    nothing,
+                    {{QStringLiteral("a"), Want::integer, 3000},
+                     {QStringLiteral("b"), Want::integer, 800},
+                     {QStringLiteral("c"), Want::integer, {}}},
+                    std::nullopt,
+                    {QStringLiteral("Error reading entry \"c\"")}},
         StorageCase{"writing_none_leaves_the_entry",
                     storedAddress,
                     reloadThen([](SecureStorage &s, const PreferencesFolder &) {

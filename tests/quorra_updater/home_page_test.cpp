@@ -277,12 +277,23 @@ TEST_F(UpdaterScreen, ScreenshotWhileDownloading) {
     signatures.gate = testsupport::Gate::make();
     start();
     ASSERT_TRUE(waitUntil([&] { return signatures.checked.size() == 1; }));
-    // Half-way through, as the clerk sees it.
-    page->state().setPercentage(42.37);
+    // The figure to the nearest whole number, the bar to two decimals; the
+    // picture half-way through, as the clerk sees it.
+    const struct {
+        double percentage;
+        const char *shown;
+        int bar;
+    } steps[] = {
+        {0.4, "0 %", 40}, {42.5, "43 %", 4250}, {99.6, "100 %", 9960}, {42.37, "42 %", 4237}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.percentage);
+        page->state().setPercentage(step.percentage);
+        testsupport::settle();
+        EXPECT_EQ(label("percent"), step.shown);
+        EXPECT_EQ(page->findChild<QProgressBar *>("progress")->value(), step.bar);
+    }
     page->state().setStatus("Download started");
     testsupport::settle();
-    EXPECT_EQ(label("percent"), "42 %");
-    EXPECT_EQ(page->findChild<QProgressBar *>("progress")->value(), 4237);
     EXPECT_EQ(label("status"), "Download started");
     testsupport::saveScreenshot(page.get(), "quorra_updater_downloading",
                                 testsupport::PictureChecks{{"42 %", "Download started"}});

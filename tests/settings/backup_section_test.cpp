@@ -1,5 +1,6 @@
 #include "tests/settings/fixtures.h"
 #include "tests/support/async.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/standins/local_services.h"
 #include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
@@ -9,6 +10,7 @@
 #include "ui_kit/controls/switch.h"
 #include "ui_kit/controls/text.h"
 #include "ui_kit/fields/text_field.h"
+#include "ui_kit/overlays/popover.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/package_info.h"
 #include "velmaro/frame/ui_utils.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace velmaro;
@@ -304,6 +307,49 @@ TEST_F(BackupTest, CopiaAndIncollaScheduleANewTimeOnTheChosenDay) {
     ASSERT_TRUE(section->copiedShift());
 }
 
+TEST_F(BackupTest, IncollaPressedTwiceWhileTheFirstRunsSchedulesOneTime) {
+    auto section = open();
+    rightClick(time(*section, 1, 1));
+    refetched(*section, [&] { choose(section->openMenu(), "Copia"); });
+    service.holdRequests("POST", QStringLiteral("/backup/schedule"));
+    rightClick(section->column(3)->addButton());
+    uikit::Popover *menu = section->openMenu();
+    ASSERT_NE(menu, nullptr);
+    choose(menu, "Incolla");
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    ASSERT_EQ(section->openMenu(), menu) << "the menu waits for the answer";
+    choose(menu, "Incolla");
+    testsupport::spin(std::chrono::milliseconds(50));
+    refetched(*section, [&] { service.releaseHeld(); });
+    EXPECT_EQ(held(), QStringList({"1 23:00", "1 01:00", "4 07:30", "3 01:00"}));
+    EXPECT_EQ(times(*section, 3), QStringList({"01:00"}));
+}
+
+TEST_F(BackupTest, AFailedIncollaKeepsTheMenuAndTheGridWithoutAMessage) {
+    auto section = open();
+    rightClick(time(*section, 1, 1));
+    refetched(*section, [&] { choose(section->openMenu(), "Copia"); });
+    rightClick(section->column(3)->addButton());
+    QPointer<uikit::Popover> menu = section->openMenu();
+    ASSERT_NE(menu, nullptr);
+    const int loads = section->loads();
+    testsupport::ConsoleCapture console;
+    pointAt(testsupport::closedPort());
+    choose(menu, "Incolla");
+    ASSERT_TRUE(
+        waitUntil([&] { return !console.messages().filter(u"backup time not pasted").isEmpty(); }));
+    testsupport::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(section->openMenu(), menu.data());
+    EXPECT_EQ(section->loads(), loads);
+    EXPECT_TRUE(toasts->titles.isEmpty());
+
+    // Tried again once the service is back.
+    pointAt(service.port());
+    refetched(*section, [&] { choose(menu, "Incolla"); });
+    EXPECT_EQ(times(*section, 3), QStringList({"01:00"}));
+}
+
 TEST_F(BackupTest, EliminaFromTheMenuDeletesWithAToast) {
     auto section = open();
     rightClick(time(*section, 4, 0));
@@ -357,8 +403,14 @@ TEST_F(BackupTest, SwitchesAndFolderAreStoredPlainAndFetchTheGridAgain) {
     refetched(*section, [&] { QTest::mouseClick(section->closeSwitch(), Qt::LeftButton); });
     EXPECT_EQ(fileEntry("backupOnClose"),
               Json::parse(R"({"value":"true","type":"bool","encrypted":false})"));
+    EXPECT_TRUE(section->closeSwitch()->isChecked());
+    EXPECT_FALSE(section->startSwitch()->isChecked()) << "each switch shows its own setting";
     refetched(*section, [&] { QTest::mouseClick(section->startSwitch(), Qt::LeftButton); });
     EXPECT_EQ(fileEntry("backupOnStart").value("value", std::string()), "true");
+    refetched(*section, [&] { QTest::mouseClick(section->closeSwitch(), Qt::LeftButton); });
+    EXPECT_FALSE(section->closeSwitch()->isChecked());
+    EXPECT_TRUE(section->startSwitch()->isChecked());
+    refetched(*section, [&] { QTest::mouseClick(section->closeSwitch(), Qt::LeftButton); });
 
     CsvUtils::setFolderPicker(std::make_unique<FixedFolder>(std::nullopt));
     QTest::mouseClick(section->changePathButton(), Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "sorvik/main_screen.h"
 #include "tests/sorvik/sorvik_fixture.h"
 
+#include "tests/support/console_capture.h"
 #include "tests/support/widgets/screenshot.h"
 #include "tests/support/widgets/widget_test.h"
 #include "velmaro_core/local/api_service.h"
@@ -119,6 +120,33 @@ TEST_F(MainScreenTest, TheStoredAddressServesRequestsAndTheStream) {
     EXPECT_EQ(velmaro::ApiService::instance().url(QStringLiteral("/users/1")).toString(),
               u"https://127.0.0.2:3456/users/1");
     EXPECT_EQ(EntryRepository::stream()->url().authority(), u"127.0.0.2:3456");
+}
+
+// Entries edited by hand: a port written as text still reads; one that is no
+// number leaves the monitor on its default port, and says so.
+TEST_F(MainScreenTest, AHandEditedPortReadsWhenItCanAndKeepsTheDefaultOtherwise) {
+    const struct {
+        velmaro::StoredValue stored;
+        int used;
+        bool warned;
+    } cases[] = {{QStringLiteral("3456"), 3456, false},
+                 {QStringLiteral("porta"), 3000, true},
+                 {true, 3000, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(velmaro::storedText(c.stored).toStdString());
+        // A monitor just started.
+        velmaro::ApiService::instance().setHost(QStringLiteral("127.0.0.1"));
+        velmaro::ApiService::instance().setPort(3000);
+        preferences.set(QStringLiteral("localIP"), QStringLiteral("127.0.0.2"), true);
+        preferences.set(QStringLiteral("localPORT"), c.stored);
+        testsupport::ConsoleCapture console;
+        BackendService service(velmaro::secureStorage());
+        service.init();
+        EXPECT_EQ(velmaro::ApiService::instance().host(), u"127.0.0.2");
+        EXPECT_EQ(velmaro::ApiService::instance().port(), c.used);
+        EXPECT_EQ(console.messages().filter(u"localPORT is not an integer").size(),
+                  c.warned ? 1 : 0);
+    }
 }
 
 TEST_F(MainScreenTest, WithoutAFileTheAddressIsTheDefault) {

@@ -114,6 +114,17 @@ TEST_F(MonitorTest, NothingShowsForAnEmptyListAMissingSubscriptionOrABadMessage)
     EXPECT_EQ(topName(), u"Anna");
 }
 
+TEST_F(MonitorTest, AScreenClosedWhileAnEntryIsFetchedAsksNothingMore) {
+    open();
+    local.backend.holdRequests("GET", QStringLiteral("/users/1"));
+    push({entryOf(1)});
+    ASSERT_TRUE(waitUntil([&] { return local.backend.heldCount() == 1; }));
+    screen.reset();
+    local.backend.releaseHeld();
+    testsupport::spin(300ms);
+    EXPECT_EQ(restRequests(), QStringList{"GET /users/1"});
+}
+
 // The time of the first read, and 60 days on at every later one.
 class ClockThatMovesOn : public velmaro::Clock {
 public:
@@ -269,7 +280,12 @@ struct MissedCase {
     const char *name;
     std::vector<std::pair<int, int>> pushed; // member, seconds after the stream was lost
     QString shown;                           // the dialog that opens, empty for none
+    // Shown from the stream before it was lost, dated by a gate whose clock
+    // runs ahead: the log read after the return holds it too.
+    std::vector<std::pair<int, int>> seen = {};
 };
+
+void PrintTo(const MissedCase &c, std::ostream *os) { *os << c.name; }
 
 class MonitorRestartTest : public ::testing::TestWithParam<MissedCase> {};
 
@@ -295,6 +311,21 @@ TEST_P(MonitorRestartTest, TheNewestEntryMadeWhileAwayShowsWhenStillFresh) {
     QObject::connect(navigatorKey().toastHost(), &uikit::ToastHost::toastShown,
                      [&](quint64) { ++toasts; });
     testsupport::ConsoleCapture console;
+    const auto entriesOf = [&](const std::vector<std::pair<int, int>> &list) {
+        QList<Entry> out;
+        for (const auto &[member, secondsAfter] : list) {
+            Entry e = entryOf(member);
+            e.date = now.addSecs(secondsAfter);
+            out << e;
+        }
+        return out;
+    };
+    for (const Entry &e : entriesOf(GetParam().seen)) {
+        const auto before = screen.dialogs().size();
+        backend->pushEntries({e});
+        ASSERT_TRUE(waitUntil([&] { return screen.dialogs().size() == before + 1; }));
+    }
+    const int seen = int(screen.dialogs().size());
 
     backend.reset();
     ASSERT_TRUE(waitUntil([&] { return !screen.stream()->isConnected(); }));
@@ -306,13 +337,10 @@ TEST_P(MonitorRestartTest, TheNewestEntryMadeWhileAwayShowsWhenStillFresh) {
     backend = std::make_unique<standin::LocalBackend>();
     backend->seed(testsupport::smallSeed());
     ASSERT_EQ(backend->start(certificate.certificate, certificate.key, port), port);
-    QList<Entry> pushed;
-    for (const auto &[member, secondsAfter] : GetParam().pushed) {
-        Entry e = entryOf(member);
-        e.date = now.addSecs(secondsAfter);
-        pushed << e;
-    }
-    backend->pushEntries(pushed); // nobody listens yet
+    // Stored again in the same order, so each keeps the id it had.
+    for (const Entry &e : entriesOf(GetParam().seen))
+        backend->pushEntries({e});
+    backend->pushEntries(entriesOf(GetParam().pushed)); // nobody listens yet
     ASSERT_TRUE(waitUntil([&] { return screen.stream()->isConnected(); }, 5s));
     EXPECT_FALSE(screen.disconnectedMarker()->isVisible());
     ASSERT_TRUE(waitUntil([&] {
@@ -321,10 +349,10 @@ TEST_P(MonitorRestartTest, TheNewestEntryMadeWhileAwayShowsWhenStillFresh) {
     }));
     if (GetParam().shown.isEmpty()) {
         testsupport::spin(300ms);
-        EXPECT_TRUE(screen.dialogs().isEmpty());
+        EXPECT_EQ(screen.dialogs().size(), seen);
     } else {
-        ASSERT_TRUE(waitUntil([&] { return screen.dialogs().size() == 1; }));
-        EXPECT_EQ(screen.dialogs().first()->content()->shownName(), GetParam().shown);
+        ASSERT_TRUE(waitUntil([&] { return screen.dialogs().size() == seen + 1; }));
+        EXPECT_EQ(screen.dialogs().last()->content()->shownName(), GetParam().shown);
     }
     // Members at the gate never read the connection's technical failure.
     EXPECT_EQ(toasts, 0);
@@ -333,7 +361,7 @@ TEST_P(MonitorRestartTest, TheNewestEntryMadeWhileAwayShowsWhenStillFresh) {
 
     // And the stream works again as before.
     backend->pushEntries({entryOf(2)});
-    const int dialogs = GetParam().shown.isEmpty() ? 1 : 2;
+    const int dialogs = seen + (GetParam().shown.isEmpty() ? 1 : 2);
     ASSERT_TRUE(waitUntil([&] { return screen.dialogs().size() == dialogs; }));
     EXPECT_EQ(screen.dialogs().last()->content()->shownName(), u"Anna");
 }
@@ -343,7 +371,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissedCase{"newest_of_two", {{2, 7}, {1, 8}}, QStringLiteral("Mario")},
                       MissedCase{"just_made", {{1, 10}}, QStringLiteral("Mario")},
                       MissedCase{"older_than_the_dialog", {{1, 5}}, QString()},
-                      MissedCase{"nothing_missed", {}, QString()}),
+                      MissedCase{"nothing_missed", {}, QString()},
+                      MissedCase{"shown_before_the_loss", {}, QString(), {{1, 8}}}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST(MonitorStartTest, ABackendDownAtStartShowsTheMarkerAndNoError) {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -206,6 +207,25 @@ TEST_F(SheetTest, AFilterThatCannotBeLoadedLeavesTheSelection) {
     EXPECT_EQ(ids(sheet->recipients()), QStringList{"12"});
     EXPECT_EQ(sheet->pickerGeneration(), 0);
     EXPECT_EQ(toastTexts().value(0), UiUtils::destructiveTitle);
+}
+
+TEST_F(SheetTest, AFilterThatFailsAfterTheSheetClosedShowsNothing) {
+    saveFilter(QStringLiteral("Con email"), [](UsersFilter &f) { f.hasEmail = true; });
+    QPointer<ComunicationSheet> sheet = openSheet();
+    local.backend.holdRequests("GET", QStringLiteral("/users"));
+    sheet->savedFilterSelect()->openList();
+    sheet->savedFilterSelect()->choose(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return local.backend.heldCount() == 1; }));
+    sheet->dismiss();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !sheet;
+    }));
+    local.backend.failRequests("GET", QStringLiteral("/users"));
+    local.backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return local.backend.heldCount() == 0; }));
+    testsupport::spin(200ms);
+    EXPECT_EQ(toastTexts(), QStringList());
 }
 
 TEST_F(SheetTest, MembersThatCannotBeLoadedShowTheErrorInPlaceOfThePicker) {

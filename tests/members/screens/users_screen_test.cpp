@@ -1,4 +1,5 @@
 #include "tests/members/screens/members_fixture.h"
+#include "tests/support/fake_process_runner.h"
 #include "tests/support/standins/local_services.h"
 #include "tests/support/widgets/desk_kit.h"
 #include "tests/support/widgets/screenshot.h"
@@ -9,6 +10,7 @@
 #include "ui_kit/fields/text_field.h"
 #include "ui_kit/overlays/dialog.h"
 #include "ui_kit/overlays/popover.h"
+#include "velmaro/campaigns/quorra_api_provider.h"
 #include "velmaro/campaigns/quorra_send_dialog.h"
 #include "velmaro/frame/csv_utils.h"
 #include "velmaro/frame/ui_utils.h"
@@ -18,7 +20,9 @@
 #include "velmaro/members/users_list_model.h"
 #include "velmaro/members/users_list_view.h"
 #include "velmaro/members/users_screen.h"
+#include "velmaro/shared/page_openings.h"
 #include "velmaro/shared/user_list_tile.h"
+#include "velmaro_core/services/quorra_api.h"
 #include "velmaro_core/util/csv.h"
 
 #include <QDir>
@@ -26,6 +30,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using namespace members_test;
 using namespace std::chrono_literals;
@@ -401,11 +406,42 @@ TEST_F(UsersScreenTest, TheListKeepsItsScrollPositionAcrossPages) {
     screen->listView()->verticalScrollBar()->setValue(0);
 }
 
-TEST_F(UsersScreenTest, NuovoInvioOpensTheMessageForTheListedMembers) {
+TEST_F(UsersScreenTest, NuovoInvioSendsToTheMembersListed) {
     loadAll();
     open();
+    // A search narrows the list: the batch goes to those it shows.
+    const QString surname = users.users().first()->surname.value_or(QString());
+    type(surname);
+    enter();
+    ASSERT_TRUE(waitLoaded());
+    QList<velmaro::User> listed;
+    for (const auto &m : users.users())
+        listed << *m;
+    ASSERT_FALSE(listed.isEmpty());
+    ASSERT_LT(listed.size(), 60);
+
+    // The real dialog, over a sending program that is recorded, not started.
+    QTemporaryDir root;
+    testsupport::FakeProcessRunner runner;
+    velmaro::QuorraApi api(QDir(root.path()).filePath("quorra"), "abcdef", runner,
+                           velmaro::systemFolderWatchers());
+    velmaro::QuorraApiProvider provider(api, [](const QString &) {});
+    auto &opening = velmaro::pageOpenings().whatsAppSend;
+    const auto program = opening;
+    opening = [&](QWidget *context, QList<velmaro::User> members, velmaro::QuorraApiProvider *) {
+        program(context, std::move(members), &provider);
+    };
     click(screen->sendButton());
-    EXPECT_NE(qobject_cast<velmaro::QuorraSendDialog *>(uikit::Overlay::topmost(&window)), nullptr);
+    auto *dialog = qobject_cast<velmaro::QuorraSendDialog *>(uikit::Overlay::topmost(&window));
+    opening = program;
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->confirmButton());
+
+    ASSERT_EQ(runner.calls.size(), 1u);
+    QFile phones(QDir(root.path()).filePath("quorra/api/input/phones.txt"));
+    ASSERT_TRUE(phones.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(phones.readAll()),
+              velmaro::QuorraSendDialog::phoneList(listed).join(u','));
 }
 
 TEST_F(UsersScreenTest, NuovoUtenteAndARowTapOpenTheMemberSheet) {
