@@ -62,6 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         Text{"nul_in_a_text", R"(["a\u0000b"])", true}, Text{"minus_zero", "[-0,-0.0]", true},
         Text{"surrogate_pair", R"(["\ud83d\ude00"])", true},
         Text{"nested_256_deep", nested(256), true}, Text{"blanks_around", " \n[1]\t ", true},
+        Text{"19_digits_or_more",
+             "[-9222232352032.520368,-2.184467440737095516165,0.18446744073709551616,"
+             "1234567890123456789.5,"
+             "-0.18446744073709551616e3,100000000000000000000.0,0.1844674407370955161]",
+             true},
         // Left to the ordinary reading, which takes them:
         Text{"integer_beyond_64_bits", "[18446744073709551616]", false},
         Text{"byte_order_mark", "\xEF\xBB\xBF[1]", false}, Text{"bare_number", "5", false},

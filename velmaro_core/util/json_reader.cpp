@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,25 @@ private:
 // which keeps its buffers; a long one gets a parser of its own, whose buffers
 // go back to the system when it is read.
 constexpr std::size_t sharedParserLimit = 1 << 16;
+
+// simdjson 3.0 reads a decimal number of 19 digits or more as 0, and one of
+// 20 or more sometimes wrongly ("0.18446744073709551616" as 0): such a number
+// is read from its text.
+bool manyDigits(std::string_view token) {
+    int digits = 0;
+    for (const char c : token) {
+        if (c == 'e' || c == 'E') break;
+        if (c >= '0' && c <= '9' && ++digits > 18) return true;
+    }
+    return false;
+}
+
+double exactDouble(std::string_view token) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (error != std::errc() || end == token.data()) throw Deferred();
+    return value;
+}
 
 // The values of one item (or of a whole small text), as Slots and Members.
 // Every token is read, unknown keys included, so that the text is checked
@@ -112,7 +132,8 @@ public:
         case od::json_type::number: {
             // A minus sign makes a signed number, as for the ordinary parser
             // (-0 is the signed 0); an integer beyond 64 bits is deferred.
-            const bool minus = value.raw_json_token().front() == '-';
+            const std::string_view token = value.raw_json_token();
+            const bool minus = token.front() == '-';
             od::number n = take(value.get_number());
             switch (n.get_number_type()) {
             case od::number_type::signed_integer:
@@ -130,7 +151,7 @@ public:
                 break;
             default:
                 s.kind = Kind::floating;
-                s.floating = n.get_double();
+                s.floating = manyDigits(token) ? exactDouble(token) : n.get_double();
                 break;
             }
             return s;
