@@ -4,9 +4,12 @@
 // one run. Both are started as processes and watched from outside: the time
 // runs from the start to the line each writes at its first frame, the memory
 // is read a second later. "own_work_ms" is the desk program's time less the
-// splash screen's fixed 300 ms wait. After the rounds it prints the trace of
-// the desk program's start steps (VELMARO_START_TRACE): when each came, in
-// milliseconds after the process began, median over the rounds.
+// splash screen's fixed 300 ms wait; "own_work_less_services_ms" leaves out
+// as well the restarts of the local services that the splash screen waits
+// for (their programs' own start, outside the desk program). After the
+// rounds it prints the trace of the desk program's start steps
+// (VELMARO_START_TRACE): when each came, in milliseconds after the process
+// began, median over the rounds.
 //
 // It needs the demo's set-up (the stand-ins, VELMARO_HOME, a display):
 //   scripts/demo --no-build --private-network -- build/bench/velmaro_start_bench
@@ -70,6 +73,15 @@ struct Trace {
     }
 };
 
+// When the program's trace says it reached a step, in its own clock's
+// milliseconds; 0 without the step (the bare window writes none).
+double stepMs(const QByteArray &output, const char *name) {
+    const QRegularExpression step(QStringLiteral("start step %1 at (\\d+)")
+                                      .arg(QRegularExpression::escape(QLatin1String(name))));
+    const auto m = step.match(QString::fromUtf8(output));
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
 double residentMb(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -117,11 +129,14 @@ bench::Measures run(const QString &program, const QByteArray &line, double fixed
     process.waitForFinished();
     if (milliseconds < 0) return {};
     output += process.readAll();
+    const double services =
+        stepMs(output, "services restarted") - stepMs(output, "services restarting");
     if (trace) {
         trace->add(output, clock.msecsSinceReference());
         trace->note("main window painted", milliseconds);
     }
-    return {milliseconds, megabytes, milliseconds - fixedWaitMs};
+    return {milliseconds, megabytes, milliseconds - fixedWaitMs,
+            milliseconds - fixedWaitMs - services};
 }
 
 void BM_StartToMainWindowVsBareWidgets(benchmark::State &state) {
@@ -134,7 +149,7 @@ void BM_StartToMainWindowVsBareWidgets(benchmark::State &state) {
     const QString bare = here.filePath(QStringLiteral("bare_widgets_window"));
     Trace trace;
     bench::sideBySide(
-        state, {"start_ms", "rss_mb", "own_work_ms"}, "velmaro",
+        state, {"start_ms", "rss_mb", "own_work_ms", "own_work_less_services_ms"}, "velmaro",
         [&] { return run(velmaro, "velmaro: main window shown", splashWaitMs, &trace); }, "bare",
         [&] { return run(bare, "bare window shown", 0); });
     trace.print();

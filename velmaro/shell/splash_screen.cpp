@@ -125,6 +125,7 @@ void SplashScreen::_setFailed(bool failed) {
 
 QCoro::Task<void> SplashScreen::_restartServices() {
     // The first failure is shown and the restarts after it are skipped.
+    startTrace::step("services restarting");
     try {
         co_await _steps.restartBackend();
         co_await _steps.restartBackup();

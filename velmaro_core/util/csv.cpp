@@ -369,8 +369,25 @@ RecordRow &RecordRow::put(std::string_view key, const std::optional<DateTime> &v
         return *this;
     }
     char iso[DateTime::iso8601Capacity];
-    const std::string_view text(iso, value->writeIso8601Utf8(iso));
-    putText(s.out, text);
+    const std::size_t n = value->writeIso8601Utf8(iso);
+    // Its own writer's form, yyyy-MM-ddTHH:mm:ss.zzz, is turned around in
+    // place; a year it leaves to Qt (before 1, after 9999) goes the long way.
+    if (n >= 23 && iso[4] == '-' && iso[10] == 'T') {
+        s.out.ensure(18);
+        char *at = s.out.cursor();
+        at[0] = '"';
+        std::memcpy(at + 1, iso + 8, 2);
+        at[3] = '-';
+        std::memcpy(at + 4, iso + 5, 2);
+        at[6] = '-';
+        std::memcpy(at + 7, iso, 4);
+        at[11] = ' ';
+        std::memcpy(at + 12, iso + 11, 5);
+        at[17] = '"';
+        s.out.advance(18);
+        return *this;
+    }
+    putText(s.out, std::string_view(iso, n));
     return *this;
 }
 
