@@ -12,9 +12,10 @@
 //        "exitCode": <n>}}}                         calls for this service end with n
 // A started service runs on its own, its output appended to its log; its
 // process id is kept in "<service>.pid" beside the stand-in. A service that
-// does not start (it ends, or its port does not open within 15 s) gets the
-// reason appended to its error log, and the call ends with 1. Every call
-// appends its arguments as one JSON line to "standin_nssm.log" beside it.
+// does not start (it ends, or its port does not open within 60 s, room for a
+// loaded machine) gets the reason appended to its error log, and the call
+// ends with 1. Every call appends its arguments as one JSON line to
+// "standin_nssm.log" beside it.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -114,13 +115,13 @@ QString start(const QString &service, const json &config) {
     if (port <= 0) return {};
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 15000) {
+    while (t.elapsed() < 60000) {
         if (!alive(pid))
             return QStringLiteral("%1 ended before listening on %2").arg(program).arg(port);
         if (listening(port)) return {};
         QThread::msleep(5);
     }
-    return QStringLiteral("%1 is not listening on %2 after 15 s").arg(program).arg(port);
+    return QStringLiteral("%1 is not listening on %2 after 60 s").arg(program).arg(port);
 }
 
 json readConfig() {

@@ -92,6 +92,15 @@ struct DemoRun {
         group = pid_t(process.processId());
         return true;
     }
+
+    // Until the demo writes `line`; false at once when it ends without it,
+    // so that a start that failed shows its output instead of the bound.
+    bool says(const char *line, std::chrono::seconds bound = std::chrono::seconds(180)) {
+        waitUntil([&] { return output.contains(line) || process.state() == QProcess::NotRunning; },
+                  bound);
+        output += process.readAll();
+        return output.contains(line);
+    }
 };
 
 // Points of the top-anchored menu column, in window coordinates, inside the
@@ -125,7 +134,7 @@ TEST_P(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
         testsupport::waitForExit(demo.process, 120s);
     });
 
-    ASSERT_TRUE(waitUntil([&] { return demo.output.contains("velmaro: main window shown"); }, 180s))
+    ASSERT_TRUE(demo.says("velmaro: main window shown"))
         << demo.output.toStdString();
     EXPECT_EQ(demo.output.contains("the stand-ins on free ports"), GetParam().refused)
         << demo.output.toStdString();
@@ -206,7 +215,7 @@ TEST(RealWindowWithoutDisplay, AStopSentToTheWholeDemoClosesTheProgramCleanly) {
         demo.process.waitForFinished(10000);
     });
 
-    ASSERT_TRUE(waitUntil([&] { return demo.output.contains("velmaro: main window shown"); }, 180s))
+    ASSERT_TRUE(demo.says("velmaro: main window shown"))
         << demo.output.toStdString();
     EXPECT_TRUE(demo.output.contains("no display: running under Xvfb"))
         << demo.output.toStdString();
