@@ -117,9 +117,11 @@ void InExpiringUsersList::_showMembers(QList<User> members) {
         return new UserListTile(model->memberAt(row),
                                 {.membersList = &_users, .deleteEnabled = true, .border = true});
     });
-    list->setModel(_model);
     _list = list;
+    // The rows come with the model: placed in the card first, they are built
+    // once, at the list's own size and already under the page's style.
     showContent(list);
+    list->setModel(_model);
 }
 
 } // namespace velmaro
