@@ -349,7 +349,27 @@ QRect MainScreen::logoRect() const {
 }
 
 void MainScreen::paintEvent(QPaintEvent *) {
+    // The backdrop is drawn once per size: scaling the pictures again at
+    // every paint (each result dialog, each clock tick) cost more than the
+    // rest of the paint.
     QPainter p(this);
+    if (_background.isNull() && _logo.isNull()) {
+        p.fillRect(rect(), Qt::black); // a plain fill costs less than any copy
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (_backdrop.deviceIndependentSize() != QSizeF(size()) ||
+        _backdrop.devicePixelRatio() != ratio)
+        _backdrop = _paintBackdrop(ratio);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(0, 0), _backdrop);
+}
+
+QImage MainScreen::_paintBackdrop(qreal ratio) const {
+    // Opaque, in the window's own format: copied as it is.
+    QImage out((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(ratio);
+    QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.fillRect(rect(), Qt::black);
     if (!_background.isNull()) {
@@ -365,6 +385,7 @@ void MainScreen::paintEvent(QPaintEvent *) {
                           s),
                     _logo);
     }
+    return out;
 }
 
 } // namespace sorvik

@@ -98,8 +98,12 @@ private:
     Preference _alertSubtitle;
     Preference _showAlert;
     Preference _showWatch;
+    // The window's backdrop at its size: black, the background, the logo.
+    QImage _paintBackdrop(qreal ratio) const;
+
     QImage _background;
     QImage _logo;
+    QImage _backdrop;
     EntriesStream *_stream;
     DigitalClock *_clock = nullptr;
     QWidget *_clockCard = nullptr;
