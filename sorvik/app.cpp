@@ -31,6 +31,10 @@ std::unique_ptr<MainScreen> App::start(const QStringList &) {
     velmaro::secureStorage()._reloadFromFile();
     BackendService::instance().init();
 
+    // The player is made now: its media backend takes some 60 ms to load,
+    // which the first entry would otherwise wait for before its result shows.
+    SoundAlertsService &alerts = SoundAlertsService::instance();
+
     MainScreen::Options options;
     options.listen = problem.isEmpty();
     // A test of the real window keeps the result dialog open for as long as
@@ -42,9 +46,9 @@ std::unique_ptr<MainScreen> App::start(const QStringList &) {
     WindowManager::attach(screen.get());
     // The alerts start with the first entry shown, and nobody waits for them.
     QObject::connect(screen.get(), &MainScreen::entryShown,
-                     [](const velmaro::Entry &entry, const velmaro::Subscription &,
-                        const velmaro::User &, const velmaro::ValidationResult &validation) {
-                         SoundAlertsService::instance().playEntry(entry, validation);
+                     [&alerts](const velmaro::Entry &entry, const velmaro::Subscription &,
+                               const velmaro::User &, const velmaro::ValidationResult &validation) {
+                         alerts.playEntry(entry, validation);
                      });
     return screen;
 }

@@ -13,20 +13,14 @@ EntryResponseCard::EntryResponseCard(const QString &label, const QString &value,
                                      std::optional<QColor> textColor,
                                      std::optional<QColor> backgroundColor, qreal scale,
                                      QWidget *parent)
-    : QFrame(parent), _textColor(textColor), _backgroundColor(backgroundColor) {
+    : QFrame(parent) {
     _value = new uikit::Text(value, uikit::TextStyle::large);
     _value->setPixelSize(scaledFont(uikit::TextStyle::large, scale).pixelSize());
     _value->setWordWrap(true);
     _label = new uikit::Text(label, uikit::TextStyle::small, uikit::Role::mutedForeground);
     _label->setPixelSize(scaledFont(uikit::TextStyle::small, scale).pixelSize());
     _label->setWordWrap(true);
-    if (textColor) {
-        _value->setColor(*textColor);
-        _label->setColor(*textColor);
-    } else if (backgroundColor) {
-        // Muted grey fades on a tinted card.
-        _label->setRole(uikit::Role::foreground);
-    }
+    _applyLook(textColor, backgroundColor);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(scaled(16, scale), scaled(14, scale), scaled(16, scale),
                             scaled(14, scale));
@@ -35,6 +29,29 @@ EntryResponseCard::EntryResponseCard(const QString &label, const QString &value,
     col->addWidget(_label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void EntryResponseCard::_applyLook(std::optional<QColor> textColor,
+                                   std::optional<QColor> backgroundColor) {
+    _textColor = textColor;
+    _backgroundColor = backgroundColor;
+    if (textColor) {
+        _value->setColor(*textColor);
+        _label->setColor(*textColor);
+    } else {
+        _value->setRole(uikit::Role::foreground);
+        // Muted grey fades on a tinted card.
+        _label->setRole(backgroundColor ? uikit::Role::foreground : uikit::Role::mutedForeground);
+    }
+}
+
+void EntryResponseCard::setValue(const QString &value, std::optional<QColor> textColor,
+                                 std::optional<QColor> backgroundColor) {
+    _value->setText(value);
+    if (textColor != _textColor || backgroundColor != _backgroundColor) {
+        _applyLook(textColor, backgroundColor);
+        update();
+    }
 }
 
 QString EntryResponseCard::label() const { return _label->text(); }

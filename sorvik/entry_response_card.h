@@ -21,6 +21,10 @@ public:
                       std::optional<QColor> backgroundColor = std::nullopt, qreal scale = 1,
                       QWidget *parent = nullptr);
 
+    // Another value and look for the same label, as a new card would show them.
+    void setValue(const QString &value, std::optional<QColor> textColor = std::nullopt,
+                  std::optional<QColor> backgroundColor = std::nullopt);
+
     QString label() const;
     QString value() const;
     uikit::Text *valueText() const { return _value; }
@@ -31,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void _applyLook(std::optional<QColor> textColor, std::optional<QColor> backgroundColor);
+
     uikit::Text *_value;
     uikit::Text *_label;
     std::optional<QColor> _textColor;

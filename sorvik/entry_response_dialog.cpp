@@ -14,6 +14,16 @@ EntryResponseDialog::EntryResponseDialog(QWidget *context, EntryResponseWidget *
     auto *l = new QVBoxLayout(panel());
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(content);
+    setKeptWhenClosed(true);
+    _close.setSingleShot(true);
+    _close.setTimerType(Qt::PreciseTimer);
+    connect(&_close, &QTimer::timeout, this, [this] { done(); });
+    connect(this, &Overlay::finished, &_close, &QTimer::stop);
+}
+
+void EntryResponseDialog::openFor(std::chrono::milliseconds shownFor) {
+    open();
+    if (isOpen()) _close.start(shownFor);
 }
 
 QRect EntryResponseDialog::panelGeometry(qreal progress) const {

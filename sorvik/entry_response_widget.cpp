@@ -76,7 +76,7 @@ EntryResponseWidget::EntryResponseWidget(const velmaro::User &user,
                                          const velmaro::Subscription &subscription,
                                          velmaro::ValidationResult result, UserImage::Fetch fetch,
                                          qreal scale, QWidget *parent)
-    : QWidget(parent), _result(std::move(result)), _scale(scale) {
+    : QWidget(parent), _scale(scale) {
     const int space = scaled(gap, scale);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(scaled(32, scale), scaled(edgeWidth + 24, scale), scaled(32, scale),
@@ -87,88 +87,101 @@ EntryResponseWidget::EntryResponseWidget(const velmaro::User &user,
     _image = new UserImage(user, std::move(fetch));
     col->addWidget(new PhotoBox(_image, scale), 0, Qt::AlignHCenter);
 
-    _name = new uikit::Text(user.name.value_or(QStringLiteral("-")), uikit::TextStyle::h1);
+    _name = new uikit::Text(QString(), uikit::TextStyle::h1);
     _name->setPixelSize(scaledFont(uikit::TextStyle::h1, scale).pixelSize());
     _name->setAlignment(Qt::AlignCenter);
     _name->setWordWrap(true);
     col->addWidget(_name);
 
-    // Amber or red says why, so that the member at the door knows what to fix.
-    QStringList reasons;
-    for (const auto w : _result.warnings)
-        reasons << velmaro::label(w);
-    _reason = new uikit::Text(reasons.join(QStringLiteral(" · ")), uikit::TextStyle::h3);
+    _reason = new uikit::Text(QString(), uikit::TextStyle::h3);
     _reason->setPixelSize(scaledFont(uikit::TextStyle::h3, scale).pixelSize());
     _reason->setAlignment(Qt::AlignCenter);
-    _reason->setColor(_result.response == ValidationResponse::notValid ? QColor(Qt::white)
-                                                                       : QColor(0x1c1917));
-    // The reason of an amber or red result, on the result's colour.
-    auto *pill = new Surface(resultColor(), -1);
-    auto *pillLayout = new QHBoxLayout(pill);
+    _pill = new Surface(QColor(), -1);
+    auto *pillLayout = new QHBoxLayout(_pill);
     pillLayout->setContentsMargins(scaled(14, scale), scaled(6, scale), scaled(14, scale),
                                    scaled(6, scale));
     pillLayout->addWidget(_reason);
-    pill->setVisible(_result.response != ValidationResponse::valid && !reasons.isEmpty());
-    col->addWidget(pill, 0, Qt::AlignHCenter);
+    col->addWidget(_pill, 0, Qt::AlignHCenter);
     col->addSpacing(space);
 
+    const auto card = [this, scale](const QString &label) {
+        auto *c = new EntryResponseCard(label, QString(), std::nullopt, std::nullopt, scale);
+        _cards << c;
+        return c;
+    };
     auto *subscriptionRow = new QHBoxLayout;
     subscriptionRow->setSpacing(space);
-    subscriptionRow->addWidget(_card(QStringLiteral("Scadenza abbonamento"),
-                                     dateText(subscription.expiration), W::abbonamentoScaduto,
-                                     W::abbonamentoInScadenza),
-                               3);
-    subscriptionRow->addWidget(_card(QStringLiteral("Accessi residui"),
-                                     subscription.accessesAvaiable
-                                         ? QString::number(*subscription.accessesAvaiable)
-                                         : QStringLiteral("-"),
-                                     W::accessiDisponibiliEsauriti, std::nullopt),
-                               2);
+    subscriptionRow->addWidget(card(QStringLiteral("Scadenza abbonamento")), 3);
+    subscriptionRow->addWidget(card(QStringLiteral("Accessi residui")), 2);
     col->addLayout(subscriptionRow);
 
     auto *papersRow = new QHBoxLayout;
     papersRow->setSpacing(space);
-    papersRow->addWidget(_card(QStringLiteral("Scadenza certificato medico"),
-                               dateOrDash(user.medicalCertificateExpiration),
-                               W::certificatoMedicoScaduto, W::certificatoMedicoInScadenza),
-                         1);
-    papersRow->addWidget(_card(QStringLiteral("Scadenza iscrizione"),
-                               dateOrDash(user.subscriptionExpiration), W::iscrizioneScaduta,
-                               W::iscrizioneInScadenza),
-                         1);
-    papersRow->addWidget(_card(QStringLiteral("Scadenza affiliazione"),
-                               dateOrDash(user.affiliationExpiration), W::affiliazioneScaduta,
-                               W::affiliazioneInScadenza),
-                         1);
+    papersRow->addWidget(card(QStringLiteral("Scadenza certificato medico")), 1);
+    papersRow->addWidget(card(QStringLiteral("Scadenza iscrizione")), 1);
+    papersRow->addWidget(card(QStringLiteral("Scadenza affiliazione")), 1);
     col->addLayout(papersRow);
 
-    auto *note =
-        new EntryResponseCard(QStringLiteral("Nota pubblica"), user.publicNote.value_or(QString()),
-                              std::nullopt, std::nullopt, scale);
-    _cards << note;
-    col->addWidget(note);
+    col->addWidget(card(QStringLiteral("Nota pubblica")));
     col->addStretch(1);
+    _fill(user, subscription, std::move(result));
     connect(&uikit::Theme::instance(), &uikit::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-EntryResponseCard *EntryResponseWidget::_card(const QString &label, const QString &value, W red,
-                                              std::optional<W> amber) {
+void EntryResponseWidget::setEntry(const velmaro::User &user,
+                                   const velmaro::Subscription &subscription,
+                                   velmaro::ValidationResult result, UserImage::Fetch fetch) {
+    _image->setUser(user, std::move(fetch));
+    _fill(user, subscription, std::move(result));
+    update();
+}
+
+void EntryResponseWidget::_fill(const velmaro::User &user,
+                                const velmaro::Subscription &subscription,
+                                velmaro::ValidationResult result) {
+    _result = std::move(result);
+    _name->setText(user.name.value_or(QStringLiteral("-")));
+
+    // Amber or red says why, so that the member at the door knows what to fix.
+    QStringList reasons;
+    for (const auto w : _result.warnings)
+        reasons << velmaro::label(w);
+    _reason->setText(reasons.join(QStringLiteral(" · ")));
+    _reason->setColor(_result.response == ValidationResponse::notValid ? QColor(Qt::white)
+                                                                       : QColor(0x1c1917));
+    // The reason of an amber or red result, on the result's colour.
+    _pill->setColor(resultColor());
+    _pill->setVisible(_result.response != ValidationResponse::valid && !reasons.isEmpty());
+
+    _fillCard(0, dateText(subscription.expiration), W::abbonamentoScaduto,
+              W::abbonamentoInScadenza);
+    _fillCard(1,
+              subscription.accessesAvaiable ? QString::number(*subscription.accessesAvaiable)
+                                            : QStringLiteral("-"),
+              W::accessiDisponibiliEsauriti, std::nullopt);
+    _fillCard(2, dateOrDash(user.medicalCertificateExpiration), W::certificatoMedicoScaduto,
+              W::certificatoMedicoInScadenza);
+    _fillCard(3, dateOrDash(user.subscriptionExpiration), W::iscrizioneScaduta,
+              W::iscrizioneInScadenza);
+    _fillCard(4, dateOrDash(user.affiliationExpiration), W::affiliazioneScaduta,
+              W::affiliazioneInScadenza);
+    _cards[5]->setValue(user.publicNote.value_or(QString()));
+}
+
+void EntryResponseWidget::_fillCard(int index, const QString &value, W red,
+                                    std::optional<W> amber) {
     const auto has = [this](W w) {
         return std::find(_result.warnings.begin(), _result.warnings.end(), w) !=
                _result.warnings.end();
     };
-    EntryResponseCard *c;
+    EntryResponseCard *c = _cards[index];
     if (has(red))
-        c = new EntryResponseCard(label, value, QColor(Qt::white),
-                                  colorOf(ValidationResponse::notValid), _scale);
+        c->setValue(value, QColor(Qt::white), colorOf(ValidationResponse::notValid));
     else if (amber && has(*amber))
-        c = new EntryResponseCard(label, value, std::nullopt,
-                                  uikit::withAlpha(colorOf(ValidationResponse::warnings), 0.6),
-                                  _scale);
+        c->setValue(value, std::nullopt,
+                    uikit::withAlpha(colorOf(ValidationResponse::warnings), 0.6));
     else
-        c = new EntryResponseCard(label, value, std::nullopt, std::nullopt, _scale);
-    _cards << c;
-    return c;
+        c->setValue(value);
 }
 
 QColor EntryResponseWidget::resultColor() const { return colorOf(_result.response); }

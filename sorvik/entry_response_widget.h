@@ -16,6 +16,7 @@ class Text;
 namespace sorvik {
 
 class EntryResponseCard;
+class Surface;
 
 // What the result dialog shows of one entry: photo, name, the subscription
 // and papers as cards coloured by the member's validation, and the public
@@ -27,6 +28,11 @@ public:
     EntryResponseWidget(const velmaro::User &user, const velmaro::Subscription &subscription,
                         velmaro::ValidationResult result, UserImage::Fetch fetch = {},
                         qreal scale = 1, QWidget *parent = nullptr);
+
+    // Shows another entry, as a new widget of it would; the monitor reuses a
+    // closed dialog's widget rather than building the next one.
+    void setEntry(const velmaro::User &user, const velmaro::Subscription &subscription,
+                  velmaro::ValidationResult result, UserImage::Fetch fetch = {});
 
     const velmaro::ValidationResult &result() const { return _result; }
     QColor resultColor() const;
@@ -52,9 +58,11 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    EntryResponseCard *_card(const QString &label, const QString &value,
-                             velmaro::ValidationResponseWarnings red,
-                             std::optional<velmaro::ValidationResponseWarnings> amber);
+    void _fill(const velmaro::User &user, const velmaro::Subscription &subscription,
+               velmaro::ValidationResult result);
+    // The card's value, red or amber by the warnings of the result.
+    void _fillCard(int index, const QString &value, velmaro::ValidationResponseWarnings red,
+                   std::optional<velmaro::ValidationResponseWarnings> amber);
 
     velmaro::ValidationResult _result;
     qreal _scale;
@@ -62,6 +70,7 @@ private:
     UserImage *_image;
     uikit::Text *_name;
     uikit::Text *_reason;
+    Surface *_pill;
 };
 
 } // namespace sorvik

@@ -303,14 +303,35 @@ void MainScreen::_showResult(const velmaro::Entry &entry, const velmaro::User &u
     // One verdict per entry: the dialog and the spoken alerts both take it.
     const velmaro::ValidationResult validation =
         velmaro::Validator::validate(&subscription, user, clock);
-    auto *dialog = new EntryResponseDialog(
-        this, new EntryResponseWidget(user, subscription, validation, _options.photoFetch,
-                                      screenScale(size())));
-    dialog->open();
+    const qreal scale = screenScale(size());
+    EntryResponseDialog *dialog = _closedDialog(scale);
+    if (dialog)
+        dialog->content()->setEntry(user, subscription, validation, _options.photoFetch);
+    else
+        dialog =
+            new EntryResponseDialog(this, new EntryResponseWidget(user, subscription, validation,
+                                                                  _options.photoFetch, scale));
     // Each dialog closes itself: an earlier close never takes a later
     // entry's dialog, nor the screen.
-    QTimer::singleShot(_options.closeDelay, Qt::PreciseTimer, dialog, [dialog] { dialog->done(); });
+    dialog->openFor(_options.closeDelay);
     emit entryShown(entry, subscription, user, validation);
+}
+
+EntryResponseDialog *MainScreen::_closedDialog(qreal scale) {
+    // One closed dialog is kept for the next entry: built and polished once,
+    // it shows in a fraction of the time of a new one. Those of another
+    // scale, and any beyond the one, go.
+    EntryResponseDialog *kept = nullptr;
+    const QObjectList kids = children();
+    for (QObject *child : kids) {
+        auto *d = qobject_cast<EntryResponseDialog *>(child);
+        if (!d || !d->isClosedAndHidden()) continue;
+        if (!kept && qFuzzyCompare(d->content()->scale(), scale))
+            kept = d;
+        else
+            delete d;
+    }
+    return kept;
 }
 
 QList<EntryResponseDialog *> MainScreen::dialogs() const {
@@ -328,7 +349,27 @@ QRect MainScreen::logoRect() const {
 }
 
 void MainScreen::paintEvent(QPaintEvent *) {
+    // The backdrop is drawn once per size: scaling the pictures again at
+    // every paint (each result dialog, each clock tick) cost more than the
+    // rest of the paint.
     QPainter p(this);
+    if (_background.isNull() && _logo.isNull()) {
+        p.fillRect(rect(), Qt::black); // a plain fill costs less than any copy
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (_backdrop.deviceIndependentSize() != QSizeF(size()) ||
+        _backdrop.devicePixelRatio() != ratio)
+        _backdrop = _paintBackdrop(ratio);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(0, 0), _backdrop);
+}
+
+QImage MainScreen::_paintBackdrop(qreal ratio) const {
+    // Opaque, in the window's own format: copied as it is.
+    QImage out((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(ratio);
+    QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.fillRect(rect(), Qt::black);
     if (!_background.isNull()) {
@@ -344,6 +385,7 @@ void MainScreen::paintEvent(QPaintEvent *) {
                           s),
                     _logo);
     }
+    return out;
 }
 
 } // namespace sorvik

@@ -81,6 +81,8 @@ private:
     QCoro::Task<void> _handle(QList<velmaro::Entry> entries);
     void _showResult(const velmaro::Entry &entry, const velmaro::User &user,
                      const velmaro::Subscription &subscription);
+    // A closed dialog at this scale to show the next entry in, if any.
+    EntryResponseDialog *_closedDialog(qreal scale);
     QWidget *_buildTopBar();
     QWidget *_buildMarker();
     // The corner cards at the screen's scale, again when it changes.
@@ -96,8 +98,12 @@ private:
     Preference _alertSubtitle;
     Preference _showAlert;
     Preference _showWatch;
+    // The window's backdrop at its size: black, the background, the logo.
+    QImage _paintBackdrop(qreal ratio) const;
+
     QImage _background;
     QImage _logo;
+    QImage _backdrop;
     EntriesStream *_stream;
     DigitalClock *_clock = nullptr;
     QWidget *_clockCard = nullptr;

@@ -21,7 +21,7 @@ namespace sorvik {
 class SoundAlertsService : public QObject {
     Q_OBJECT
 public:
-    // Made at the first entry shown, with the program's player.
+    // Made at the first call (the program's start), with the program's player.
     static SoundAlertsService &instance();
     SoundAlertsService(AudioPlayer &player, velmaro::SecureStorage &storage);
 

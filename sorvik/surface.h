@@ -11,6 +11,12 @@ class Surface : public QWidget {
 public:
     Surface(QColor color, qreal radius) : _color(color), _radius(radius) {}
 
+    void setColor(const QColor &color) {
+        if (color == _color) return;
+        _color = color;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);

@@ -49,21 +49,28 @@ QWidget *centred(QWidget *content) {
 }
 } // namespace
 
-UserImage::UserImage(const velmaro::User &user, Fetch fetch, QWidget *parent)
-    : QWidget(parent), _fetch(fetch ? std::move(fetch) : Fetch(&velmaro::FileRepository::get)) {
+UserImage::UserImage(const velmaro::User &user, Fetch fetch, QWidget *parent) : QWidget(parent) {
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     _fade = new uikit::CrossFade(fadeMs);
     l->addWidget(_fade);
+    setUser(user, std::move(fetch));
+}
+
+void UserImage::setUser(const velmaro::User &user, Fetch fetch) {
+    _fetch = fetch ? std::move(fetch) : Fetch(&velmaro::FileRepository::get);
+    // A photo still on its way is the previous member's.
+    const quint64 load = ++_loads;
     if (!user.imagePath || user.imagePath->isEmpty()) {
-        _show(State::none);
+        // The placeholder already shown stays: nothing to build again.
+        if (_state != State::none || !_fade->widget()) _show(State::none);
         return;
     }
     _show(State::loading);
-    _load(*user.imagePath);
+    _load(*user.imagePath, load);
 }
 
-QCoro::Task<void> UserImage::_load(QString path) {
+QCoro::Task<void> UserImage::_load(QString path, quint64 load) {
     QPointer<UserImage> self(this);
     QImage image;
     try {
@@ -72,7 +79,7 @@ QCoro::Task<void> UserImage::_load(QString path) {
     } catch (const std::exception &e) {
         qWarning().noquote() << "Photo" << path << "not fetched:" << velmaro::errorText(e);
     }
-    if (!self) co_return;
+    if (!self || load != _loads) co_return;
     _show(image.isNull() ? State::failed : State::loaded, image);
 }
 

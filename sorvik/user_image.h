@@ -27,6 +27,9 @@ public:
 
     explicit UserImage(const velmaro::User &user, Fetch fetch = {}, QWidget *parent = nullptr);
 
+    // Another member's photo, in place of the one shown.
+    void setUser(const velmaro::User &user, Fetch fetch = {});
+
     State state() const { return _state; }
 
     static constexpr int placeholderSize = 50, progressWidth = 150, fadeMs = 300;
@@ -35,11 +38,12 @@ signals:
     void stateChanged(State state);
 
 private:
-    QCoro::Task<void> _load(QString path);
+    QCoro::Task<void> _load(QString path, quint64 load);
     void _show(State state, const QImage &image = {});
 
     Fetch _fetch;
     State _state = State::none;
+    quint64 _loads = 0;
     uikit::CrossFade *_fade;
 };
 

@@ -22,11 +22,11 @@ class MainScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { testsupport::useKit(); }
 
-    std::unique_ptr<MainScreen> build() {
+    std::unique_ptr<MainScreen> build(QSize size = {1280, 720}) {
         MainScreen::Options options;
         options.listen = false;
         auto screen = std::make_unique<MainScreen>(options);
-        screen->resize(1280, 720);
+        screen->resize(size);
         screen->show();
         testsupport::settle();
         return screen;
@@ -110,6 +110,25 @@ TEST_F(MainScreenTest, BackgroundLogoAndCards) {
         screen.get(), QStringLiteral("sorvik_main_screen"),
         testsupport::PictureChecks{
             {QStringLiteral("Avviso"), QStringLiteral("Sabato la palestra chiude alle 13:00.")}});
+}
+
+TEST_F(MainScreenTest, TheBackgroundAndLogoFollowAResize) {
+    // The backdrop is drawn once per size: after a resize it is the one a
+    // screen built at the new size paints.
+    preferences.set(QStringLiteral("backgroundImagePath"),
+                    image(QStringLiteral("sfondo.png"), {1600, 1000}, false));
+    preferences.set(QStringLiteral("logoImagePath"),
+                    image(QStringLiteral("logo.png"), {400, 400}, true));
+    preferences.set(QStringLiteral("showWatch"), false);
+    auto resized = build();
+    for (const QSize size : {QSize(1920, 1080), QSize(1366, 768)}) {
+        resized->resize(size);
+        testsupport::settle();
+        auto fresh = build(size);
+        ASSERT_EQ(resized->logoRect(), fresh->logoRect());
+        EXPECT_EQ(resized->grab().toImage(), fresh->grab().toImage())
+            << size.width() << "x" << size.height();
+    }
 }
 
 TEST_F(MainScreenTest, TheStoredAddressServesRequestsAndTheStream) {

@@ -3,6 +3,7 @@
 #include "sorvik/entry_response_widget.h"
 #include "sorvik/user_image.h"
 #include "ui_kit/controls/text.h"
+#include "ui_kit/overlays/completion.h"
 
 #include "tests/support/async.h"
 #include "tests/support/standins/local_backend_standin.h"
@@ -167,6 +168,77 @@ INSTANTIATE_TEST_SUITE_P(
                                  ValidationResponse::warnings,
                                  {Look::kit, Look::kit, Look::amber, Look::amber, Look::amber}}),
     nameOf);
+
+// What a result widget shows, to compare one reused with one built anew.
+QStringList shownBy(const EntryResponseWidget &w) {
+    QStringList out{w.shownName(), w.reasonText()->text(),
+                    w.reasonText()->isVisibleTo(&w) ? "reason shown" : "no reason",
+                    w.resultColor().name(QColor::HexArgb),
+                    QString::number(int(w.image()->state()))};
+    for (const EntryResponseCard *c : w.cards())
+        out << c->label() + u'=' + c->value() + u' ' +
+                   (c->textColor() ? c->textColor()->name(QColor::HexArgb) : "kit") + u'/' +
+                   (c->backgroundColor() ? c->backgroundColor()->name(QColor::HexArgb) : "kit") +
+                   u' ' + c->valueText()->palette().color(QPalette::WindowText).name();
+    return out;
+}
+
+TEST_P(ResultColours, AWidgetGivenTheNextEntryShowsItAsANewOneWould) {
+    // The monitor shows each entry in the widget of a closed dialog: every
+    // look follows to every other, with and without a photo.
+    const ColourCase &to = GetParam();
+    testsupport::TestWindow window({1280, 720});
+    for (const ColourCase &from :
+         {ColourCase{"red_all", member(inDays(-1)), subscriptionUntil(inDays(-3), 0)},
+          ColourCase{"amber_all", member(inDays(3)), subscriptionUntil(inDays(5))},
+          ColourCase{"green", member(inDays(200)), subscriptionUntil(inDays(60))}}) {
+        for (const bool photo : {false, true}) {
+            User next = to.user;
+            if (!photo) next.imagePath.reset();
+            auto *reused = new EntryResponseWidget(from.user, from.subscription,
+                                                   validated(from.user, from.subscription, clock),
+                                                   photoOf(pngPhoto()));
+            auto *dialog = new EntryResponseDialog(&window, reused);
+            dialog->open();
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] { return reused->image()->state() == UserImage::State::loaded; }));
+            dialog->done();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->isClosedAndHidden(); }));
+            reused->setEntry(next, to.subscription, validated(next, to.subscription, clock),
+                             photoOf(pngPhoto()));
+            dialog->open();
+            EntryResponseWidget fresh(next, to.subscription,
+                                      validated(next, to.subscription, clock), photoOf(pngPhoto()));
+            fresh.show();
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                return reused->image()->state() != UserImage::State::loading &&
+                       fresh.image()->state() != UserImage::State::loading;
+            }));
+            EXPECT_EQ(shownBy(*reused), shownBy(fresh)) << from.name << " photo " << photo;
+            delete dialog;
+        }
+    }
+}
+
+TEST(ResultDialogTest, APhotoThatArrivesForThePreviousMemberIsNotShown) {
+    testsupport::useKit();
+    velmaro::FixedClock clock(now);
+    auto held = std::make_shared<uikit::Completion<QByteArray>>();
+    const UserImage::Fetch slow = [held](QString) -> QCoro::Task<QByteArray> {
+        co_return co_await held->wait();
+    };
+    const User first = member(inDays(200));
+    EntryResponseWidget content(first, subscriptionUntil(inDays(60)),
+                                validated(first, subscriptionUntil(inDays(60)), clock), slow);
+    ASSERT_EQ(content.image()->state(), UserImage::State::loading);
+    User next = member(inDays(200));
+    next.imagePath.reset();
+    content.setEntry(next, subscriptionUntil(inDays(60)),
+                     validated(next, subscriptionUntil(inDays(60)), clock), slow);
+    held->complete(pngPhoto());
+    testsupport::spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(content.image()->state(), UserImage::State::none);
+}
 
 TEST(ResultDialogTest, AbsentValuesShowAsDash) {
     testsupport::useKit();

@@ -97,6 +97,23 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"scrim_not_dismissible", Close::scrim, false, QStringLiteral("chiuso")}),
     [](const auto &param) { return std::string(param.param.name); });
 
+TEST_F(OverlayTest, AKeptLayerOpensAgainWithANewResult) {
+    auto *sheet = new Sheet(&window, Sheet::Side::right);
+    sheet->setKeptWhenClosed(true);
+    QPointer<Overlay> alive(sheet);
+    for (const QString result : {"primo", "secondo"}) {
+        auto task = await(sheet);
+        ASSERT_TRUE(sheet->isOpen()) << result.toStdString();
+        EXPECT_FALSE(sheet->isFinished());
+        sheet->done(result);
+        EXPECT_EQ(testsupport::runTask(std::move(task)), QVariant(result));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return alive && alive->isClosedAndHidden(); }));
+    }
+    testsupport::settle();
+    EXPECT_FALSE(alive.isNull()) << "a kept layer stays once closed";
+    delete sheet;
+}
+
 TEST_F(OverlayTest, AClickInsideThePanelKeepsItOpen) {
     auto *sheet = new Sheet(&window, Sheet::Side::right);
     sheet->open();

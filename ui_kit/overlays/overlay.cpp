@@ -38,6 +38,8 @@ Overlay::~Overlay() {
 
 void Overlay::open() {
     if (_open || _closing || !_window) return;
+    // A kept layer opened again: a new result to wait for.
+    if (_completion.isDone()) _completion = Completion<QVariant>();
     // The context may have been built before it was put into its window.
     if (QWidget *win = _window->window(); win != _window) {
         _window->removeEventFilter(this);
@@ -93,14 +95,19 @@ void Overlay::_finishClosing() {
     hide();
     if (_previousFocus && _previousFocus->isVisible())
         _previousFocus->setFocus(Qt::PopupFocusReason);
+    if (_keptWhenClosed) {
+        _closing = false;
+        return;
+    }
     deleteLater();
 }
 
 QCoro::Task<QVariant> Overlay::waitFinished() { co_return co_await _completion.wait(); }
 
 QCoro::Task<QVariant> Overlay::openAndWait() {
-    auto waiter = _completion.wait();
+    // Opened first: a kept layer that opens again waits for its new result.
     open();
+    auto waiter = _completion.wait();
     co_return co_await waiter;
 }
 

@@ -40,6 +40,13 @@ public:
     void setDismissible(bool on) { _dismissible = on; }
     bool isDismissible() const { return _dismissible; }
 
+    // A layer opened again and again with new content stays, hidden, once
+    // closed, rather than deleting itself: open() shows it again with a new
+    // result to wait for, and spares the build and polish of its widgets.
+    void setKeptWhenClosed(bool on) { _keptWhenClosed = on; }
+    // Closed and hidden, ready to open again (only a kept layer gets here).
+    bool isClosedAndHidden() const { return isFinished() && !_closing && !isVisible(); }
+
     // Resolves with the result once the overlay is closed (an invalid QVariant
     // when dismissed or destroyed unclosed).
     QCoro::Task<QVariant> waitFinished();
@@ -80,6 +87,7 @@ private:
     bool _open = false;
     bool _closing = false;
     bool _dismissible = true;
+    bool _keptWhenClosed = false;
     Completion<QVariant> _completion;
 };
 
