@@ -134,8 +134,7 @@ TEST_P(RealWindow, TheDemoBringsUpTheMainWindowAndTheProgramClosesCleanly) {
         testsupport::waitForExit(demo.process, 120s);
     });
 
-    ASSERT_TRUE(demo.says("velmaro: main window shown"))
-        << demo.output.toStdString();
+    ASSERT_TRUE(demo.says("velmaro: main window shown")) << demo.output.toStdString();
     EXPECT_EQ(demo.output.contains("the stand-ins on free ports"), GetParam().refused)
         << demo.output.toStdString();
     quint64 window = 0;
@@ -215,8 +214,7 @@ TEST(RealWindowWithoutDisplay, AStopSentToTheWholeDemoClosesTheProgramCleanly) {
         demo.process.waitForFinished(10000);
     });
 
-    ASSERT_TRUE(demo.says("velmaro: main window shown"))
-        << demo.output.toStdString();
+    ASSERT_TRUE(demo.says("velmaro: main window shown")) << demo.output.toStdString();
     EXPECT_TRUE(demo.output.contains("no display: running under Xvfb"))
         << demo.output.toStdString();
     const qint64 xvfb = pidIn(home.filePath("run/xvfb.pid"));
