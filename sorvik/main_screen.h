@@ -83,6 +83,8 @@ private:
                      const velmaro::Subscription &subscription);
     // A closed dialog at this scale to show the next entry in, if any.
     EntryResponseDialog *_closedDialog(qreal scale);
+    // The window's backdrop at its size: black, the background, the logo.
+    QImage _paintBackdrop(qreal ratio) const;
     QWidget *_buildTopBar();
     QWidget *_buildMarker();
     // The corner cards at the screen's scale, again when it changes.
@@ -98,9 +100,6 @@ private:
     Preference _alertSubtitle;
     Preference _showAlert;
     Preference _showWatch;
-    // The window's backdrop at its size: black, the background, the logo.
-    QImage _paintBackdrop(qreal ratio) const;
-
     QImage _background;
     QImage _logo;
     QImage _backdrop;

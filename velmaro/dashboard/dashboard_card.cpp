@@ -47,7 +47,7 @@ void DashboardCard::showContent(QWidget *content) {
     _busy = false;
     // At the body's size from the start: a list lays out its rows once, not
     // first at a new widget's default size.
-    if (content && _body->testAttribute(Qt::WA_WState_Visible)) content->resize(_body->size());
+    if (content && _body->isVisible()) content->resize(_body->size());
     _body->setWidget(content);
 }
 
